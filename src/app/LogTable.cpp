@@ -1,0 +1,142 @@
+#include "LogTable.h"
+
+#include <algorithm>
+
+LogTable::LogTable(QObject *parent)
+    : QAbstractTableModel(parent)
+    , mRows(1)
+{
+}
+
+const LogTable::Row &LogTable::defaultCaptions()
+{
+    static const Row captions = {
+        QStringLiteral("NOMBRE LOG"), QStringLiteral("OPERADOR"), QStringLiteral("PRG."),
+        QStringLiteral("QRZ"),        QStringLiteral("QRA"),      QStringLiteral("FECHA"),
+        QStringLiteral("HORA"),       QStringLiteral("QRG"),      QStringLiteral("MODO"),
+        QStringLiteral("SEÑAL"),      QStringLiteral("RECIBI"),   QStringLiteral("ENVIE"),
+        QStringLiteral("COMENTARIO")};
+    return captions;
+}
+
+const std::array<int, LogTable::ColumnCount> &LogTable::columnWidths()
+{
+    static const std::array<int, ColumnCount> widths = {85, 80, 42, 80, 88, 76, 42, 47, 72, 40, 54, 52, 296};
+    return widths;
+}
+
+QString LogTable::cell(int col, int row) const
+{
+    if (col < 0 || col >= ColumnCount || row < 0 || row >= totalRows())
+        return {};
+    if (row == 0)
+        return mCaptions[size_t(col)];
+    return mRows[size_t(row - 1)][size_t(col)];
+}
+
+void LogTable::setCell(int col, int row, const QString &text)
+{
+    if (col < 0 || col >= ColumnCount || row < 0 || row >= totalRows())
+        return;
+    if (row == 0) {
+        mCaptions[size_t(col)] = text;
+        emit headerDataChanged(Qt::Horizontal, col, col);
+        return;
+    }
+    mRows[size_t(row - 1)][size_t(col)] = text;
+    const QModelIndex idx = index(row - 1, col);
+    emit dataChanged(idx, idx, {Qt::DisplayRole});
+}
+
+const LogTable::Row &LogTable::row(int row) const
+{
+    static const Row empty;
+    if (row == 0)
+        return mCaptions;
+    if (row < 1 || row >= totalRows())
+        return empty;
+    return mRows[size_t(row - 1)];
+}
+
+void LogTable::setRow(int row, const Row &values)
+{
+    if (row == 0) {
+        mCaptions = values;
+        emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+        return;
+    }
+    if (row < 1 || row >= totalRows())
+        return;
+    mRows[size_t(row - 1)] = values;
+    emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1), {Qt::DisplayRole});
+}
+
+std::vector<LogTable::Row> LogTable::dataRows() const
+{
+    return std::vector<Row>(mRows.begin(), mRows.end() - 1);
+}
+
+void LogTable::appendEntryRow()
+{
+    const int at = int(mRows.size());
+    beginInsertRows(QModelIndex(), at, at);
+    mRows.emplace_back();
+    endInsertRows();
+}
+
+void LogTable::clear()
+{
+    beginResetModel();
+    mRows.assign(1, Row());
+    endResetModel();
+}
+
+void LogTable::replaceAll(const Row &captions, std::vector<Row> qsos, const Row &entry)
+{
+    beginResetModel();
+    mCaptions = captions;
+    mRows = std::move(qsos);
+    mRows.push_back(entry);
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void LogTable::sortByColumn(int col)
+{
+    if (col < 0 || col >= ColumnCount || qsoCount() == 0)
+        return;
+    beginResetModel();
+    // Same order as repeated neighbour exchanges that swap only on "greater":
+    // ascending by character code, equal cells keep their order.
+    std::stable_sort(mRows.begin(), mRows.end() - 1, [col](const Row &a, const Row &b) {
+        return QString::compare(a[size_t(col)], b[size_t(col)], Qt::CaseSensitive) < 0;
+    });
+    mRows.back() = Row();
+    endResetModel();
+}
+
+int LogTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(mRows.size());
+}
+
+int LogTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant LogTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return mRows[size_t(index.row())][size_t(index.column())];
+}
+
+QVariant LogTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount)
+        return mCaptions[size_t(section)];
+    return {};
+}

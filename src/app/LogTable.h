@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// The log: the one model of every QSO the program holds.
+//
+// Rows are numbered as the program talks about them: row 0 is the header
+// row with the column captions, rows 1..qsoCount() are QSOs and the last row,
+// entryRow(), is the row a new QSO is typed into. totalRows() is therefore
+// qsoCount() + 2. The Qt model shows rows 1..entryRow() (model row r is log
+// row r + 1) and row 0 as the horizontal header.
+class LogTable : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column {
+        ColLogName = 0,
+        ColOperator,
+        ColPrg,
+        ColQrz,
+        ColQra,
+        ColDate,
+        ColTime,
+        ColQrg,
+        ColMode,
+        ColQsa,
+        ColQslRcv,
+        ColQslSent,
+        ColComment,
+        ColumnCount
+    };
+    using Row = std::array<QString, ColumnCount>;
+
+    explicit LogTable(QObject *parent = nullptr);
+
+    static const Row &defaultCaptions();
+    static const std::array<int, ColumnCount> &columnWidths();
+
+    int totalRows() const { return int(mRows.size()) + 1; }
+    int qsoCount() const { return int(mRows.size()) - 1; }
+    int entryRow() const { return int(mRows.size()); }
+    bool isDataRow(int row) const { return row >= 1 && row <= qsoCount(); }
+
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString &text);
+    const Row &row(int row) const;
+    void setRow(int row, const Row &values);
+
+    // The QSO rows, without header and entry row.
+    std::vector<Row> dataRows() const;
+
+    // Adds an empty row at the end: the old entry row becomes the last QSO.
+    void appendEntryRow();
+    // Removes every QSO and empties the entry row.
+    void clear();
+    // Replaces the whole table: captions, QSO rows and an entry row whose
+    // content is given (a loaded file may carry one).
+    void replaceAll(const Row &captions, std::vector<Row> qsos, const Row &entry = Row());
+    // Stable ascending sort of the QSO rows by one column, comparing the
+    // cells by character code; the entry row is emptied.
+    void sortByColumn(int col);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    Row mCaptions;
+    // QSO rows followed by the entry row; mRows[i] is log row i + 1.
+    std::vector<Row> mRows;
+};

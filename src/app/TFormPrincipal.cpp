@@ -1,0 +1,1 @@
+#include "TFormPrincipal.h"

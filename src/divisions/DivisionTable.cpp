@@ -1,0 +1,146 @@
+#include "DivisionTable.h"
+
+#include "app/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <unordered_set>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Number formed by the first n characters when they are all digits.
+std::optional<int> digitPrefix(const QString &text, int n)
+{
+    if (text.size() < n)
+        return std::nullopt;
+    int value = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!isDigit(text[i]))
+            return std::nullopt;
+        value = value * 10 + (text[i].unicode() - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+QStringList DivisionTable::searchPaths(const QString &installFolder)
+{
+    return {QDir(installFolder).filePath(QStringLiteral("divisiones.txt")),
+            QStringLiteral("/usr/share/quirvodex/divisiones.txt"),
+            QDir::current().filePath(QStringLiteral("divisiones.txt"))};
+}
+
+std::optional<QString> DivisionTable::loadFirst(const QStringList &paths, const QString &codePage)
+{
+    mLines.clear();
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        mLines = decodeLines(file.readAll(), codePage);
+        return path;
+    }
+    return std::nullopt;
+}
+
+QStringList DivisionTable::decodeLines(const QByteArray &bytes, const QString &codePage)
+{
+    QString text;
+    if (auto encoding = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*encoding);
+        text = decoder.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+    } else {
+        text = CodePage::decode(bytes, codePage).value_or(QString::fromLatin1(bytes));
+    }
+
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    // A last line without a line break still counts; a final break adds none.
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+std::optional<QString> DivisionTable::line(int n) const
+{
+    if (n < 1 || n > mLines.size())
+        return std::nullopt;
+    return mLines[n - 1];
+}
+
+std::optional<QString> DivisionTable::lookupWhileTyping(const QString &text) const
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text)
+        if (!isDigit(c))
+            return std::nullopt;
+    // Leading zeros select by number (030 is line 30); a long run of digits
+    // stops as soon as it passes the last line.
+    qint64 value = 0;
+    for (QChar c : text) {
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > mLines.size())
+            return std::nullopt;
+    }
+    return line(int(value));
+}
+
+QString DivisionTable::lookupOnSelection(const QString &qrz, bool entryRow) const
+{
+    QString shown = noDivisionText();
+    for (int n = 1; n <= 3; ++n) {
+        const auto number = digitPrefix(qrz, n);
+        const auto found = number ? line(*number) : std::nullopt;
+        if (found)
+            shown = *found;
+        else if (n == 1)
+            shown = noDivisionText();
+    }
+    return entryRow ? noDivisionText() : shown;
+}
+
+QString DivisionTable::divisionKey(const QString &qrz)
+{
+    if (digitPrefix(qrz, 3))
+        return qrz.left(3);
+    if (const auto two = digitPrefix(qrz, 2)) {
+        if (*two >= 10)
+            return QLatin1Char('0') + qrz.left(2);
+        return qrz.left(3);
+    }
+    if (!qrz.isEmpty() && qrz[0] >= u'1' && qrz[0] <= u'9')
+        return QStringLiteral("00") + qrz[0];
+    return qrz.left(3);
+}
+
+int DivisionTable::countDivisions(const std::vector<QString> &qrzs)
+{
+    std::unordered_set<QString> keys;
+    for (const QString &qrz : qrzs) {
+        const QString key = divisionKey(qrz);
+        if (!key.isEmpty() && key[0] >= u'0' && key[0] <= u'3')
+            keys.insert(key);
+    }
+    return int(keys.size());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The division table: line N of divisiones.txt describes division N.
+class DivisionTable
+{
+public:
+    DivisionTable() = default;
+    explicit DivisionTable(QStringList lines) : mLines(std::move(lines)) {}
+
+    // The places searched, in order, for an installation folder.
+    static QStringList searchPaths(const QString &installFolder);
+    // Reads the first of paths that can be read. Returns the path used, or
+    // nothing when none could be read (the table is then empty).
+    std::optional<QString> loadFirst(const QStringList &paths, const QString &codePage);
+
+    // Splits file contents into lines: a byte-order mark selects UTF-8 or
+    // UTF-16, otherwise the bytes are in codePage; lines end with CR LF, LF
+    // or CR.
+    static QStringList decodeLines(const QByteArray &bytes, const QString &codePage);
+
+    const QStringList &lines() const { return mLines; }
+    bool isEmpty() const { return mLines.isEmpty(); }
+    // Description of division n, if that line exists.
+    std::optional<QString> line(int n) const;
+
+    // While typing: the line for a field that is all digits forming N >= 1.
+    std::optional<QString> lookupWhileTyping(const QString &text) const;
+    // On selecting a row: the line of the longest digit prefix (up to three
+    // characters) that has one; "Quirvo+Dex" when none or for the entry row.
+    QString lookupOnSelection(const QString &qrz, bool entryRow) const;
+
+    // The key a QSO's division is counted by (30AB004 and 030CD5 share 030).
+    static QString divisionKey(const QString &qrz);
+    // Distinct keys that start with 0, 1, 2 or 3.
+    static int countDivisions(const std::vector<QString> &qrzs);
+
+    static QString noDivisionText() { return QStringLiteral("Quirvo+Dex"); }
+    static QString missingFileMessage()
+    {
+        return QStringLiteral("Quirvo+Dex no puede encontrar el archivo de divisiones. "
+                              "La reinstalación puede solusionar el problema.");
+    }
+
+private:
+    QStringList mLines;
+};

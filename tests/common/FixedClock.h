@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/Clock.h"
+
+// A clock the test sets by hand.
+class FixedClock : public Clock
+{
+public:
+    QDateTime utc = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0), QTimeZone::UTC);
+    QDate local = QDate(2026, 12, 15);
+
+    QDateTime utcNow() const override { return utc; }
+    QDate localToday() const override { return local; }
+};

@@ -1,0 +1,55 @@
+#include "ScriptedDialogs.h"
+
+Dialogs::Answer ScriptedDialogs::message(QWidget *, const QString &caption, const QString &text,
+                                         Icon icon, Buttons buttons)
+{
+    shown.append({QStringLiteral("message"), caption, text, icon, buttons, {}, {}});
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+}
+
+QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &filter,
+                                      const QString &defaultSuffix)
+{
+    shown.append({QStringLiteral("open"), caption, {}, Icon::None, Buttons::Ok, filter, defaultSuffix});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+QStringList ScriptedDialogs::openFileNames(QWidget *, const QString &caption, const QString &filter,
+                                           const QString &defaultSuffix)
+{
+    shown.append({QStringLiteral("openMany"), caption, {}, Icon::None, Buttons::Ok, filter, defaultSuffix});
+    return fileLists.isEmpty() ? QStringList() : fileLists.takeFirst();
+}
+
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &proposedName,
+                                      const QString &filter, const QString &defaultSuffix)
+{
+    shown.append({QStringLiteral("save"), caption, proposedName, Icon::None, Buttons::Ok, filter,
+                  defaultSuffix});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+bool ScriptedDialogs::print(QWidget *, QPrinter *)
+{
+    shown.append({QStringLiteral("print"), {}, {}, Icon::None, Buttons::Ok, {}, {}});
+    return printAnswers.isEmpty() ? false : printAnswers.takeFirst();
+}
+
+QList<ScriptedDialogs::Shown> ScriptedDialogs::messages() const
+{
+    QList<Shown> out;
+    for (const Shown &s : shown)
+        if (s.kind == QLatin1String("message"))
+            out << s;
+    return out;
+}
+
+QStringList ScriptedDialogs::messageTexts() const
+{
+    QStringList out;
+    for (const Shown &s : messages())
+        out << s.text;
+    return out;
+}
