@@ -1,1 +1,18 @@
 #pragma once
+
+#include "app/Dialogs.h"
+
+// The real dialogs: QMessageBox, QFileDialog and QPrintDialog.
+class WidgetDialogs : public Dialogs
+{
+public:
+    Answer message(QWidget *parent, const QString &caption, const QString &text, Icon icon,
+                   Buttons buttons) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                         const QString &defaultSuffix) override;
+    QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter,
+                              const QString &defaultSuffix) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &proposedName,
+                         const QString &filter, const QString &defaultSuffix) override;
+    bool print(QWidget *parent, QPrinter *printer) override;
+};

@@ -6,7 +6,7 @@
 class FixedClock : public Clock
 {
 public:
-    QDateTime utc = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0), QTimeZone::UTC);
+    QDateTime utc = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0), Qt::UTC);
     QDate local = QDate(2026, 12, 15);
 
     QDateTime utcNow() const override { return utc; }

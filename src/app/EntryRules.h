@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The rules of QSO entry: character sets of the fields, the checks and
+// normalisations applied when a QSO is stored, progressive numbers and the
+// signal report that goes with a mode.
+namespace EntryRules {
+
+enum class Field { Operator, Qrz, Qrg, Date, Time, Qsa, Prg, Free };
+
+// Whether a typed character may enter the field (before the digits-only rule
+// of the PRG and QRG fields).
+bool accepts(Field field, QChar c);
+// Second line of the "¡¡Error!!" box for a refused character; empty for
+// fields that refuse silently.
+QString refusalHint(Field field);
+inline QString refusalFirstLine() { return QStringLiteral("No se permite el caracter introducido."); }
+// The PRG and QRG fields take digits only.
+bool digitsOnly(Field field);
+
+// Division checks on the QRZ: a division of 352 or more, or four or more
+// leading digits that are not all zeros. True when the QRZ is refused.
+bool divisionRefused(const QString &qrz);
+
+// "03032014" -> "03/03/2014"; a valid 10-character date stays. Nothing when
+// the date is refused.
+std::optional<QString> normalizeDate(const QString &date);
+// "930" -> "09:30", "1230" -> "12:30", "9:30" -> "09:30".
+QString normalizeTime(const QString &time);
+// Hours above "23" or minutes above "59", compared as text.
+bool timeRefused(const QString &time);
+
+// 30AB4 -> 30AB004, 30AB45 -> 30AB045.
+QString normalizeQrz(const QString &qrz);
+// 14AT12 -> 14AT012, 30AB -> 3AB, 12A3 -> 12A003.
+QString normalizeOperator(const QString &call);
+// Every occurrence of each character of chars removed.
+QString removeChars(QString text, const QString &chars);
+
+// One digit gets two zeros in front, two digits one; anything else stays.
+QString padPrg(const QString &prg);
+// The PRG after prg: its number plus one, three digits below 100. Nothing
+// when prg is not a number.
+std::optional<QString> nextPrg(const QString &prg);
+
+// cell begins with text, letter case ignored.
+bool prefixMatch(QStringView cell, QStringView text);
+
+// Signal report offered after a QSO is stored, from the mode text.
+QString qsaDefaultForModeText(const QString &mode);
+// Signal report when a mode is chosen in the list (-1: a typed mode).
+QString qsaDefaultForModeIndex(int index);
+
+} // namespace EntryRules

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "FixedClock.h"
+#include "ScriptedDialogs.h"
+#include "app/AppSettings.h"
+#include "app/TFormPrincipal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+// A main window over a temporary installation folder holding a small
+// division table ("linea N" on line N, 1..140), with scripted dialogs and a
+// fixed clock (15/12/2026 10:30 UTC).
+struct MainWindowFixture {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<TFormPrincipal> w;
+
+    explicit MainWindowFixture(bool withDivisions = true)
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("install"));
+        if (withDivisions) {
+            QFile f(dir.filePath(QStringLiteral("install/divisiones.txt")));
+            if (f.open(QIODevice::WriteOnly)) {
+                for (int i = 1; i <= 140; ++i)
+                    f.write(QStringLiteral("linea %1\r\n").arg(i).toUtf8());
+            }
+        }
+        settings = std::make_unique<AppSettings>(dir.filePath(QStringLiteral("q.ini")));
+        settings->setValue(QStringLiteral("general/installFolder"), dir.filePath(QStringLiteral("install")));
+    }
+
+    TFormPrincipal *open()
+    {
+        w = std::make_unique<TFormPrincipal>(*settings, dialogs, clock);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w.get();
+    }
+
+    // Types a QSO into the entry fields and stores it with Enter in the QRZ field.
+    void enterQso(const QString &qrz, const QString &qra = QString(), const QString &comment = QString())
+    {
+        w->EditQrz->clear();
+        QTest::keyClicks(w->EditQrz, qrz);
+        w->EditQra->setText(qra);
+        w->EditComentario->setText(comment);
+        QTest::keyClick(w->EditQrz, Qt::Key_Return);
+    }
+
+    // Types text key by key, letters beyond ASCII included.
+    static void type(QWidget *widget, const QString &text)
+    {
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+
+    QString cell(int col, int row) const { return w->logTable()->cell(col, row); }
+};

@@ -1,0 +1,168 @@
+#include "app/EntryRules.h"
+
+#include <QTest>
+
+using namespace EntryRules;
+
+class TestEntryRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void division_data()
+    {
+        QTest::addColumn<QString>("qrz");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("351AB1") << "351AB1" << false;
+        QTest::newRow("352AB1") << "352AB1" << true;
+        QTest::newRow("999") << "999" << true;
+        QTest::newRow("1234AB") << "1234AB" << true;
+        QTest::newRow("0000AB") << "0000AB" << false;
+        QTest::newRow("00001") << "00001" << true;
+        QTest::newRow("0001AB") << "0001AB" << true;
+        QTest::newRow("30AB4") << "30AB4" << false;
+        QTest::newRow("short") << "35" << false;
+        QTest::newRow("12A3") << "12A3" << false;
+    }
+    void division()
+    {
+        QFETCH(QString, qrz);
+        QFETCH(bool, refused);
+        QCOMPARE(divisionRefused(qrz), refused);
+    }
+
+    void date_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("stored"); // "" = refused
+        QTest::newRow("03032014") << "03032014" << "03/03/2014";
+        QTest::newRow("03/03/2014") << "03/03/2014" << "03/03/2014";
+        QTest::newRow("3/3/2014") << "3/3/2014" << "";
+        QTest::newRow("03/03/1999") << "03/03/1999" << "";
+        QTest::newRow("03031999") << "03031999" << "";
+        QTest::newRow("03-03-2014 length") << "3/03/2014" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("day not checked") << "99992014" << "99/99/2014";
+    }
+    void date()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, stored);
+        QCOMPARE(normalizeDate(input).value_or(QString()), stored);
+    }
+
+    void time_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("normalized");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("930") << "930" << "09:30" << false;
+        QTest::newRow("9:30") << "9:30" << "09:30" << false;
+        QTest::newRow("1230") << "1230" << "12:30" << false;
+        QTest::newRow("2400") << "2400" << "24:00" << true;
+        QTest::newRow("2360") << "2360" << "23:60" << true;
+        QTest::newRow("23:59") << "23:59" << "23:59" << false;
+        QTest::newRow("two chars") << "12" << "12" << false;
+        QTest::newRow("empty") << "" << "" << false;
+    }
+    void time()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, normalized);
+        QFETCH(bool, refused);
+        const QString n = normalizeTime(input);
+        QCOMPARE(n, normalized);
+        QCOMPARE(timeRefused(n), refused);
+    }
+
+    void qrz_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("30AB4") << "30AB4" << "30AB004";
+        QTest::newRow("30AB45") << "30AB45" << "30AB045";
+        QTest::newRow("30AB004") << "30AB004" << "30AB004";
+        QTest::newRow("30AB40 ends in 0") << "30AB40" << "30AB40";
+        QTest::newRow("030AB4 starts with 0") << "030AB4" << "030AB4";
+        QTest::newRow("30-AB-4 then removal") << "30-AB-4" << "30AB004";
+        QTest::newRow("three chars") << "1A1" << "1A1";
+        QTest::newRow("ten chars") << "30ABCDEFG4" << "30ABCDEFG4";
+    }
+    void qrz()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, stored);
+        QCOMPARE(removeChars(normalizeQrz(input), QStringLiteral("-.'")), stored);
+    }
+
+    void operatorCall_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("30AB removes zeros") << "30AB" << "3AB";
+        QTest::newRow("14AT12") << "14AT12" << "14AT012";
+        QTest::newRow("30AB4") << "30AB4" << "30AB004";
+        QTest::newRow("30AB004") << "30AB004" << "30AB004";
+        QTest::newRow("2V067") << "2V067" << "2V067";
+        QTest::newRow("12A3") << "12A3" << "12A003";
+        QTest::newRow("six, neither") << "123-/4" << "123-/4";
+        QTest::newRow("too short") << "1A2" << "1A2";
+    }
+    void operatorCall()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, stored);
+        const QString once = normalizeOperator(input);
+        QCOMPARE(once, stored);
+        QCOMPARE(normalizeOperator(once), once);
+    }
+
+    void prg_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("next"); // "" = not a number
+        QTest::newRow("001") << "001" << "002";
+        QTest::newRow("009") << "009" << "010";
+        QTest::newRow("099") << "099" << "100";
+        QTest::newRow("999") << "999" << "1000";
+        QTest::newRow("text") << "A1" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void prg()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, next);
+        QCOMPARE(nextPrg(last).value_or(QString()), next);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("accepted");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("qrz") << int(Field::Qrz) << "aZ09-/Ññ" << " .:_\t+";
+        QTest::newRow("date") << int(Field::Date) << "09/" << ":- a";
+        QTest::newRow("time") << int(Field::Time) << "09:" << "/- a";
+        QTest::newRow("qsa") << int(Field::Qsa) << "09+-" << "/: a";
+    }
+    void filters()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, accepted);
+        QFETCH(QString, refused);
+        for (QChar c : accepted)
+            QVERIFY2(accepts(Field(field), c), qPrintable(QString(c)));
+        for (QChar c : refused)
+            QVERIFY2(!accepts(Field(field), c), qPrintable(QString(c)));
+    }
+
+    void prefix()
+    {
+        QVERIFY(prefixMatch(u"30AB004", u"30a"));
+        QVERIFY(prefixMatch(u"30AB004", u""));
+        QVERIFY(!prefixMatch(u"30A", u"30AB"));
+        QVERIFY(!prefixMatch(u"", u"3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEntryRules)
+#include "tst_entryrules.moc"

@@ -1,0 +1,89 @@
+#include "app/LogTable.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestLogTable : public QObject
+{
+    Q_OBJECT
+
+    static LogTable::Row row(const QString &op, const QString &prg, const QString &qrz)
+    {
+        LogTable::Row r;
+        r[LogTable::ColOperator] = op;
+        r[LogTable::ColPrg] = prg;
+        r[LogTable::ColQrz] = qrz;
+        return r;
+    }
+
+private slots:
+    void rowKindsAndCounts()
+    {
+        LogTable t;
+        QCOMPARE(t.totalRows(), 2);
+        QCOMPARE(t.qsoCount(), 0);
+        QCOMPARE(t.entryRow(), 1);
+        QCOMPARE(t.rowCount(), 1); // the view shows the entry row only
+
+        t.setCell(LogTable::ColQrz, 0, QStringLiteral("QRZ"));
+        QCOMPARE(t.headerData(LogTable::ColQrz, Qt::Horizontal).toString(), QStringLiteral("QRZ"));
+
+        t.setCell(LogTable::ColQrz, t.entryRow(), QStringLiteral("30AB001"));
+        t.appendEntryRow();
+        QCOMPARE(t.totalRows(), 3);
+        QCOMPARE(t.qsoCount(), 1);
+        QCOMPARE(t.cell(LogTable::ColQrz, 1), QStringLiteral("30AB001"));
+        QCOMPARE(t.cell(LogTable::ColQrz, t.entryRow()), QString());
+        QVERIFY(t.isDataRow(1));
+        QVERIFY(!t.isDataRow(t.entryRow()));
+        QVERIFY(!t.isDataRow(0));
+        QCOMPARE(t.cell(LogTable::ColQrz, 99), QString());
+
+        t.clear();
+        QCOMPARE(t.totalRows(), 2);
+        QCOMPARE(t.cell(LogTable::ColQrz, 0), QStringLiteral("QRZ"));
+    }
+
+    void sortIsStableByCharacterCode_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("order"); // QRZs after the sort
+        QTest::newRow("qrz: digits before upper before lower")
+            << int(LogTable::ColQrz) << QStringList{"14AT1", "30AB1", "30AB1b", "ZZ", "aa"};
+        QTest::newRow("operator: equal cells keep their order")
+            << int(LogTable::ColOperator) << QStringList{"30AB1", "14AT1", "ZZ", "aa", "30AB1b"};
+        QTest::newRow("prg") << int(LogTable::ColPrg) << QStringList{"aa", "14AT1", "ZZ", "30AB1b", "30AB1"};
+    }
+    void sortIsStableByCharacterCode()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, order);
+        LogTable t;
+        t.replaceAll(LogTable::defaultCaptions(),
+                     {row("A", "005", "30AB1"), row("B", "003", "ZZ"), row("A", "002", "14AT1"),
+                      row("B", "001", "aa"), row("C", "004", "30AB1b")},
+                     row("X", "X", "X"));
+        t.sortByColumn(column);
+        QStringList got;
+        for (int r = 1; r <= t.qsoCount(); ++r)
+            got << t.cell(LogTable::ColQrz, r);
+        QCOMPARE(got, order);
+        QCOMPARE(t.cell(LogTable::ColQrz, t.entryRow()), QString());
+        QCOMPARE(t.cell(LogTable::ColQrz, 0), QStringLiteral("QRZ"));
+    }
+
+    void bulkLoadResetsOnce()
+    {
+        LogTable t;
+        QSignalSpy resets(&t, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&t, &QAbstractItemModel::rowsInserted);
+        std::vector<LogTable::Row> rows(1000, row("A", "001", "30AB1"));
+        t.replaceAll(LogTable::defaultCaptions(), rows);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserts.count(), 0);
+        QCOMPARE(t.qsoCount(), 1000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogTable)
+#include "tst_logtable.moc"

@@ -1,0 +1,749 @@
+#include "MainWindowFixture.h"
+
+#include "app/Application.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace {
+
+void leave(QWidget *field)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+}
+
+class Thrower : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("fallo de prueba");
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startUpState();
+    void menuInitialState_data();
+    void menuInitialState();
+    void clockWritesOnlyOnEntryRow();
+    void missingDivisionTableStillStarts();
+    void divisionTableFoundInWorkingFolder();
+    void escapedErrorIsShownAndProgramRunsOn();
+
+    void refusedCharacters_data();
+    void refusedCharacters();
+    void typedTextIsUpperCase();
+    void enterInsertAndHome();
+    void commandCodes();
+    void divisionLookupWhileTypingAndDuplicateColour();
+    void clockStopsOnClickAndRestartsOnLeavingWithToday();
+    void modeSetsSignalReport_data();
+    void modeSetsSignalReport();
+
+    void addChecks_data();
+    void addChecks();
+    void appendAndUpdate();
+    void refusedAddStillSetsUnsentChanges();
+    void renameWritesEveryRow();
+    void updateWithLatestQsoFromYesterday();
+
+    void selectionLoadsRows();
+    void searchWithPreviousAndNext();
+    void sorts_data();
+    void sorts();
+    void repeatedPrgWarning();
+};
+
+void TestMainWindow::startUpState()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("*** Quirvo+Dex ***"));
+    QCOMPARE(w->size(), QSize(1066, 640));
+    QCOMPARE(w->minimumSize(), QSize(800, 400));
+    QCOMPARE(w->maximumSize(), QSize(1066, 640));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    QCOMPARE(w->logTable()->totalRows(), 2);
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QCOMPARE(w->Tabla->currentIndex().row(), 0);
+    QCOMPARE(w->Tabla->selectionBehavior(), QAbstractItemView::SelectRows);
+    const QStringList captions = {"NOMBRE LOG", "OPERADOR", "PRG.", "QRZ", "QRA", "FECHA", "HORA",
+                                  "QRG", "MODO", "SEÑAL", "RECIBI", "ENVIE", "COMENTARIO"};
+    const QList<int> widths = {85, 80, 42, 80, 88, 76, 42, 47, 72, 40, 54, 52, 296};
+    for (int col = 0; col < 13; ++col) {
+        QCOMPARE(f.cell(col, 0), captions[col]);
+        QCOMPARE(w->Tabla->columnWidth(col), widths[col]);
+    }
+
+    QCOMPARE(w->ComboBoxModo->count(), 18);
+    QCOMPARE(w->ComboBoxModo->itemText(4), QStringLiteral("ROS"));
+    QCOMPARE(w->ComboBoxModo->itemText(17), QStringLiteral("CONTESTI"));
+    QCOMPARE(w->ComboBoxModo->currentText(), QStringLiteral("SSB"));
+    QCOMPARE(w->EditProg->text(), QStringLiteral("001"));
+    QCOMPARE(w->EditQrg->text(), QStringLiteral("27555"));
+    QCOMPARE(w->EditSeñal->text(), QStringLiteral("59"));
+    QVERIFY(w->EditQrz->text().isEmpty());
+    QVERIFY(w->EditActivacion->isReadOnly());
+    QCOMPARE(w->EditQrz->maxLength(), 10);
+    QCOMPARE(w->EditActivador->maxLength(), 13);
+    QCOMPARE(w->EditComentario->maxLength(), 38);
+    QCOMPARE(w->EditFecha->placeholderText(), QStringLiteral("**/**/****"));
+    QCOMPARE(w->EditHora->placeholderText(), QStringLiteral("**:**"));
+    QCOMPARE(w->LabelCaracteres->text(), QStringLiteral("(Máx. 38 caracteres)"));
+    QVERIFY(QApplication::focusWidget() == w->EditQrz || w->EditQrz->hasFocus()
+            || QApplication::focusWidget() == nullptr);
+
+    QVERIFY(!w->ButtonAgregar->isEnabled());
+    QVERIFY(!w->ButtonInicio->isEnabled());
+    QVERIFY(!w->ButtonFin->isEnabled());
+    QVERIFY(w->SpeedButton1->isEnabled() && w->SpeedButton2->isEnabled() && w->SpeedButton3->isEnabled());
+
+    QCOMPARE(w->LabelActn->text(), QStringLiteral("NOMBRE LOG"));
+    QCOMPARE(w->LabelActivador1n->text(), QStringLiteral("OPERADOR"));
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("0"));
+    QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("0"));
+    QCOMPARE(w->LabelConectadon->text(), QStringLiteral("NO"));
+    QCOMPARE(w->Edit12->text(), QStringLiteral("Quirvo+Dex"));
+    QVERIFY(w->GroupBoxServidor->isHidden());
+
+    struct T { QTimer *timer; int interval; bool active; };
+    for (const T &t : {T{w->Timer1, 200, true}, T{w->Timer2, 60000, false}, T{w->Timer3, 5000, false},
+                       T{w->Timer4, 1000, true}, T{w->Timer5, 200, false}}) {
+        QCOMPARE(t.timer->interval(), t.interval);
+        QCOMPARE(t.timer->isActive(), t.active);
+    }
+
+    QVERIFY(!w->logLoaded && !w->hasFile && !w->unsentChanges && !w->sessionOpen);
+    QCOMPARE(w->connected, QStringLiteral("NO"));
+    QVERIFY(w->sessionGroupId != QLatin1String("8"));
+    QVERIFY(w->sessionServer != QLatin1String("0") && w->sessionServer != QLatin1String("1"));
+    QVERIFY(w->uploadMode != QLatin1String("0") && w->uploadMode != QLatin1String("1"));
+    QCOMPARE(w->utcTimeText, QStringLiteral("10:30"));
+}
+
+void TestMainWindow::menuInitialState_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Nuevo") << "ActionNuevo" << "Nuevo" << "Ctrl+N" << true << true;
+    QTest::newRow("Abrir") << "ActionAbrir" << "Abrir..." << "Ctrl+A" << true << true;
+    QTest::newRow("Unir") << "ActionUnir" << "Unir..." << "Ctrl+O" << true << true;
+    QTest::newRow("Guardar") << "ActionGuardar" << "Guardar" << "Ctrl+G" << false << true;
+    QTest::newRow("Guardar Como") << "ActionGuardarComo" << "Guardar Como..." << "Ctrl+H" << true << false;
+    QTest::newRow("Cambiar Nombre") << "ActionCambiarNombre" << "Cambiar Nombre" << "Ctrl+E" << false << false;
+    QTest::newRow("Cambiar Activador") << "ActionCambiarActivador" << "Cambiar Activador" << "Ctrl+Q" << false << false;
+    QTest::newRow("Exportar ADIF") << "ActionExportarAdif" << "Exportar ADIF" << "Ctrl+W" << true << true;
+    QTest::newRow("Importar ADIF") << "ActionImportarAdif" << "Importar ADIF" << "Ctrl+X" << true << true;
+    QTest::newRow("Unir ADIF") << "ActionUnirAdif" << "Unir ADIF" << "Ctrl+Y" << true << true;
+    QTest::newRow("Cabrillo") << "ActionExportarCabrillo" << "Exportar CABRILLO" << "Ctrl+L" << true << true;
+    QTest::newRow("Imprimir") << "ActionImprimir" << "Imprimir..." << "Ctrl+I" << true << true;
+    QTest::newRow("Cerrar") << "ActionCerrar" << "Cerrar" << "Ctrl+F4" << true << true;
+    QTest::newRow("Activador") << "ActionOrdenarActivador" << "Activador" << "F2" << true << true;
+    QTest::newRow("Prg") << "ActionOrdenarPrg" << "Prg." << "F3" << true << true;
+    QTest::newRow("Qrz") << "ActionOrdenarQrz" << "Qrz" << "F4" << true << true;
+    QTest::newRow("Conectar") << "ActionConectar" << "Conectar" << "F10" << true << true;
+    QTest::newRow("Desconectar") << "ActionDesconectar" << "Desconectar" << "F11" << true << false;
+    QTest::newRow("Anunciar") << "ActionAnunciar" << "Anunciar Activación" << "F12" << true << false;
+    QTest::newRow("Enviar Tabla") << "ActionEnviarTabla" << "Enviar Tabla" << "F7" << true << false;
+    QTest::newRow("Borrar Tabla") << "ActionBorrarTabla" << "Borrar Tabla" << "Ctrl+B" << true << false;
+    QTest::newRow("Importar Log") << "ActionImportarLog" << "Importar Log" << "Ctrl+T" << true << false;
+    QTest::newRow("Usuarios") << "ActionUsuarios" << "Usuarios" << "Ctrl+U" << false << false;
+    QTest::newRow("Divisiones") << "ActionTablaDivisiones" << " Tabla Divisiones" << "F5" << true << true;
+    QTest::newRow("Frecuencias") << "ActionTablaFrecuencias" << "Tabla Frecuencias" << "F6" << true << true;
+    QTest::newRow("Ayuda") << "ActionAyuda" << "Ayuda" << "F1" << true << true;
+    QTest::newRow("About") << "ActionAbout" << "About..." << "Ctrl+Z" << true << true;
+}
+
+void TestMainWindow::menuInitialState()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    auto *action = w->findChild<QAction *>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), text);
+    QCOMPARE(action->shortcut().toString(), shortcut);
+    QCOMPARE(action->isVisible(), visible);
+    if (visible) // Qt reports every hidden action as disabled
+        QCOMPARE(action->isEnabled(), enabled);
+    QVERIFY(!w->MenuOrdenarPor->isEnabled());
+    QVERIFY(w->MenuExportarImportar->isEnabled());
+
+    // Separators: after "Guardar Como...", around "Imprimir...", before the
+    // Cabrillo export, after "Ordenar Por...", "Desconectar" and "Borrar Tabla".
+    auto separatorAfter = [](QMenu *menu, QAction *a) {
+        const QList<QAction *> list = menu->actions();
+        const qsizetype i = list.indexOf(a);
+        return i >= 0 && i + 1 < list.size() && list[i + 1]->isSeparator();
+    };
+    QVERIFY(separatorAfter(w->MenuArchivo, w->ActionGuardarComo));
+    QVERIFY(separatorAfter(w->MenuArchivo, w->MenuExportarImportar->menuAction()));
+    QVERIFY(separatorAfter(w->MenuArchivo, w->ActionImprimir));
+    QVERIFY(separatorAfter(w->MenuExportarImportar, w->ActionUnirAdif));
+    QVERIFY(separatorAfter(w->MenuTabla, w->MenuOrdenarPor->menuAction()));
+    QVERIFY(separatorAfter(w->MenuServidor, w->ActionDesconectar));
+    QVERIFY(separatorAfter(w->MenuServidor, w->ActionBorrarTabla));
+}
+
+void TestMainWindow::clockWritesOnlyOnEntryRow()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.clock.utc = QDateTime(QDate(2027, 1, 2), QTime(3, 4, 59), Qt::UTC);
+    w->Timer1Timer();
+    w->Timer4Timer();
+    QCOMPARE(w->EditFecha->text(), QStringLiteral("02/01/2027"));
+    QCOMPARE(w->EditHora->text(), QStringLiteral("03:04"));
+    QCOMPARE(w->utcTimeText, QStringLiteral("03:04"));
+
+    f.enterQso(QStringLiteral("30AB001"));
+    w->clickRow(1);
+    f.clock.utc = f.clock.utc.addSecs(3600);
+    w->Timer1Timer();
+    QCOMPARE(w->EditHora->text(), QStringLiteral("03:04")); // the stored time stays
+}
+
+void TestMainWindow::missingDivisionTableStillStarts()
+{
+    MainWindowFixture f(false);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(f.dir.path());
+    TFormPrincipal *w = f.open();
+    QDir::setCurrent(cwd);
+    QVERIFY(w);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const auto m = f.dialogs.messages().first();
+    QCOMPARE(m.caption, QStringLiteral("Quirvo+Dex"));
+    QCOMPARE(m.text, QStringLiteral("Quirvo+Dex no puede encontrar el archivo de divisiones. "
+                                    "La reinstalación puede solusionar el problema."));
+    QCOMPARE(m.icon, Dialogs::Icon::Error);
+    QVERIFY(w->divisionTable.isEmpty());
+    QTest::keyClicks(w->EditQrz, QStringLiteral("30"));
+    QCOMPARE(w->Edit12->text(), QStringLiteral("Quirvo+Dex"));
+}
+
+void TestMainWindow::divisionTableFoundInWorkingFolder()
+{
+    MainWindowFixture f(false);
+    QFile file(f.dir.filePath(QStringLiteral("divisiones.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("uno\ndos\n");
+    file.close();
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(f.dir.path());
+    TFormPrincipal *w = f.open();
+    QDir::setCurrent(cwd);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(w->divisionTable.lines(), (QStringList{"uno", "dos"}));
+}
+
+void TestMainWindow::escapedErrorIsShownAndProgramRunsOn()
+{
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    QVERIFY(app);
+    ScriptedDialogs dialogs;
+    app->setDialogs(&dialogs);
+    Thrower thrower;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    app->setDialogs(nullptr);
+    QCOMPARE(dialogs.messageTexts(), QStringList{"fallo de prueba"});
+    QCOMPARE(dialogs.messages().first().icon, Dialogs::Icon::Error);
+}
+
+void TestMainWindow::refusedCharacters_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("secondLine"); // "" = refused without a message
+    const QString callHint = QStringLiteral("Solamente números y letras sin espacios y caracter '/'.");
+    QTest::newRow("space in QRZ") << "EditQrz" << " " << callHint;
+    QTest::newRow("dot in operator") << "EditActivador" << "." << callHint;
+    QTest::newRow("comma in QRG") << "EditQrg" << "," << callHint;
+    QTest::newRow("colon in date") << "EditFecha" << ":" << QStringLiteral("Solamente números y caracter '/'.");
+    QTest::newRow("slash in time") << "EditHora" << "/" << QStringLiteral("Solamente números y caracter ':'.");
+    QTest::newRow("letter in QSA") << "EditSeñal" << "A" << QStringLiteral("Solamente números y caracter '-'.");
+    QTest::newRow("letter in PRG") << "EditProg" << "A" << "";
+    QTest::newRow("letter in QRG passes filter, not taken") << "EditQrg" << "A" << "";
+}
+
+void TestMainWindow::refusedCharacters()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, secondLine);
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    auto *edit = w->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("12"));
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    if (secondLine.isEmpty()) {
+        QVERIFY(f.dialogs.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages().first().caption, QStringLiteral("¡¡Error!!"));
+    QCOMPARE(f.dialogs.messages().first().text,
+             QStringLiteral("No se permite el caracter introducido.\n") + secondLine);
+}
+
+void TestMainWindow::typedTextIsUpperCase()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.type(w->EditQrz, QStringLiteral("30ab/ñ"));
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("30AB/Ñ"));
+    f.type(w->EditQra, QStringLiteral("josé luis"));
+    QCOMPARE(w->EditQra->text(), QStringLiteral("JOSÉ LUIS"));
+    QTest::keyClicks(w->ComboBoxModo->lineEdit(), QStringLiteral("x"));
+    QVERIFY(w->ComboBoxModo->currentText().endsWith(u'X'));
+    QTest::keyClicks(w->EditQrz, QStringLiteral("12345678"));
+    QCOMPARE(w->EditQrz->text().size(), 10);
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::enterInsertAndHome()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->EditQrz->setText(QStringLiteral("30AB001"));
+
+    QTest::keyClick(w->EditProg, Qt::Key_Return);
+    QCOMPARE(w->logTable()->qsoCount(), 0);
+    QTest::keyClick(w->EditQrz, Qt::Key_Insert); // "AGREGAR ACTUALIZAR" disabled
+    QCOMPARE(w->logTable()->qsoCount(), 0);
+
+    QTest::keyClick(w->EditQra, Qt::Key_Enter); // stores even while disabled
+    QCOMPARE(w->logTable()->qsoCount(), 1);
+
+    w->ButtonAgregar->setEnabled(true);
+    w->EditQrz->setText(QStringLiteral("30AB002"));
+    QTest::keyClick(w->EditFecha, Qt::Key_Insert);
+    QCOMPARE(w->logTable()->qsoCount(), 2);
+
+    w->EditQrz->setText(QStringLiteral("30AB003"));
+    QTest::keyPress(w->EditComentario, Qt::Key_Insert);
+    QCOMPARE(w->logTable()->qsoCount(), 2); // the comment stores on release
+    QTest::keyRelease(w->EditComentario, Qt::Key_Insert);
+    QCOMPARE(w->logTable()->qsoCount(), 3);
+
+    w->EditQrz->setText(QStringLiteral("30AB004"));
+    QTest::keyClick(w->Tabla, Qt::Key_Return);
+    QCOMPARE(w->logTable()->qsoCount(), 4);
+    QCOMPARE(f.cell(LogTable::ColQrz, 4), QStringLiteral("30AB004"));
+}
+
+void TestMainWindow::commandCodes()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.enterQso(QStringLiteral("30AB001"));
+    f.enterQso(QStringLiteral("30AB002"));
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("2"));
+
+    w->ComboBoxModo->setCurrentIndex(4); // ROS
+    w->EditSeñal->setText(QStringLiteral("64"));
+    QTest::keyClick(w->EditQrz, Qt::Key_Home);
+    QCOMPARE(w->logTable()->totalRows(), 2);
+    QCOMPARE(w->EditProg->text(), QStringLiteral("001"));
+    QCOMPARE(w->EditSeñal->text(), QStringLiteral("+0"));
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("2")); // until the next add
+
+    // Home in the comment field runs nothing.
+    w->EditSeñal->setText(QStringLiteral("64"));
+    f.enterQso(QStringLiteral("30AB003"));
+    w->EditSeñal->setText(QStringLiteral("64"));
+    QTest::keyClick(w->EditComentario, Qt::Key_Home);
+    QCOMPARE(w->logTable()->qsoCount(), 1);
+
+    w->EditSeñal->setText(QStringLiteral("56"));
+    QTest::keyClick(w->EditQrg, Qt::Key_Home);
+    QVERIFY(w->renameMode());
+    QVERIFY(!w->EditActivacion->isReadOnly());
+
+}
+
+void TestMainWindow::divisionLookupWhileTypingAndDuplicateColour()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.enterQso(QStringLiteral("30AB001"));
+    w->EditQrz->clear();
+    const QStringList shown = {"linea 3", "linea 30", "linea 30", "linea 30"};
+    const QStringList colours = {"red", "red", "red", "green"};
+    const QString keys = QStringLiteral("30aC");
+    for (int i = 0; i < keys.size(); ++i) {
+        QTest::keyClick(w->EditQrz, keys[i].toLatin1());
+        QCOMPARE(w->Edit12->text(), shown[i]);
+        QVERIFY2(w->EditQrz->styleSheet().contains(colours[i]), qPrintable(w->EditQrz->text()));
+    }
+    QTest::keyClick(w->EditQrz, Qt::Key_Backspace);
+    QTest::keyClick(w->EditQrz, Qt::Key_Backspace);
+    QTest::keyClick(w->EditQrz, Qt::Key_Backspace);
+    QCOMPARE(w->Edit12->text(), QStringLiteral("linea 3"));
+}
+
+void TestMainWindow::clockStopsOnClickAndRestartsOnLeavingWithToday()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    QTest::mouseClick(w->EditFecha, Qt::LeftButton);
+    QVERIFY(!w->Timer1->isActive());
+    w->EditFecha->setText(QStringLiteral("14/12/2026"));
+    leave(w->EditFecha);
+    QVERIFY(!w->Timer1->isActive());
+    w->EditFecha->setText(QStringLiteral("15/12/2026"));
+    leave(w->EditFecha);
+    QVERIFY(w->Timer1->isActive());
+
+    QTest::mouseClick(w->EditHora, Qt::LeftButton);
+    QVERIFY(!w->Timer1->isActive());
+    w->EditHora->setText(QStringLiteral("10:29"));
+    leave(w->EditHora);
+    QVERIFY(!w->Timer1->isActive());
+    w->EditHora->setText(QStringLiteral("10:30"));
+    leave(w->EditHora);
+    QVERIFY(w->Timer1->isActive());
+}
+
+void TestMainWindow::modeSetsSignalReport_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("qsa");
+    QTest::newRow("CW") << 3 << "59";
+    QTest::newRow("ROS") << 4 << "+0";
+    QTest::newRow("PSK31") << 5 << "599";
+    QTest::newRow("CONTESTI") << 17 << "599";
+    QTest::newRow("SSB") << 0 << "59";
+}
+
+void TestMainWindow::modeSetsSignalReport()
+{
+    QFETCH(int, index);
+    QFETCH(QString, qsa);
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->EditSeñal->setText(QStringLiteral("x"));
+    emit w->ComboBoxModo->activated(index);
+    QCOMPARE(w->EditSeñal->text(), qsa);
+}
+
+void TestMainWindow::addChecks_data()
+{
+    QTest::addColumn<QString>("qrz");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("message"); // "" = stored
+    QTest::addColumn<QStringList>("stored"); // QRZ, date, time, operator
+    const QString division = QStringLiteral("Por favor, compruebe la división que intenta introducir en QRZ.");
+    const QString badDate = QStringLiteral("La Fecha debe contener el siguiente formato:\n"
+                                           "día/mes/año(03/03/2014) o día+mes+año(03032014).");
+    const QString badTime = QStringLiteral("La Hora no es correcta, comprueba y modifica por favor.");
+    const QString ok;
+    const QString d = QStringLiteral("03/03/2014");
+    QTest::newRow("351AB1") << "351AB1" << d << "10:00" << "" << ok << QStringList{"351AB001", d, "10:00", ""};
+    QTest::newRow("352AB1") << "352AB1" << d << "10:00" << "" << division << QStringList{};
+    QTest::newRow("1234AB") << "1234AB" << d << "10:00" << "" << division << QStringList{};
+    QTest::newRow("0000AB") << "0000AB" << d << "10:00" << "" << ok << QStringList{"0000AB", d, "10:00", ""};
+    QTest::newRow("short QRZ") << "30" << d << "10:00" << "" << QStringLiteral("El QRZ debe contener, al menos, tres caracteres") << QStringList{};
+    QTest::newRow("03032014") << "30AB4" << "03032014" << "930" << "" << ok << QStringList{"30AB004", d, "09:30", ""};
+    QTest::newRow("3/3/2014") << "30AB4" << "3/3/2014" << "10:00" << "" << badDate << QStringList{};
+    QTest::newRow("1999") << "30AB4" << "03/03/1999" << "10:00" << "" << badDate << QStringList{};
+    QTest::newRow("9:30") << "30-AB-4" << d << "9:30" << "" << ok << QStringList{"30AB004", d, "09:30", ""};
+    QTest::newRow("2400") << "30AB4" << d << "2400" << "" << badTime << QStringList{};
+    QTest::newRow("two-char time") << "30AB4" << d << "12" << "" << ok << QStringList{"30AB004", d, "12", ""};
+    QTest::newRow("operator 030AB4") << "14AT12" << d << "10:00" << "030AB4" << ok << QStringList{"14AT012", d, "10:00", "30AB004"};
+    QTest::newRow("operator 30AB") << "XYZ" << d << "10:00" << "30AB" << ok << QStringList{"XYZ", d, "10:00", "3AB"};
+    QTest::newRow("operator 12A3") << "12A3" << d << "10:00" << "12A3" << ok << QStringList{"12A003", d, "10:00", "12A003"};
+}
+
+void TestMainWindow::addChecks()
+{
+    QFETCH(QString, qrz);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(QString, op);
+    QFETCH(QString, message);
+    QFETCH(QStringList, stored);
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->EditQrz->setText(qrz);
+    w->EditFecha->setText(date);
+    w->EditHora->setText(time);
+    w->EditActivador->setText(op);
+    w->addOrUpdateQso();
+    if (!message.isEmpty()) {
+        QCOMPARE(f.dialogs.messageTexts(), QStringList{message});
+        QCOMPARE(f.dialogs.messages().first().caption, QStringLiteral("Quirvo+Dex"));
+        QCOMPARE(w->logTable()->qsoCount(), 0);
+        return;
+    }
+    QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.messageTexts().join(u'|')));
+    QCOMPARE(w->logTable()->qsoCount(), 1);
+    QCOMPARE(f.cell(LogTable::ColQrz, 1), stored[0]);
+    QCOMPARE(f.cell(LogTable::ColDate, 1), stored[1]);
+    QCOMPARE(f.cell(LogTable::ColTime, 1), stored[2]);
+    QCOMPARE(f.cell(LogTable::ColOperator, 1), stored[3]);
+}
+
+void TestMainWindow::appendAndUpdate()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->EditQrg->setText(QStringLiteral("27455"));
+    w->ComboBoxModo->setEditText(QStringLiteral("ROS"));
+    w->EditSeñal->setText(QStringLiteral("5/9"));
+    w->CheckBoxRcv->setChecked(true);
+    f.enterQso(QStringLiteral("30AB1"), QStringLiteral("ANA"), QStringLiteral("ÁNGEL"));
+    QCOMPARE(w->logTable()->totalRows(), 3);
+    const LogTable::Row first = w->logTable()->row(1);
+    const QStringList expected = {"", "", "001", "30AB001", "ANA", "15/12/2026", "10:30", "27455",
+                                  "ROS", "59", "SI", "NO", "ÁNGEL"};
+    for (int col = 0; col < 13; ++col)
+        QCOMPARE(first[size_t(col)], expected[col]);
+    // Ready for the next QSO.
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QCOMPARE(w->EditProg->text(), QStringLiteral("002"));
+    QVERIFY(w->EditQrz->text().isEmpty());
+    QCOMPARE(w->EditQrg->text(), QStringLiteral("27455"));
+    QCOMPARE(w->EditSeñal->text(), QStringLiteral("+0"));
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("1"));
+    QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("1"));
+    QVERIFY(w->ButtonInicio->isEnabled() && w->ButtonFin->isEnabled());
+    QVERIFY(w->Timer1->isActive());
+    QCOMPARE(w->uploadMode, QStringLiteral("1"));
+
+    f.enterQso(QStringLiteral("14AT12"));
+    QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("2"));
+    QCOMPARE(w->EditProg->text(), QStringLiteral("003"));
+
+    // Update row 1 by clicking it: the row count stays.
+    const QRect rect = w->Tabla->visualRect(w->logTable()->index(0, 3));
+    QTest::mouseClick(w->Tabla->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(w->currentRow(), 1);
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("30AB001"));
+    QVERIFY(w->CheckBoxRcv->isChecked());
+    w->EditQra->setText(QStringLiteral("PEDRO"));
+    w->EditProg->clear(); // an empty PRG keeps the cell
+    QTest::keyClick(w->EditQra, Qt::Key_Return);
+    QCOMPARE(w->logTable()->totalRows(), 4);
+    QCOMPARE(f.cell(LogTable::ColQra, 1), QStringLiteral("PEDRO"));
+    QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QCOMPARE(w->EditProg->text(), QStringLiteral("003"));
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("2"));
+}
+
+void TestMainWindow::refusedAddStillSetsUnsentChanges()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->EditQrz->setText(QStringLiteral("1"));
+    w->EditActivador->setText(QStringLiteral("030AB4"));
+    w->EditFecha->setText(QStringLiteral("1"));
+    w->EditQrz->setText(QStringLiteral("30AB1"));
+    w->addOrUpdateQso();
+    QVERIFY(w->unsentChanges);
+    QCOMPARE(w->EditActivador->text(), QStringLiteral("30AB4")); // the leading 0 went before the date check
+    QCOMPARE(w->logTable()->qsoCount(), 0);
+}
+
+void TestMainWindow::renameWritesEveryRow()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.enterQso(QStringLiteral("30AB001"));
+    f.enterQso(QStringLiteral("30AB002"));
+    w->enterRenameMode();
+    w->EditActivacion->setText(QStringLiteral("ISLA"));
+    w->EditQrz->setText(QStringLiteral("1")); // no length check in rename mode
+    w->addOrUpdateQso();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(f.cell(LogTable::ColLogName, 1), QStringLiteral("ISLA"));
+    QCOMPARE(f.cell(LogTable::ColLogName, 2), QStringLiteral("ISLA"));
+    QCOMPARE(w->logTable()->qsoCount(), 2);
+    QVERIFY(!w->renameMode());
+    QVERIFY(w->EditActivacion->isReadOnly());
+    QCOMPARE(w->LabelActn->text(), QStringLiteral("ISLA"));
+}
+
+void TestMainWindow::updateWithLatestQsoFromYesterday()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.enterQso(QStringLiteral("30AB001"));
+    w->EditFecha->setText(QStringLiteral("14/12/2026"));
+    w->EditHora->setText(QStringLiteral("23:10"));
+    w->Timer1->stop();
+    w->EditQrz->setText(QStringLiteral("30AB002"));
+    w->addOrUpdateQso();
+    QVERIFY(w->Timer1->isActive()); // after an append the clock runs again
+
+    w->clickRow(1);
+    w->EditQra->setText(QStringLiteral("LUIS"));
+    w->addOrUpdateQso();
+    QCOMPARE(f.cell(LogTable::ColQra, 1), QStringLiteral("LUIS"));
+    QVERIFY(!w->Timer1->isActive());
+    QCOMPARE(w->EditFecha->text(), QStringLiteral("14/12/2026"));
+    QCOMPARE(w->EditHora->text(), QStringLiteral("23:10"));
+}
+
+void TestMainWindow::selectionLoadsRows()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.enterQso(QStringLiteral("30AB001"), QStringLiteral("ANA"), QStringLiteral("HOLA"));
+    w->logTable()->setCell(LogTable::ColQslRcv, 1, QString());
+    w->logTable()->setCell(LogTable::ColQslSent, 1, QStringLiteral("SI"));
+
+    w->clickRow(1);
+    QCOMPARE(w->EditQra->text(), QStringLiteral("ANA"));
+    QVERIFY(!w->CheckBoxRcv->isChecked()); // empty cell through a click
+    QVERIFY(w->CheckBoxEnv->isChecked());
+    QCOMPARE(w->LabelCaracteres->text(), QStringLiteral("(Máx. 34 caracteres)"));
+    QCOMPARE(w->Edit12->text(), QStringLiteral("linea 30"));
+    QVERIFY(w->EditQrz->styleSheet().contains(QLatin1String("red")));
+
+    w->EditQra->setText(QStringLiteral("EDITADO"));
+    w->clickRow(1); // clicking the current row reloads it
+    QCOMPARE(w->EditQra->text(), QStringLiteral("ANA"));
+
+    w->goToEntryRow();
+    QCOMPARE(w->Edit12->text(), QStringLiteral("Quirvo+Dex"));
+    w->goToFirstRow();
+    QVERIFY(w->CheckBoxRcv->isChecked()); // empty cell through the first-row button
+
+    // An emptied identity label comes back with the next selection.
+    w->LabelActn->clear();
+    w->goToEntryRow();
+    w->clickRow(1);
+    QCOMPARE(w->LabelActn->text(), QStringLiteral("NOMBRE LOG"));
+}
+
+void TestMainWindow::searchWithPreviousAndNext()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    for (const char *q : {"14AT001", "30AB001", "30CD001", "30AB001", "30AB0"})
+        f.enterQso(QString::fromLatin1(q));
+
+    w->EditQrz->clear();
+    w->SpeedButton1Click();
+    QCOMPARE(f.dialogs.messageTexts(), QStringList{"Introduce un Indicativo en la casilla QRZ."});
+    QCOMPARE(f.dialogs.messages().first().icon, Dialogs::Icon::Error);
+
+    w->EditQrz->setText(QStringLiteral("30ab"));
+    w->SpeedButton1Click();
+    QCOMPARE(w->currentRow(), 2);
+    QCOMPARE(w->searchRow, 2);
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("30AB001"));
+    w->SpeedButton3Click();
+    QCOMPARE(w->currentRow(), 4);
+    w->SpeedButton3Click(); // 30AB0 is shorter than 30AB001: no match
+    QCOMPARE(w->currentRow(), 4);
+    QCOMPARE(w->searchRow, 4);
+    w->SpeedButton2Click();
+    QCOMPARE(w->currentRow(), 2);
+    QTest::mouseClick(w->EditQrz, Qt::LeftButton);
+    QCOMPARE(w->searchRow, 0);
+}
+
+void TestMainWindow::sorts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("qrzs");
+    QTest::newRow("Activador") << int(LogTable::ColOperator) << QStringList{"30CD001", "14AT001", "30AB001"};
+    QTest::newRow("Prg.") << int(LogTable::ColPrg) << QStringList{"30AB001", "30CD001", "14AT001"};
+    QTest::newRow("Qrz") << int(LogTable::ColQrz) << QStringList{"14AT001", "30AB001", "30CD001"};
+}
+
+void TestMainWindow::sorts()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, qrzs);
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->EditActivador->setText(QStringLiteral("BBB"));
+    f.enterQso(QStringLiteral("14AT001"));
+    w->EditProg->setText(QStringLiteral("001"));
+    w->EditActivador->setText(QStringLiteral("CCC"));
+    f.enterQso(QStringLiteral("30AB001"));
+    w->EditActivador->setText(QStringLiteral("AAA"));
+    w->EditProg->setText(QStringLiteral("000"));
+    f.enterQso(QStringLiteral("30CD001"));
+    // PRGs: 001, 001, 000 — the equal pair keeps its order.
+    w->sortLogTable(column);
+    QStringList got;
+    for (int row = 1; row <= 3; ++row)
+        got << f.cell(LogTable::ColQrz, row);
+    if (column == LogTable::ColPrg)
+        qrzs = QStringList{"30CD001", "14AT001", "30AB001"};
+    QCOMPARE(got, qrzs);
+    QCOMPARE(w->currentRow(), 1);
+    QCOMPARE(w->EditQrz->text(), qrzs.first());
+    QCOMPARE(w->logTable()->totalRows(), 5);
+    QVERIFY(w->logTable()->row(w->logTable()->entryRow()) == LogTable::Row());
+}
+
+void TestMainWindow::repeatedPrgWarning()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    for (int i = 0; i < 3; ++i) {
+        w->EditProg->setText(QStringLiteral("007"));
+        f.enterQso(QStringLiteral("30AB00%1").arg(i + 1));
+    }
+    f.enterQso(QStringLiteral("30AB009"));
+    w->EditProg->setText(QStringLiteral("7"));
+    leave(w->EditProg);
+    QCOMPARE(w->EditProg->text(), QStringLiteral("007"));
+    QCOMPARE(f.dialogs.messageTexts(), QStringList(3, QStringLiteral("El progresivo ya existe")));
+    QCOMPARE(f.dialogs.messages().first().icon, Dialogs::Icon::Question);
+
+    // Editing a row whose PRG occurs in two other rows warns twice.
+    f.dialogs.reset();
+    w->clickRow(2);
+    leave(w->EditProg);
+    QCOMPARE(f.dialogs.messageTexts().size(), 2);
+}
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
