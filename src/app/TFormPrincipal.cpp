@@ -642,6 +642,7 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
         return false;
     const QString text = event->text();
     if (text.isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Backspace
+        || key == Qt::Key_Delete || key == Qt::Key_Escape
         || event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll))
         return false;
 

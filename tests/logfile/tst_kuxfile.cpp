@@ -1,0 +1,479 @@
+#include "logfile/KuxFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+using Row = LogTable::Row;
+
+namespace {
+
+// Hand-made file pieces, so damaged files can be built record by record.
+QByteArray i32(qint32 v)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian<qint32>(v, b.data());
+    return b;
+}
+
+QByteArray rawText(const QString &s)
+{
+    QByteArray b;
+    for (QChar ch : s) {
+        b.append(char(ch.unicode() & 0xff));
+        b.append(char(ch.unicode() >> 8));
+    }
+    return b;
+}
+
+QByteArray rec(const QString &s)
+{
+    return i32(qint32(s.size())) + rawText(s);
+}
+
+QByteArray labels(const QString &creator, const QString &divisions, const QString &logName)
+{
+    return rec(creator) + rec(divisions) + rec(logName);
+}
+
+QByteArray cells(const QStringList &texts)
+{
+    QByteArray b;
+    for (const QString &t : texts)
+        b += rec(t);
+    return b;
+}
+
+// A row as "a|b|c", the remaining cells empty.
+Row row(const QString &joined)
+{
+    Row r;
+    const QStringList parts = joined.split(QLatin1Char('|'));
+    for (int i = 0; i < parts.size() && i < LogTable::ColumnCount; ++i)
+        r[size_t(i)] = parts[i];
+    return r;
+}
+
+QString joined(const Row &r)
+{
+    return QStringList(r.begin(), r.end()).join(QLatin1Char('|'));
+}
+
+const Row &fallback()
+{
+    static const Row r = row(QStringLiteral("c0|c1|c2|c3|c4|c5|c6|c7|c8|c9|c10|c11|c12"));
+    return r;
+}
+
+// The fallback captions with the first ones replaced.
+QString captionsWith(const QStringList &first)
+{
+    Row r = fallback();
+    for (int i = 0; i < first.size(); ++i)
+        r[size_t(i)] = first[i];
+    return joined(r);
+}
+
+QStringList rowsOf(const KuxTableContents &t)
+{
+    QStringList out;
+    out << joined(t.captions);
+    for (const Row &q : t.qsos)
+        out << joined(q);
+    out << joined(t.entry);
+    return out;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(KuxError)
+
+class TestKuxFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripKeepsEveryCellAndLabel();
+    void emptyLogHasExactBytes();
+    void textCountIsCodeUnits_data();
+    void textCountIsCodeUnits();
+    void damagedFileKeepsWhatWasRead_data();
+    void damagedFileKeepsWhatWasRead();
+    void resultBecomesTable_data();
+    void resultBecomesTable();
+    void loadRefusesUnreadablePath_data();
+    void loadRefusesUnreadablePath();
+    void failedSaveIsReportedAndKeepsOldFile_data();
+    void failedSaveIsReportedAndKeepsOldFile();
+    void saveFailingMidwayKeepsOldFile_data();
+    void saveFailingMidwayKeepsOldFile();
+};
+
+void TestKuxFile::roundTripKeepsEveryCellAndLabel()
+{
+    LogTable table;
+    table.replaceAll(LogTable::defaultCaptions(),
+                     {row(QStringLiteral("30KUX/A|30AB004|001|30XY123|JOSÉ MARÍA|01/02/2024|12:34|27555|SSB|59|SI|NO|"
+                                         "ÑANDÚ ÇÀÈ \U0001D11E")),
+                      row(QStringLiteral("30KUX/A|30AB004|002|14ZZ001||03/02/2024|23:59|27455|FM|+0|NO||")),
+                      row(QString())});
+    const KuxLabels written{QStringLiteral("30AB004"), QStringLiteral("2"), QStringLiteral("AÑO \U0001F4FB")};
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.kux"));
+    const KuxWriteResult saved = KuxFile::save(path, table, written);
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+
+    KuxReadResult read = KuxFile::load(path);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QCOMPARE(read.errorCode, KuxError::None);
+    QCOMPARE(read.columns, 13);
+    QCOMPARE(read.rows, table.totalRows());
+    QCOMPARE(read.creator, written.creator);
+    QCOMPARE(read.divisions, written.divisions);
+    QCOMPARE(read.logName, written.logName);
+
+    LogTable reloaded;
+    KuxFile::toTable(std::move(read)).applyTo(reloaded);
+    QCOMPARE(reloaded.totalRows(), table.totalRows());
+    for (int r = 0; r < table.totalRows(); ++r) {
+        for (int c = 0; c < LogTable::ColumnCount; ++c)
+            QCOMPARE(reloaded.cell(c, r), table.cell(c, r));
+    }
+    // Saving what was read gives the same file again.
+    QCOMPARE(KuxFile::encode(reloaded, written), readAll(path));
+}
+
+void TestKuxFile::emptyLogHasExactBytes()
+{
+    LogTable table;
+    table.replaceAll(LogTable::defaultCaptions(), {});
+    const QByteArray bytes = KuxFile::encode(table, {QStringLiteral("OPERADOR"), QStringLiteral("0"),
+                                                     QStringLiteral("NOMBRE LOG")});
+
+    const QByteArray start = QByteArray::fromHex("0D000000" "02000000"
+                                                 "0A000000" "4E004F004D0042005200450020004C004F004700"
+                                                 "00000000"
+                                                 "08000000" "4F00500045005200410044004F005200"
+                                                 "00000000");
+    QCOMPARE(bytes.left(start.size()), start);
+
+    // Column 9 holds "SEÑAL": 5 code units, the Ñ as D1 00.
+    const QByteArray senal = QByteArray::fromHex("05000000" "53004500D10041004C00" "00000000");
+    QVERIFY(bytes.contains(senal));
+
+    const QByteArray end = QByteArray::fromHex("08000000" "4F00500045005200410044004F005200"
+                                               "01000000" "3000"
+                                               "0A000000" "4E004F004D0042005200450020004C004F004700");
+    QVERIFY(bytes.endsWith(end));
+
+    // 2 counts, 26 records (13 captions, 13 empty) and the three labels.
+    qsizetype captionUnits = 0;
+    for (const QString &c : LogTable::defaultCaptions())
+        captionUnits += c.size();
+    QCOMPARE(bytes.size(), 8 + 26 * 4 + 2 * captionUnits + end.size());
+}
+
+void TestKuxFile::textCountIsCodeUnits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("record");
+
+    QTest::newRow("SEÑAL") << QStringLiteral("SEÑAL") << QByteArray::fromHex("05000000" "53004500D10041004C00");
+    QTest::newRow("outside the BMP counts 2") << QStringLiteral("\U0001D11E")
+                                              << QByteArray::fromHex("02000000" "34D81EDD");
+    QTest::newRow("empty is the count alone") << QString() << QByteArray::fromHex("00000000");
+}
+
+void TestKuxFile::textCountIsCodeUnits()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, record);
+
+    // The log name is the last record of the file.
+    LogTable table;
+    const QByteArray bytes = KuxFile::encode(table, {QStringLiteral("OP"), QStringLiteral("1"), text});
+    QVERIFY(bytes.endsWith(QByteArray::fromHex("01000000" "3100") + record));
+
+    const KuxReadResult read = KuxFile::decode(bytes);
+    QVERIFY(read.ok);
+    QCOMPARE(read.logName, text);
+}
+
+void TestKuxFile::damagedFileKeepsWhatWasRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<KuxError>("error");
+    QTest::addColumn<QStringList>("cellsRead");
+    QTest::addColumn<int>("labelsRead");
+
+    const int maxCount = std::numeric_limits<qint32>::max();
+    const QByteArray size1x2 = i32(1) + i32(2);
+    const QByteArray cellsAB = size1x2 + cells({QStringLiteral("A"), QStringLiteral("B")});
+    const QByteArray someLabels = labels(QStringLiteral("OP"), QStringLiteral("5"), QStringLiteral("LOG"));
+    const QStringList none;
+    const QStringList a{QStringLiteral("A")};
+    const QStringList ab{QStringLiteral("A"), QStringLiteral("B")};
+
+    QTest::newRow("empty file") << QByteArray() << KuxError::UnexpectedEnd << none << 0;
+    QTest::newRow("inside the column count") << QByteArray::fromHex("0D00") << KuxError::UnexpectedEnd << none << 0;
+    QTest::newRow("inside the row count") << i32(1) + QByteArray::fromHex("0200") << KuxError::UnexpectedEnd << none
+                                          << 0;
+    QTest::newRow("negative columns") << i32(-1) + i32(2) + cells(ab) + someLabels << KuxError::BadTableSize << none
+                                      << 0;
+    QTest::newRow("no columns") << i32(0) + i32(2) + someLabels << KuxError::BadTableSize << none << 0;
+    QTest::newRow("negative rows") << i32(1) + i32(-2) + cells(ab) + someLabels << KuxError::BadTableSize << none
+                                   << 0;
+    QTest::newRow("huge rows") << i32(1) + i32(maxCount) + cells(ab) + someLabels << KuxError::BadTableSize << none
+                               << 0;
+    // 65536 x 65536 is 0 in 32 bits, which would let the labels be read.
+    QTest::newRow("columns x rows overflow") << i32(65536) + i32(65536) + someLabels << KuxError::BadTableSize
+                                             << none << 0;
+    // 2 x 2^29 records of 4 bytes are 2^32 bytes, 0 in 32 bits.
+    QTest::newRow("record bytes overflow") << i32(2) + i32(1 << 29) + someLabels << KuxError::BadTableSize << none
+                                           << 0;
+    QTest::newRow("inside a cell count") << size1x2 + rec(QStringLiteral("A")) + QByteArray::fromHex("0100")
+                                         << KuxError::UnexpectedEnd << a << 0;
+    QTest::newRow("inside a cell text") << size1x2 + rec(QStringLiteral("A")) + i32(3) + rawText(QStringLiteral("BC"))
+                                        << KuxError::BadTextLength << a << 0;
+    QTest::newRow("half a code unit") << size1x2 + rec(QStringLiteral("A")) + i32(1) + QByteArray("B")
+                                      << KuxError::BadTextLength << a << 0;
+    QTest::newRow("negative cell length") << size1x2 + rec(QStringLiteral("A")) + i32(-1) + someLabels
+                                          << KuxError::BadTextLength << a << 0;
+    QTest::newRow("cell length past the end") << size1x2 + rec(QStringLiteral("A")) + i32(maxCount) + someLabels
+                                              << KuxError::BadTextLength << a << 0;
+    QTest::newRow("no trailing records") << cellsAB << KuxError::UnexpectedEnd << ab << 0;
+    QTest::newRow("negative creator length") << cellsAB + i32(-5) + rec(QStringLiteral("5"))
+                                             << KuxError::BadTextLength << ab << 0;
+    QTest::newRow("no divisions count") << cellsAB + rec(QStringLiteral("OP")) << KuxError::UnexpectedEnd << ab << 1;
+    QTest::newRow("no log name") << cellsAB + rec(QStringLiteral("OP")) + rec(QStringLiteral("5"))
+                                 << KuxError::UnexpectedEnd << ab << 2;
+    QTest::newRow("log name cut short") << cellsAB + rec(QStringLiteral("OP")) + rec(QStringLiteral("5")) + i32(3)
+                                               + rawText(QStringLiteral("L"))
+                                        << KuxError::BadTextLength << ab << 2;
+}
+
+void TestKuxFile::damagedFileKeepsWhatWasRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(KuxError, error);
+    QFETCH(QStringList, cellsRead);
+    QFETCH(int, labelsRead);
+
+    const KuxReadResult read = KuxFile::decode(bytes);
+    QVERIFY(!read.ok);
+    QCOMPARE(read.errorCode, error);
+    QVERIFY(!read.error.isEmpty());
+    QCOMPARE(QStringList(read.cells.begin(), read.cells.end()), cellsRead);
+    QCOMPARE(read.creator.has_value(), labelsRead >= 1);
+    QCOMPARE(read.divisions.has_value(), labelsRead >= 2);
+    QVERIFY(!read.logName.has_value());
+    QCOMPARE(read.completeExceptLogName(), labelsRead == 2);
+    if (labelsRead >= 1)
+        QCOMPARE(*read.creator, QStringLiteral("OP"));
+    if (labelsRead >= 2)
+        QCOMPARE(*read.divisions, QStringLiteral("5"));
+    // A refused table size is not taken over.
+    if (error == KuxError::BadTableSize || cellsRead.isEmpty())
+        QCOMPARE(read.rows, 0);
+}
+
+void TestKuxFile::resultBecomesTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("rows");
+
+    const QByteArray someLabels = labels(QStringLiteral("OP"), QStringLiteral("5"), QStringLiteral("LOG"));
+    const QString emptyRow = joined(Row());
+
+    // 13 x 3 column by column: column c holds Hc, Qc (the QSO) and Ec (entry).
+    QByteArray full = i32(13) + i32(3);
+    for (int c = 0; c < 13; ++c)
+        full += cells({QStringLiteral("H%1").arg(c), QStringLiteral("Q%1").arg(c), QStringLiteral("E%1").arg(c)});
+    QTest::newRow("13 columns")
+        << full + someLabels << true
+        << QStringList{QStringLiteral("H0|H1|H2|H3|H4|H5|H6|H7|H8|H9|H10|H11|H12"),
+                       QStringLiteral("Q0|Q1|Q2|Q3|Q4|Q5|Q6|Q7|Q8|Q9|Q10|Q11|Q12"),
+                       QStringLiteral("E0|E1|E2|E3|E4|E5|E6|E7|E8|E9|E10|E11|E12")};
+
+    // Room for 13 x 4 records, but column 1 begins with a length past the end.
+    QTest::newRow("cut after column 0 keeps R rows")
+        << i32(13) + i32(4) + cells({QStringLiteral("H0"), QStringLiteral("A"), QStringLiteral("B"), QString()})
+               + i32(1000) + QByteArray(200, 'x')
+        << false
+        << QStringList{captionsWith({QStringLiteral("H0")}), joined(row(QStringLiteral("A"))),
+                       joined(row(QStringLiteral("B"))), emptyRow};
+
+    QTest::newRow("one column")
+        << i32(1) + i32(3) + cells({QStringLiteral("H0"), QStringLiteral("Q0"), QString()}) + someLabels << true
+        << QStringList{captionsWith({QStringLiteral("H0")}), joined(row(QStringLiteral("Q0"))), emptyRow};
+
+    QByteArray wide = i32(15) + i32(2);
+    for (int c = 0; c < 15; ++c)
+        wide += cells({QStringLiteral("H%1").arg(c), QStringLiteral("E%1").arg(c)});
+    QTest::newRow("columns past 13 dropped")
+        << wide + someLabels << true
+        << QStringList{QStringLiteral("H0|H1|H2|H3|H4|H5|H6|H7|H8|H9|H10|H11|H12"),
+                       QStringLiteral("E0|E1|E2|E3|E4|E5|E6|E7|E8|E9|E10|E11|E12")};
+
+    QTest::newRow("header row only") << i32(2) + i32(1) + cells({QStringLiteral("H0"), QStringLiteral("H1")})
+                                            + someLabels
+                                     << true
+                                     << QStringList{captionsWith({QStringLiteral("H0"), QStringLiteral("H1")}),
+                                                    emptyRow};
+    QTest::newRow("no rows") << i32(2) + i32(0) + someLabels << true << QStringList{joined(fallback()), emptyRow};
+    QTest::newRow("refused size") << i32(1) + i32(-3) + someLabels << false
+                                  << QStringList{joined(fallback()), emptyRow};
+    QTest::newRow("bytes after the log name ignored")
+        << i32(1) + i32(2) + cells({QStringLiteral("H0"), QString()}) + someLabels + QByteArray::fromHex("DEADBEEF")
+        << true << QStringList{captionsWith({QStringLiteral("H0")}), emptyRow};
+}
+
+void TestKuxFile::resultBecomesTable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, rows);
+
+    KuxReadResult read = KuxFile::decode(bytes);
+    QCOMPARE(read.ok, ok);
+    const KuxTableContents contents = KuxFile::toTable(std::move(read), fallback());
+    QCOMPARE(rowsOf(contents), rows);
+}
+
+void TestKuxFile::loadRefusesUnreadablePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << QStringLiteral("absent.kux");
+    QTest::newRow("a directory") << QStringLiteral("folder.kux");
+}
+
+void TestKuxFile::loadRefusesUnreadablePath()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.kux")));
+
+    const KuxReadResult read = KuxFile::load(dir.filePath(name));
+    QVERIFY(!read.ok);
+    QCOMPARE(read.errorCode, KuxError::OpenFailed);
+    QVERIFY(read.cells.empty());
+}
+
+void TestKuxFile::failedSaveIsReportedAndKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("readOnlyDir");
+
+    QTest::newRow("missing directory") << QStringLiteral("absent/log.kux") << false;
+    QTest::newRow("target is a directory") << QStringLiteral("folder.kux") << false;
+    QTest::newRow("read-only directory") << QStringLiteral("locked/log.kux") << true;
+}
+
+void TestKuxFile::failedSaveIsReportedAndKeepsOldFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, readOnlyDir);
+
+#ifdef Q_OS_UNIX
+    if (readOnlyDir && ::geteuid() == 0)
+        QSKIP("Directory permissions do not stop the superuser.");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir base(dir.path());
+    QVERIFY(base.mkdir(QStringLiteral("folder.kux")));
+    QVERIFY(base.mkdir(QStringLiteral("locked")));
+    const QByteArray old("old log");
+    const QString oldPath = dir.filePath(QStringLiteral("locked/log.kux"));
+    QVERIFY(writeAll(oldPath, old));
+    const QString lockedPath = dir.filePath(QStringLiteral("locked"));
+    if (readOnlyDir)
+        QVERIFY(QFile::setPermissions(lockedPath, QFile::ReadOwner | QFile::ExeOwner));
+
+    LogTable table;
+    const KuxWriteResult result = KuxFile::save(dir.filePath(target), table,
+                                                {QStringLiteral("OP"), QStringLiteral("0"), QStringLiteral("LOG")});
+    if (readOnlyDir)
+        QFile::setPermissions(lockedPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(readAll(oldPath), old);
+    QCOMPARE(QDir(lockedPath).entryList(QDir::Files), QStringList{QStringLiteral("log.kux")});
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder.kux"))).isDir());
+}
+
+void TestKuxFile::saveFailingMidwayKeepsOldFile_data()
+{
+    QTest::addColumn<int>("qsos");
+    // A small file is still in the write buffer when the limit is hit, so
+    // only the final flush fails; a large one fails while being written.
+    QTest::newRow("fails on the final flush") << 60;
+    QTest::newRow("fails while writing") << 2000;
+}
+
+void TestKuxFile::saveFailingMidwayKeepsOldFile()
+{
+    QFETCH(int, qsos);
+#ifndef Q_OS_UNIX
+    QSKIP("Needs a file size limit.");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.kux"));
+    const QByteArray old("old log");
+    QVERIFY(writeAll(path, old));
+
+    LogTable table;
+    std::vector<Row> rows(size_t(qsos), row(QStringLiteral("30KUX|30AB004|001|30XY123|QRA|01/02/2024|12:34")));
+    table.replaceAll(LogTable::defaultCaptions(), std::move(rows));
+    QVERIFY(KuxFile::encode(table, {}).size() > 4096);
+
+    // The system refuses to let a file grow past 4 KiB, so the new file can
+    // only be written in part.
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const KuxWriteResult result = KuxFile::save(path, table, {QStringLiteral("OP"), QStringLiteral("1"),
+                                                              QStringLiteral("30KUX")});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("log.kux")});
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestKuxFile)
+#include "tst_kuxfile.moc"
