@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AdifReader.h"
+#include "app/LogTable.h"
+
+#include <QString>
+
+#include <vector>
+
+// The steps of "Importar ADIF" and "Unir ADIF" that follow the reading of a
+// file, apart from the windows. All three paths (own file, foreign file,
+// merge) finish with removeQrgDots.
+namespace AdifImport {
+
+// Every "." out of the QRG cells: megahertz values such as 27.555 become 27555.
+void removeQrgDots(std::vector<LogTable::Row> &rows);
+
+// "Unir ADIF" takes only files of this program made for the log shown: the
+// header's log name must equal the shown log name exactly.
+bool canMerge(const AdifContent &content, const QString &shownLogName);
+
+// A foreign file after "Datos ADIF" was accepted: every row gets the log
+// name; when neither of the first two rows has a PRG (the file brought no
+// STX_STRING) the rows are numbered 001, 002, ...
+void completeForeignRows(std::vector<LogTable::Row> &rows, const QString &logName);
+
+// A PRG: three digits with leading zeros (001, 010, 100); larger numbers
+// keep all their digits.
+QString progressiveNumber(int number);
+
+// "Datos ADIF": one leading "0" and every "-" are taken out of the call sign.
+QString normalizeForeignCallSign(const QString &callSign);
+// The same for the log name, and "KUX" is always followed by one "/".
+QString normalizeForeignLogName(const QString &logName);
+
+// The deferred QSL fill after a foreign import: a row with an empty RECIBI
+// or ENVIE cell gets "NO" in both. True when the row was changed.
+bool fillEmptyQsl(LogTable::Row &row);
+
+} // namespace AdifImport

@@ -1,0 +1,235 @@
+#include "AdifReader.h"
+
+#include "AdifValues.h"
+#include "app/CodePage.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+using C = LogTable::Column;
+
+struct KnownField
+{
+    QStringView name;
+    C column;
+};
+
+// The fields that fill the log; every other field (BAND too) is skipped.
+constexpr KnownField knownFields[] = {
+    {u"CONTEST_ID", C::ColLogName}, {u"OPERATOR", C::ColOperator}, {u"STX_STRING", C::ColPrg},
+    {u"CALL", C::ColQrz},           {u"NAME", C::ColQra},          {u"QSO_DATE", C::ColDate},
+    {u"TIME_ON", C::ColTime},       {u"FREQ", C::ColQrg},          {u"MODE", C::ColMode},
+    {u"RST_SENT", C::ColQsa},       {u"QSL_RCVD", C::ColQslRcv},   {u"QSL_SENT", C::ColQslSent},
+    {u"COMMENT", C::ColComment},
+};
+
+int columnOf(QStringView name)
+{
+    for (const KnownField &field : knownFields) {
+        if (field.name.size() == name.size() && field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return field.column;
+    }
+    return -1;
+}
+
+bool isTag(QStringView name, QStringView tag)
+{
+    return name.size() == tag.size() && name.compare(tag, Qt::CaseInsensitive) == 0;
+}
+
+QString cellValue(int column, QStringView raw)
+{
+    QString value = raw.toString().toUpper();
+    switch (column) {
+    case C::ColDate:
+        return AdifValues::dateFromAdif(value);
+    case C::ColTime:
+        return AdifValues::timeFromAdif(value);
+    case C::ColQslRcv:
+    case C::ColQslSent:
+        return AdifValues::qslFromAdif(value);
+    default:
+        return value;
+    }
+}
+
+// The first `count` lines of the text; a line ends at CR, LF or CR LF.
+std::vector<QStringView> firstLines(QStringView text, int count)
+{
+    std::vector<QStringView> lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (int(lines.size()) < count && start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        lines.push_back(text.sliced(start, end - start));
+        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void readOwnHeader(QStringView text, AdifContent &content)
+{
+    const std::vector<QStringView> lines = firstLines(text, 4);
+    if (lines.empty() || lines[0].mid(16, 10).compare(u"QUIRVO+DEX", Qt::CaseInsensitive) != 0)
+        return;
+    content.ownFile = true;
+    if (lines.size() >= 2)
+        content.creator = lines[1].mid(4).toString().toUpper();
+    if (lines.size() >= 4)
+        content.logName = lines[3].mid(12).toString().toUpper();
+}
+
+// How many "<EOR>" the text holds, in any letter case: room for the rows
+// is made once instead of growing row by row.
+qsizetype countEndOfRecord(QStringView text)
+{
+    qsizetype count = 0;
+    const qsizetype n = text.size();
+    for (qsizetype at = text.indexOf(u'<'); at >= 0 && at + 4 < n; at = text.indexOf(u'<', at + 1)) {
+        if ((text[at + 1] == u'E' || text[at + 1] == u'e') && (text[at + 2] == u'O' || text[at + 2] == u'o')
+            && (text[at + 3] == u'R' || text[at + 3] == u'r') && text[at + 4] == u'>')
+            ++count;
+    }
+    return count;
+}
+
+QString shownName(QStringView name)
+{
+    // A damaged file may hold any text where a name belongs; keep the message short.
+    return name.left(40).toString().toUpper();
+}
+
+QString notANumber(QStringView name, qsizetype record)
+{
+    return QStringLiteral("El archivo ADIF está dañado: la longitud del campo %1 del registro %2 no es un número.")
+        .arg(shownName(name), QString::number(record));
+}
+
+QString pastTheEnd(QStringView name, qsizetype record)
+{
+    return QStringLiteral("El archivo ADIF está dañado: el campo %1 del registro %2 sobrepasa el final del archivo.")
+        .arg(shownName(name), QString::number(record));
+}
+
+} // namespace
+
+namespace AdifReader {
+
+QString decode(const QByteArray &bytes, const QString &codePage)
+{
+    if (auto encoding = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*encoding);
+        QString text = decoder.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return CodePage::decode(bytes, codePage).value_or(QString::fromLatin1(bytes));
+}
+
+AdifContent read(QStringView text)
+{
+    AdifContent content;
+    if (text.startsWith(QChar(0xFEFF)))
+        text = text.sliced(1);
+    readOwnHeader(text, content);
+
+    const qsizetype n = text.size();
+    content.rows.reserve(size_t(countEndOfRecord(text)));
+    LogTable::Row record;
+    unsigned filled = 0; // one bit per column: the first field of a kind counts
+    // Logs repeat most values from one QSO to the next (log name, operator,
+    // date, QRG, mode): such a value shares the string of the record before.
+    std::array<QStringView, LogTable::ColumnCount> lastRaw;
+    LogTable::Row lastValue;
+    unsigned seen = 0; // columns that have a last value
+    qsizetype pos = 0;
+
+    while (pos < n) {
+        const qsizetype open = text.indexOf(u'<', pos);
+        if (open < 0)
+            break;
+
+        qsizetype at = open + 1;
+        while (at < n && text[at] != u':' && text[at] != u'>' && text[at] != u'<')
+            ++at;
+        if (at >= n)
+            break; // an unclosed "<" at the end holds no field
+        if (text[at] == u'<') {
+            pos = at; // a stray "<" in free text; the tag starts at the next one
+            continue;
+        }
+        const QStringView name = text.sliced(open + 1, at - open - 1);
+        const qsizetype recordNumber = qsizetype(content.rows.size()) + 1;
+
+        qsizetype valueStart = at + 1;
+        qsizetype length = 0;
+        if (text[at] == u':') {
+            ++at;
+            const qsizetype digitsStart = at;
+            while (at < n && text[at] >= u'0' && text[at] <= u'9') {
+                // Stop growing once past the text: such a length fails below anyway.
+                if (length <= n)
+                    length = length * 10 + (text[at].unicode() - u'0');
+                ++at;
+            }
+            if (at >= n) {
+                content.error = pastTheEnd(name, recordNumber);
+                return content;
+            }
+            if (at == digitsStart || (text[at] != u'>' && text[at] != u':')) {
+                content.error = notANumber(name, recordNumber);
+                return content;
+            }
+            if (text[at] == u':') { // type indicator
+                while (at < n && text[at] != u'>' && text[at] != u'<')
+                    ++at;
+                if (at >= n) {
+                    content.error = pastTheEnd(name, recordNumber);
+                    return content;
+                }
+                if (text[at] == u'<') {
+                    content.error = notANumber(name, recordNumber);
+                    return content;
+                }
+            }
+            valueStart = at + 1;
+            if (length > n - valueStart) {
+                content.error = pastTheEnd(name, recordNumber);
+                return content;
+            }
+        }
+        pos = valueStart + length;
+
+        if (isTag(name, u"EOR")) {
+            content.rows.push_back(std::move(record));
+            record = LogTable::Row();
+            filled = 0;
+        } else if (isTag(name, u"EOH")) {
+            record = LogTable::Row();
+            filled = 0;
+        } else if (const int column = columnOf(name); column >= 0 && !(filled & (1u << column))) {
+            filled |= 1u << column;
+            const QStringView raw = text.sliced(valueStart, length);
+            const size_t c = size_t(column);
+            if (!(seen & (1u << column)) || raw.size() != lastRaw[c].size() || raw != lastRaw[c]) {
+                seen |= 1u << column;
+                lastRaw[c] = raw;
+                lastValue[c] = cellValue(column, raw);
+            }
+            record[c] = lastValue[c];
+        }
+    }
+    return content;
+}
+
+} // namespace AdifReader

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/LogTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// What an ADIF file holds for the log.
+struct AdifContent
+{
+    // The first line carries this program's name at characters 17 to 26:
+    // a file written by "Exportar ADIF".
+    bool ownFile = false;
+    // Only for own files: the creator call sign (2nd line after "DE: ") and
+    // the log name (4th line after "ACTIVACION: "), upper case.
+    QString creator;
+    QString logName;
+    // One row per record, in file order. Every value is upper case; dates,
+    // times and QSL states are already in the log's forms. A field a record
+    // lacks is an empty cell of that row.
+    std::vector<LogTable::Row> rows;
+    // Empty when the whole text was read. Otherwise the reason, in Spanish,
+    // for the user; rows then holds the records before the damaged one.
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+namespace AdifReader {
+
+// Text of an .adi file: UTF-8 with or without byte-order mark (UTF-16 with
+// one too), else the given 8-bit code page.
+QString decode(const QByteArray &bytes, const QString &codePage);
+
+// Reads the text record by record: a record is every field up to its <EOR>,
+// wherever the lines break; fields before <EOH> are the file's header and
+// fill no row. Tags are matched in any letter case, a length may have any
+// number of digits and may be followed by a type indicator (<QSO_DATE:8:D>).
+// Lengths count characters. A length that is not a number, or a value that
+// runs past the end of the text, ends the reading with an error.
+// Fields after the last <EOR> make no row.
+AdifContent read(QStringView text);
+
+} // namespace AdifReader

@@ -1,0 +1,172 @@
+#include "AdifWriter.h"
+
+#include "AdifValues.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Builds the file's bytes as UTF-8 straight away: a whole log is written
+// without a UTF-16 copy of it first.
+class Utf8Out
+{
+public:
+    explicit Utf8Out(qsizetype expected) { mBytes.resize(expected); }
+
+    void ascii(std::string_view text)
+    {
+        char *p = room(qsizetype(text.size()));
+        std::memcpy(p, text.data(), text.size());
+        mUsed += qsizetype(text.size());
+    }
+
+    void text(QStringView text)
+    {
+        char *const start = room(3 * text.size());
+        char *p = start;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            char32_t c = text[i].unicode();
+            if (c < 0x80) {
+                *p++ = char(c);
+                continue;
+            }
+            if (c < 0x800) {
+                *p++ = char(0xC0 | (c >> 6));
+                *p++ = char(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+                *p++ = char(0xF0 | (c >> 18));
+                *p++ = char(0x80 | ((c >> 12) & 0x3F));
+                *p++ = char(0x80 | ((c >> 6) & 0x3F));
+                *p++ = char(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+        mUsed += p - start;
+    }
+
+    void number(qsizetype n)
+    {
+        char digits[24];
+        int at = 24;
+        do {
+            digits[--at] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        ascii(std::string_view(digits + at, size_t(24 - at)));
+    }
+
+    // " <NAME:length>value" (no space before the first field of a line);
+    // the length counts the characters of the value.
+    void field(std::string_view name, QStringView value, bool first = false)
+    {
+        ascii(first ? "<" : " <");
+        ascii(name);
+        ascii(":");
+        number(value.size());
+        ascii(">");
+        text(value);
+    }
+
+    void line(QStringView text)
+    {
+        this->text(text);
+        ascii("\r\n");
+    }
+
+    QByteArray take()
+    {
+        mBytes.truncate(mUsed);
+        return std::move(mBytes);
+    }
+
+private:
+    char *room(qsizetype more)
+    {
+        if (mBytes.size() - mUsed < more)
+            mBytes.resize(std::max(mBytes.size() * 2, mUsed + more));
+        return mBytes.data() + mUsed;
+    }
+
+    QByteArray mBytes;
+    qsizetype mUsed = 0;
+};
+
+} // namespace
+
+namespace AdifWriter {
+
+QString defaultVersionText()
+{
+    return QStringLiteral("Versión " QD_VERSION_TEXT ".CB");
+}
+
+QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
+{
+    using C = LogTable::Column;
+
+    // Room for an all-ASCII log; other text makes the buffer grow.
+    qsizetype expected = 1024 + header.creator.size() + header.logName.size();
+    for (const LogTable::Row &row : qsos) {
+        expected += 200;
+        for (const QString &cell : row)
+            expected += cell.size();
+    }
+    Utf8Out out(expected);
+
+    // Characters 8 to 25 of the version text: " 5.28.5.15.CB".
+    out.line(QString(QStringLiteral("ADIF creado por Quirvo+Dex Ver.:") + header.versionText.mid(7, 18)));
+    out.line(QString(QStringLiteral("DE: ") + header.creator));
+    out.line(QString(QStringLiteral("FECHA: ") + header.localTime.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                     + QStringLiteral(" (Local)")));
+    out.line(QString(QStringLiteral("ACTIVACION: ") + header.logName));
+    out.line(QString(QStringLiteral("QSO'S: ") + header.qsoCount));
+    out.line(QString(QStringLiteral("DIVISIONES: ") + header.divisionCount));
+    out.line(QString(61, u'-'));
+    out.line(u"<ADIF_VER:5>3.0.4");
+    out.line(u"<PROGRAMID:10>Quirvo+Dex");
+    out.ascii("<USERDEF1:");
+    out.number(header.creator.size());
+    out.ascii(":I>");
+    out.line(header.creator);
+    out.line(u"<EOH>");
+
+    for (const LogTable::Row &row : qsos) {
+        out.field("CONTEST_ID", row[C::ColLogName], true);
+        out.field("OPERATOR", row[C::ColOperator]);
+        out.field("STX_STRING", row[C::ColPrg]);
+        out.field("CALL", row[C::ColQrz]);
+        out.field("NAME", row[C::ColQra]);
+        out.field("QSO_DATE", AdifValues::dateToAdif(row[C::ColDate]));
+        out.field("TIME_ON", AdifValues::timeToAdif(row[C::ColTime]));
+        out.field("FREQ", row[C::ColQrg]);
+        out.field("BAND", u"11M");
+        out.field("MODE", row[C::ColMode]);
+        out.field("RST_SENT", row[C::ColQsa]);
+        out.field("QSL_RCVD", AdifValues::qslToAdif(row[C::ColQslRcv]));
+        out.field("QSL_SENT", AdifValues::qslToAdif(row[C::ColQslSent]));
+        out.field("COMMENT", row[C::ColComment]);
+        out.line(u" <EOR>");
+    }
+    return out.take();
+}
+
+QString proposedFileName(const QString &logName)
+{
+    QString name = logName;
+    name.replace(u'/', u'_');
+    name.replace(u' ', u'_');
+    return name;
+}
+
+} // namespace AdifWriter

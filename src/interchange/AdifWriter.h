@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/LogTable.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <span>
+
+namespace AdifWriter {
+// "Versión <program version>.CB", the version text the about box shows too.
+QString defaultVersionText();
+}
+
+// What the free-text header of an exported file says about the log; the
+// window fills it from its information labels.
+struct AdifExportHeader
+{
+    QString creator;       // creator call sign, also written as USERDEF1
+    QString logName;
+    QString qsoCount;      // as the QSO counter shows it
+    QString divisionCount; // as the division counter shows it
+    QDateTime localTime;   // local date and time of the export
+    QString versionText = AdifWriter::defaultVersionText();
+};
+
+namespace AdifWriter {
+
+// The whole .adi file: eleven header lines, then one record line per QSO row
+// in the given order. UTF-8 without byte-order mark, every line ended by
+// CR LF. Field lengths count the characters (UTF-16 code units) of the value
+// written, so a date or time cell of an odd shape still gives a readable field.
+// An empty list gives the header alone; refusing an empty log is the caller's.
+QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos);
+
+// The file name the save dialog proposes: the log name with every "/" and
+// every space replaced by "_".
+QString proposedFileName(const QString &logName);
+
+} // namespace AdifWriter

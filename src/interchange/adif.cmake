@@ -1,0 +1,6 @@
+target_sources(qdcore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AdifValues.cpp ${CMAKE_CURRENT_LIST_DIR}/AdifValues.h
+  ${CMAKE_CURRENT_LIST_DIR}/AdifWriter.cpp ${CMAKE_CURRENT_LIST_DIR}/AdifWriter.h
+  ${CMAKE_CURRENT_LIST_DIR}/AdifReader.cpp ${CMAKE_CURRENT_LIST_DIR}/AdifReader.h
+  ${CMAKE_CURRENT_LIST_DIR}/AdifImport.cpp ${CMAKE_CURRENT_LIST_DIR}/AdifImport.h
+)

@@ -1,0 +1,1 @@
+qd_add_logic_test(tst_adif ${CMAKE_CURRENT_LIST_DIR}/tst_adif.cpp)

@@ -1,0 +1,449 @@
+#include "interchange/AdifImport.h"
+#include "interchange/AdifReader.h"
+#include "interchange/AdifWriter.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using C = LogTable::Column;
+using Row = LogTable::Row;
+
+namespace {
+
+Row makeRow(std::initializer_list<QString> cells)
+{
+    Row row;
+    size_t i = 0;
+    for (const QString &cell : cells)
+        row[i++] = cell;
+    return row;
+}
+
+QStringList cellsOf(const Row &row)
+{
+    return QStringList(row.begin(), row.end());
+}
+
+// The tables below spell a row as its cells joined by "|"; trailing empty
+// cells may be left out.
+QStringList split(const QString &joined)
+{
+    QStringList cells = joined.split(u'|');
+    while (cells.size() < C::ColumnCount)
+        cells << QString();
+    return cells;
+}
+
+AdifExportHeader sampleHeader()
+{
+    AdifExportHeader header;
+    header.creator = QStringLiteral("30KUX004");
+    header.logName = QStringLiteral("30KUX/001");
+    header.qsoCount = QStringLiteral("2");
+    header.divisionCount = QStringLiteral("2");
+    header.localTime = QDateTime(QDate(2015, 3, 14), QTime(9, 5));
+    header.versionText = QStringLiteral("Versión 5.28.5.15.CB");
+    return header;
+}
+
+std::vector<Row> sampleRows()
+{
+    return {
+        makeRow({u"30KUX/001"_s, u"30KUX004"_s, u"001"_s, u"14AT12"_s, u"José"_s, u"14/03/2015"_s,
+                 u"12:30"_s, u"27555"_s, u"SSB"_s, u"59"_s, u"NO"_s, u"SI"_s, u"AÑO NUEVO"_s}),
+        makeRow({u"30KUX/001"_s, u"30KUX004"_s, u"002"_s, u"1AB234"_s, QString(), u"15/03/2015"_s,
+                 u"00:05"_s, u"27455"_s, u"FM"_s, u"+0"_s, QString(), u"NO"_s, QString()}),
+    };
+}
+
+QString sampleFileText()
+{
+    const std::vector<Row> rows = sampleRows();
+    return QString::fromUtf8(AdifWriter::write(sampleHeader(), rows));
+}
+
+} // namespace
+
+class TestAdif : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportSmallLog();
+    void exportDateTimeLengths_data();
+    void exportDateTimeLengths();
+    void proposedFileName();
+
+    void read_data();
+    void read();
+    void ownFileHeader_data();
+    void ownFileHeader();
+    void everyCutOfAnOwnFileReadsCleanly();
+    void decode_data();
+    void decode();
+
+    void foreignFileImport();
+    void foreignNumbering_data();
+    void foreignNumbering();
+    void foreignDialogNormalisation_data();
+    void foreignDialogNormalisation();
+    void canMerge_data();
+    void canMerge();
+    void fillEmptyQsl_data();
+    void fillEmptyQsl();
+};
+
+void TestAdif::exportSmallLog()
+{
+    const QByteArray bytes = AdifWriter::write(sampleHeader(), sampleRows());
+
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.endsWith("\r\n"));
+    QStringList lines = QString::fromUtf8(bytes).split(u"\r\n"_s);
+    QCOMPARE(lines.takeLast(), QString()); // after the final CR LF
+    for (const QString &line : std::as_const(lines))
+        QVERIFY2(!line.contains(u'\r') && !line.contains(u'\n'), qPrintable(line));
+
+    const QStringList expected = {
+        u"ADIF creado por Quirvo+Dex Ver.: 5.28.5.15.CB"_s,
+        u"DE: 30KUX004"_s,
+        u"FECHA: 14/03/2015 09:05 (Local)"_s,
+        u"ACTIVACION: 30KUX/001"_s,
+        u"QSO'S: 2"_s,
+        u"DIVISIONES: 2"_s,
+        QString(61, u'-'),
+        u"<ADIF_VER:5>3.0.4"_s,
+        u"<PROGRAMID:10>Quirvo+Dex"_s,
+        u"<USERDEF1:8:I>30KUX004"_s,
+        u"<EOH>"_s,
+        // "José" and "AÑO NUEVO" are 4 and 9 characters, 5 and 10 bytes.
+        u"<CONTEST_ID:9>30KUX/001 <OPERATOR:8>30KUX004 <STX_STRING:3>001 <CALL:6>14AT12 <NAME:4>José "
+        "<QSO_DATE:8>20150314 <TIME_ON:4>1230 <FREQ:5>27555 <BAND:3>11M <MODE:3>SSB <RST_SENT:2>59 "
+        "<QSL_RCVD:1>N <QSL_SENT:1>Y <COMMENT:9>AÑO NUEVO <EOR>"_s,
+        u"<CONTEST_ID:9>30KUX/001 <OPERATOR:8>30KUX004 <STX_STRING:3>002 <CALL:6>1AB234 <NAME:0> "
+        "<QSO_DATE:8>20150315 <TIME_ON:4>0005 <FREQ:5>27455 <BAND:3>11M <MODE:2>FM <RST_SENT:2>+0 "
+        "<QSL_RCVD:1>Y <QSL_SENT:1>N <COMMENT:0> <EOR>"_s,
+    };
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(lines.at(i), expected.at(i));
+}
+
+void TestAdif::exportDateTimeLengths_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("dateField");
+    QTest::addColumn<QString>("timeField");
+
+    QTest::newRow("well formed") << u"14/03/2015"_s << u"12:30"_s
+                                 << u"<QSO_DATE:8>20150314"_s << u"<TIME_ON:4>1230"_s;
+    QTest::newRow("empty cells") << QString() << QString() << u"<QSO_DATE:0> "_s << u"<TIME_ON:0> "_s;
+    QTest::newRow("no separators") << u"2015"_s << u"1230"_s << u"<QSO_DATE:4>1520"_s << u"<TIME_ON:4>1230"_s;
+    QTest::newRow("seconds") << u"14/03/2015"_s << u"12:30:45"_s
+                             << u"<QSO_DATE:8>20150314"_s << u"<TIME_ON:6>123045"_s;
+}
+
+void TestAdif::exportDateTimeLengths()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(QString, dateField);
+    QFETCH(QString, timeField);
+
+    Row row = sampleRows().front();
+    row[C::ColDate] = date;
+    row[C::ColTime] = time;
+    const std::vector<Row> rows{row};
+    const QString text = QString::fromUtf8(AdifWriter::write(sampleHeader(), rows));
+    QVERIFY2(text.contains(dateField), qPrintable(text));
+    QVERIFY2(text.contains(timeField), qPrintable(text));
+
+    // The record stays readable: the fields after the date and time are intact.
+    const AdifContent back = AdifReader::read(text);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.rows.size(), size_t(1));
+    QCOMPARE(back.rows[0][C::ColQrg], u"27555"_s);
+    QCOMPARE(back.rows[0][C::ColComment], u"AÑO NUEVO"_s);
+}
+
+void TestAdif::proposedFileName()
+{
+    QCOMPARE(AdifWriter::proposedFileName(u"30KUX/001 CABO"_s), u"30KUX_001_CABO"_s);
+}
+
+void TestAdif::read_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows"); // each row: 13 cells joined by "|"
+    QTest::addColumn<QString>("errorField"); // empty: the whole text reads
+
+    QTest::newRow("own file round trip")
+        << sampleFileText()
+        << QStringList{u"30KUX/001|30KUX004|001|14AT12|JOSÉ|14/03/2015|12:30|27555|SSB|59|NO|SI|AÑO NUEVO"_s,
+                       u"30KUX/001|30KUX004|002|1AB234||15/03/2015|00:05|27455|FM|+0|SI|NO|"_s}
+        << QString();
+    QTest::newRow("one field per line")
+        << u"<CALL:4>AAAA\n<QSO_DATE:8>20150314\n<TIME_ON:4>1230\n<EOR>\n"
+           "<CALL:4>BBBB\n<TIME_ON:4>0900\n<EOR>\n"_s
+        << QStringList{u"|||AAAA||14/03/2015|12:30"_s, u"|||BBBB|||09:00"_s} << QString();
+    QTest::newRow("value across a line break")
+        << u"<COMMENT:10>LINEA\r\nDOS <CALL:4>AAAA <EOR>"_s
+        << QStringList{u"|||AAAA|||||||||LINEA\r\nDOS"_s} << QString();
+    QTest::newRow("several records on one line")
+        << u"<CALL:4>AAAA <EOR><CALL:4>BBBB<EOR> <CALL:4>CCCC <EOR>\r\n"_s
+        << QStringList{u"|||AAAA"_s, u"|||BBBB"_s, u"|||CCCC"_s} << QString();
+    QTest::newRow("record missing a field")
+        << u"<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB <NAME:3>ANA <EOR>\r\n"_s
+        << QStringList{u"|||AAAA"_s, u"|||BBBB|ANA"_s} << QString();
+    QTest::newRow("three-digit length")
+        << u"<COMMENT:120>"_s + QString(100, u'X') + u"<CALL:4>ZZZZ<EOR>123"_s + u"<CALL:4>AAAA <EOR>"_s
+        << QStringList{u"|||AAAA|||||||||"_s + QString(100, u'X') + u"<CALL:4>ZZZZ<EOR>123"_s} << QString();
+    QTest::newRow("type indicators")
+        << u"<CALL:6:S>14AT12 <QSO_DATE:8:D>20150314 <TIME_ON:6:T>123045 <FREQ:6:N>27.555 <EOR>"_s
+        << QStringList{u"|||14AT12||14/03/2015|12:30|27.555"_s} << QString();
+    QTest::newRow("lower case")
+        << u"<call:6>14at12 <name:4>josé <qsl_rcvd:1>n <qsl_sent:1>y <eor>"_s
+        << QStringList{u"|||14AT12|JOSÉ||||||NO|SI"_s} << QString();
+    QTest::newRow("empty values")
+        << u"<QSL_RCVD:0> <QSL_SENT:0> <QSO_DATE:0> <TIME_ON:0> <CALL:0> <EOR>"_s
+        << QStringList{u"||||||||||SI|SI"_s} << QString();
+    QTest::newRow("first of a repeated field counts")
+        << u"<CALL:4>AAAA <CALL:4>BBBB <EOR>"_s << QStringList{u"|||AAAA"_s} << QString();
+    QTest::newRow("header with EOH")
+        << u"Exported by another program <today>\r\n<ADIF_VER:5>3.1.4 <CALL:5>HEADR\r\n<EOH>\r\n"
+           "<CALL:4>AAAA <EOR>\r\n"_s
+        << QStringList{u"|||AAAA"_s} << QString();
+    QTest::newRow("fields after the last EOR")
+        << u"<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB\r\n"_s << QStringList{u"|||AAAA"_s} << QString();
+    QTest::newRow("empty file") << QString() << QStringList() << QString();
+
+    QTest::newRow("length not a number")
+        << u"<CALL:4>AAAA <EOR>\r\n<NAME:X>ANA <CALL:4>BBBB <EOR>\r\n<CALL:4>CCCC <EOR>\r\n"_s
+        << QStringList{u"|||AAAA"_s} << u"NAME"_s;
+    QTest::newRow("letter after the digits")
+        << u"<CALL:4>AAAA <EOR>\r\n<COMMENT:1O>UNO DOS TRES <EOR>\r\n"_s << QStringList{u"|||AAAA"_s} << u"COMMENT"_s;
+    QTest::newRow("length with a sign")
+        << u"<CALL:4>AAAA <EOR>\r\n<QSO_DATE:-2> <EOR>\r\n"_s << QStringList{u"|||AAAA"_s} << u"QSO_DATE"_s;
+    QTest::newRow("length past the end")
+        << u"<CALL:4>AAAA <EOR>\r\n<COMMENT:50>CORTO <EOR>\r\n"_s << QStringList{u"|||AAAA"_s} << u"COMMENT"_s;
+    QTest::newRow("length beyond any integer")
+        << u"<CALL:4>AAAA <EOR><CALL:99999999999999999999999>B<EOR>"_s << QStringList{u"|||AAAA"_s}
+        << u"CALL"_s;
+    QTest::newRow("unclosed length at the end")
+        << u"<CALL:4>AAAA <EOR><CALL:12"_s << QStringList{u"|||AAAA"_s} << u"CALL"_s;
+}
+
+void TestAdif::read()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, errorField);
+
+    const AdifContent content = AdifReader::read(text);
+    if (errorField.isEmpty()) {
+        QVERIFY2(content.ok(), qPrintable(content.error));
+    } else {
+        QVERIFY(!content.ok());
+        QVERIFY2(content.error.contains(errorField), qPrintable(content.error));
+    }
+    QCOMPARE(content.rows.size(), size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(cellsOf(content.rows[size_t(i)]), split(rows.at(i)));
+}
+
+void TestAdif::ownFileHeader_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ownFile");
+    QTest::addColumn<QString>("creator");
+    QTest::addColumn<QString>("logName");
+
+    QTest::newRow("exported") << sampleFileText() << true << u"30KUX004"_s << u"30KUX/001"_s;
+    QTest::newRow("edited in lower case")
+        << u"adif creado por quirvo+dex ver.: 5.0\nde: 30kux004\nfecha: x\nactivacion: 30kux/001\n"_s << true
+        << u"30KUX004"_s << u"30KUX/001"_s;
+    QTest::newRow("name elsewhere in the line")
+        << u"ADIF from Quirvo+Dex\r\nDE: 30KUX004\r\n\r\nACTIVACION: 30KUX/001\r\n"_s << false << QString()
+        << QString();
+    QTest::newRow("first line only") << u"ADIF creado por Quirvo+Dex"_s << true << QString() << QString();
+    QTest::newRow("foreign file") << u"<CALL:4>AAAA <EOR>"_s << false << QString() << QString();
+}
+
+void TestAdif::ownFileHeader()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ownFile);
+    QFETCH(QString, creator);
+    QFETCH(QString, logName);
+
+    const AdifContent content = AdifReader::read(text);
+    QCOMPARE(content.ownFile, ownFile);
+    QCOMPARE(content.creator, creator);
+    QCOMPARE(content.logName, logName);
+}
+
+void TestAdif::everyCutOfAnOwnFileReadsCleanly()
+{
+    // A file cut anywhere (a broken copy, a full disk) gives whole records
+    // from its start and at most an error, never a half-filled row.
+    const QString text = sampleFileText();
+    const AdifContent whole = AdifReader::read(text);
+    QVERIFY(whole.ok());
+    for (qsizetype cut = 0; cut < text.size(); ++cut) {
+        const AdifContent head = AdifReader::read(QStringView(text).left(cut));
+        QVERIFY(head.rows.size() <= whole.rows.size());
+        for (size_t i = 0; i < head.rows.size(); ++i)
+            QCOMPARE(cellsOf(head.rows[i]), cellsOf(whole.rows[i]));
+    }
+}
+
+void TestAdif::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF<NAME:4>PE\xC3\x91" "A") << u"<NAME:4>PEÑA"_s;
+    QTest::newRow("utf-8") << QByteArray("<NAME:4>PE\xC3\x91" "A") << u"<NAME:4>PEÑA"_s;
+    QTest::newRow("windows-1252") << QByteArray("<NAME:4>PE\xD1" "A") << u"<NAME:4>PEÑA"_s;
+}
+
+void TestAdif::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(AdifReader::decode(bytes, u"WINDOWS-1252"_s), text);
+}
+
+void TestAdif::foreignFileImport()
+{
+    QFile file(QFINDTESTDATA("adif/foreign_logger.adi"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const AdifContent content = AdifReader::read(AdifReader::decode(file.readAll(), u"WINDOWS-1252"_s));
+    QVERIFY2(content.ok(), qPrintable(content.error));
+    QVERIFY(!content.ownFile);
+
+    std::vector<Row> rows = content.rows;
+    AdifImport::completeForeignRows(rows, u"30KUX/001"_s);
+    AdifImport::removeQrgDots(rows);
+
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(cellsOf(rows[0]),
+             split(u"30KUX/001||001|14AT12|JOSÉ|01/07/2024|18:30|27555|SSB|59|NO|SI|PRIMER CONTACTO DEL DÍA"_s));
+    QCOMPARE(cellsOf(rows[1]), split(u"30KUX/001||002|30AB004||02/07/2024|09:05|27455|FM|+0|||"_s));
+}
+
+void TestAdif::foreignNumbering_data()
+{
+    QTest::addColumn<QStringList>("prgs");
+    QTest::addColumn<QStringList>("expected");
+
+    QStringList none(120);
+    QStringList numbered;
+    for (int i = 1; i <= 120; ++i)
+        numbered << AdifImport::progressiveNumber(i);
+    QTest::newRow("no PRG") << none << numbered;
+    QTest::newRow("one QSO without PRG") << QStringList{QString()} << QStringList{u"001"_s};
+    QTest::newRow("PRG from the file") << QStringList{u"005"_s, QString()} << QStringList{u"005"_s, QString()};
+    QTest::newRow("only the second row has one")
+        << QStringList{QString(), u"007"_s} << QStringList{QString(), u"007"_s};
+    QTest::newRow("first two rows without") << QStringList{QString(), QString(), u"003"_s}
+                                            << QStringList{u"001"_s, u"002"_s, u"003"_s};
+}
+
+void TestAdif::foreignNumbering()
+{
+    QFETCH(QStringList, prgs);
+    QFETCH(QStringList, expected);
+
+    std::vector<Row> rows(size_t(prgs.size()));
+    for (int i = 0; i < prgs.size(); ++i)
+        rows[size_t(i)][C::ColPrg] = prgs.at(i);
+    AdifImport::completeForeignRows(rows, u"LOG"_s);
+    for (int i = 0; i < prgs.size(); ++i) {
+        QCOMPARE(rows[size_t(i)][C::ColPrg], expected.at(i));
+        QCOMPARE(rows[size_t(i)][C::ColLogName], u"LOG"_s);
+    }
+    if (prgs.size() >= 100) {
+        QCOMPARE(rows[8][C::ColPrg], u"009"_s);
+        QCOMPARE(rows[9][C::ColPrg], u"010"_s);
+        QCOMPARE(rows[99][C::ColPrg], u"100"_s);
+    }
+}
+
+void TestAdif::foreignDialogNormalisation_data()
+{
+    QTest::addColumn<QString>("logName");
+    QTest::addColumn<QString>("callSign");
+    QTest::addColumn<QString>("normalLogName");
+    QTest::addColumn<QString>("normalCallSign");
+
+    QTest::newRow("plain") << u"CABO"_s << u"30AB004"_s << u"CABO"_s << u"30AB004"_s;
+    QTest::newRow("one leading zero, dashes")
+        << u"00-CABO-1"_s << u"030-AB-004"_s << u"0CABO1"_s << u"30AB004"_s;
+    QTest::newRow("KUX gets its slash") << u"30KUX001"_s << u"30KUX"_s << u"30KUX/001"_s << u"30KUX"_s;
+    QTest::newRow("KUX keeps one slash") << u"30KUX/001"_s << u"1AB1"_s << u"30KUX/001"_s << u"1AB1"_s;
+}
+
+void TestAdif::foreignDialogNormalisation()
+{
+    QFETCH(QString, logName);
+    QFETCH(QString, callSign);
+    QFETCH(QString, normalLogName);
+    QFETCH(QString, normalCallSign);
+    QCOMPARE(AdifImport::normalizeForeignLogName(logName), normalLogName);
+    QCOMPARE(AdifImport::normalizeForeignCallSign(callSign), normalCallSign);
+}
+
+void TestAdif::canMerge_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shownLogName");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("same log") << sampleFileText() << u"30KUX/001"_s << true;
+    QTest::newRow("another log") << sampleFileText() << u"30KUX/002"_s << false;
+    QTest::newRow("letter case differs") << sampleFileText() << u"30kux/001"_s << false;
+    QTest::newRow("foreign file") << u"<CONTEST_ID:9>30KUX/001 <EOR>"_s << u"30KUX/001"_s << false;
+}
+
+void TestAdif::canMerge()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shownLogName);
+    QFETCH(bool, accepted);
+    QCOMPARE(AdifImport::canMerge(AdifReader::read(text), shownLogName), accepted);
+}
+
+void TestAdif::fillEmptyQsl_data()
+{
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("receivedAfter");
+    QTest::addColumn<QString>("sentAfter");
+
+    QTest::newRow("both empty") << QString() << QString() << true << u"NO"_s << u"NO"_s;
+    QTest::newRow("sent empty") << u"SI"_s << QString() << true << u"NO"_s << u"NO"_s;
+    QTest::newRow("both set") << u"SI"_s << u"NO"_s << false << u"SI"_s << u"NO"_s;
+}
+
+void TestAdif::fillEmptyQsl()
+{
+    QFETCH(QString, received);
+    QFETCH(QString, sent);
+    QFETCH(bool, changed);
+    QFETCH(QString, receivedAfter);
+    QFETCH(QString, sentAfter);
+
+    Row row;
+    row[C::ColQslRcv] = received;
+    row[C::ColQslSent] = sent;
+    QCOMPARE(AdifImport::fillEmptyQsl(row), changed);
+    QCOMPARE(row[C::ColQslRcv], receivedAfter);
+    QCOMPARE(row[C::ColQslSent], sentAfter);
+}
+
+QTEST_GUILESS_MAIN(TestAdif)
+#include "tst_adif.moc"
