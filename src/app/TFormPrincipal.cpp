@@ -4,9 +4,13 @@
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/EntryRules.h"
+#include "logfile/LogFileCommands.h"
+#include "logfile/TFormActivador.h"
+#include "logfile/TFormNuevo.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -70,6 +74,7 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     , mClock(clock)
     , mStartupFile(startupFile)
     , mTable(new LogTable(this))
+    , mLogFiles(std::make_unique<LogFileCommands>(*this))
 {
     setObjectName(QStringLiteral("TFormPrincipal"));
     setWindowTitle(QStringLiteral("*** Quirvo+Dex ***"));
@@ -101,6 +106,8 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     ComboBoxModo->setCurrentIndex(0);
 
     syncViewToCurrentRow();
+    createWindows();
+    connectFileCommands();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -457,6 +464,24 @@ void TFormPrincipal::buildTimers()
     Timer1Timer();
 }
 
+void TFormPrincipal::createWindows()
+{
+    // Every window lives for the whole run, created here in a fixed order.
+    mFormNuevo = new TFormNuevo(*this);
+    mFormActivador = new TFormActivador(*this);
+}
+
+void TFormPrincipal::connectFileCommands()
+{
+    connect(ActionNuevo, &QAction::triggered, this, &TFormPrincipal::ActionNuevoClick);
+    connect(ActionAbrir, &QAction::triggered, this, [this] { mLogFiles->abrir(); });
+    connect(ActionUnir, &QAction::triggered, this, [this] { mLogFiles->unir(); });
+    connect(ActionGuardar, &QAction::triggered, this, [this] { mLogFiles->guardar(); });
+    connect(ActionGuardarComo, &QAction::triggered, this, [this] { mLogFiles->guardarComo(); });
+    connect(ActionCambiarNombre, &QAction::triggered, this, &TFormPrincipal::enterRenameMode);
+    connect(ActionCambiarActivador, &QAction::triggered, this, [this] { mFormActivador->exec(); });
+}
+
 void TFormPrincipal::loadDivisionTable()
 {
     const auto used = divisionTable.loadFirst(DivisionTable::searchPaths(mSettings.installFolder()),
@@ -472,7 +497,79 @@ void TFormPrincipal::showEvent(QShowEvent *event)
         return;
     mFirstShow = false;
     EditQrz->setFocus();
-    // The log named on the command line is opened with the log files.
+    if (!mStartupFile.isEmpty())
+        QTimer::singleShot(0, this, [this] { mLogFiles->openStartupFile(mStartupFile); });
+}
+
+void TFormPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (connected == QLatin1String("SI") && unsentChanges) {
+        // "No" ends the program at once, without saving.
+        if (askUploadUnsent()) {
+            uploadLogAndWait();
+            saveLog();
+        }
+        event->accept();
+        return;
+    }
+    if (!mDialogs.ask(this, kTitle, QStringLiteral("¿Quieres cerrar Quirvo+Dex?"))) {
+        event->ignore();
+        return;
+    }
+    if (mTable->totalRows() >= 3) {
+        sortLogTable(LogTable::ColPrg);
+        saveLog();
+    }
+    event->accept();
+}
+
+void TFormPrincipal::ActionNuevoClick()
+{
+    if (mTable->totalRows() == 2) {
+        mFormNuevo->exec();
+        return;
+    }
+    if (logLoaded
+        && !mDialogs.ask(this, kTitle,
+                         QStringLiteral("Todos los datos contenidos en la tabla se borrarán. ¿Deseas continuar?")))
+        return;
+    if (LabelActn->text() != kNoLogName)
+        leaveCurrentLog();
+    mFormNuevo->exec();
+}
+
+void TFormPrincipal::leaveCurrentLog()
+{
+    if (connected == QLatin1String("SI") && unsentChanges) {
+        if (askUploadUnsent()) {
+            uploadLogAndWait();
+            saveLog();
+        }
+        return;
+    }
+    if (hasFile) {
+        mLogFiles->guardar();
+        return;
+    }
+    sortLogTable(LogTable::ColPrg);
+    mLogFiles->saveIfNoFile();
+}
+
+void TFormPrincipal::saveLog()
+{
+    if (hasFile)
+        mLogFiles->guardar();
+    else
+        mLogFiles->saveIfNoFile();
+}
+
+bool TFormPrincipal::askUploadUnsent()
+{
+    return mDialogs.ask(this, kTitle, QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
+}
+
+void TFormPrincipal::uploadLogAndWait()
+{
 }
 
 // ---------------------------------------------------------------- timers
@@ -769,9 +866,8 @@ void TFormPrincipal::runCommandCode()
     if (code == QLatin1String("41")) {
         // The connect dialog arrives with the server link.
     }
-    if (code == QLatin1String("28")) {
-        // The creator dialog arrives with the merging of log files.
-    }
+    if (code == QLatin1String("28"))
+        mFormActivador->exec();
     if (code == QLatin1String("56"))
         enterRenameMode();
     if (code == QLatin1String("64"))
@@ -932,6 +1028,7 @@ void TFormPrincipal::sendNewQso(int row)
 
 void TFormPrincipal::saveAfterStore()
 {
+    saveLog();
 }
 
 void TFormPrincipal::clearLogTable()
@@ -961,13 +1058,7 @@ void sortPrgIndex(std::vector<TFormPrincipal::PrgEntry> &index)
 
 void TFormPrincipal::computeNextPrg()
 {
-    prgIndex.clear();
-    prgIndex.reserve(size_t(mTable->qsoCount()));
-    for (int row = 1; row <= mTable->qsoCount(); ++row) {
-        const LogTable::Row &r = mTable->row(row);
-        prgIndex.push_back({r[LogTable::ColPrg], r[LogTable::ColDate], r[LogTable::ColTime],
-                            r[LogTable::ColQrg], r[LogTable::ColMode]});
-    }
+    rebuildPrgIndex();
     sortPrgIndex(prgIndex);
     if (prgIndex.empty()) {
         EditProg->setText(QStringLiteral("001"));
@@ -975,6 +1066,17 @@ void TFormPrincipal::computeNextPrg()
     }
     if (const auto next = EntryRules::nextPrg(prgIndex.back().prg))
         EditProg->setText(*next);
+}
+
+void TFormPrincipal::rebuildPrgIndex()
+{
+    prgIndex.clear();
+    prgIndex.reserve(size_t(mTable->qsoCount()));
+    for (int row = 1; row <= mTable->qsoCount(); ++row) {
+        const LogTable::Row &r = mTable->row(row);
+        prgIndex.push_back({r[LogTable::ColPrg], r[LogTable::ColDate], r[LogTable::ColTime],
+                            r[LogTable::ColQrg], r[LogTable::ColMode]});
+    }
 }
 
 void TFormPrincipal::recountDivisions()

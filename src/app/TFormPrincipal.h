@@ -6,9 +6,13 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class AppSettings;
+class LogFileCommands;
+class TFormActivador;
+class TFormNuevo;
 class Clock;
 class Dialogs;
 class QAction;
@@ -72,6 +76,9 @@ public:
     void goToEntryRow();
     void sortLogTable(int column);
     void recountDivisions();
+    void leaveCurrentLog();
+    // prgIndex from the QSO rows in table order, not sorted.
+    void rebuildPrgIndex();
 
     // The current row of the log table (log numbering: 1 = first QSO).
     int currentRow() const { return mCurrentRow; }
@@ -85,6 +92,13 @@ public:
     AppSettings &settings() const { return mSettings; }
     bool renameMode() const { return mRenameMode; }
     void enterRenameMode();
+    // Keeps the table's selection on the current row after the table was
+    // replaced; runs nothing.
+    void syncViewToCurrentRow();
+
+    LogFileCommands *logFiles() const { return mLogFiles.get(); }
+    TFormNuevo *formNuevo() const { return mFormNuevo; }
+    TFormActivador *formActivador() const { return mFormActivador; }
 
     // ---- Controls ----
     QTableView *Tabla = nullptr;
@@ -174,11 +188,13 @@ public:
     void EditHoraExit();
     void ComboBoxModoSelect(int index);
     void runCommandCode();
+    void ActionNuevoClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildTable(QWidget *content);
@@ -187,7 +203,16 @@ private:
     void buildMenu();
     void buildTimers();
     void loadDivisionTable();
-    void syncViewToCurrentRow();
+    void createWindows();
+    void connectFileCommands();
+    // Saves the shown log to its file, or asks for one.
+    void saveLog();
+    // While connected with unsent changes: asks whether to upload the log
+    // first; true when the user said yes.
+    bool askUploadUnsent();
+    // Uploads the log and waits for the upload to end; arrives with the
+    // server link.
+    void uploadLogAndWait();
     void onViewCurrentRowChanged(int modelRow);
     void onViewClicked(int modelRow);
     bool handleFieldKeyPress(QObject *watched, QKeyEvent *event);
@@ -214,4 +239,7 @@ private:
     int mPendingClickRow = -1;
     bool mRenameMode = false;
     bool mFirstShow = true;
+    std::unique_ptr<LogFileCommands> mLogFiles;
+    TFormNuevo *mFormNuevo = nullptr;
+    TFormActivador *mFormActivador = nullptr;
 };

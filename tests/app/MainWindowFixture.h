@@ -37,9 +37,9 @@ struct MainWindowFixture {
         settings->setValue(QStringLiteral("general/installFolder"), dir.filePath(QStringLiteral("install")));
     }
 
-    TFormPrincipal *open()
+    TFormPrincipal *open(const QString &startupFile = QString())
     {
-        w = std::make_unique<TFormPrincipal>(*settings, dialogs, clock);
+        w = std::make_unique<TFormPrincipal>(*settings, dialogs, clock, startupFile);
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
@@ -62,6 +62,8 @@ struct MainWindowFixture {
         for (QChar c : text)
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
     }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
 
     QString cell(int col, int row) const { return w->logTable()->cell(col, row); }
 };

@@ -83,7 +83,7 @@ void TestMainWindow::startUpState()
     QCOMPARE(w->minimumSize(), QSize(800, 400));
     QCOMPARE(w->maximumSize(), QSize(1066, 640));
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(f.dialogs.messages().isEmpty());
 
     QCOMPARE(w->logTable()->totalRows(), 2);
     QCOMPARE(w->currentRow(), w->logTable()->entryRow());
@@ -262,7 +262,7 @@ void TestMainWindow::divisionTableFoundInWorkingFolder()
     QDir::setCurrent(f.dir.path());
     TFormPrincipal *w = f.open();
     QDir::setCurrent(cwd);
-    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(f.dialogs.messages().isEmpty());
     QCOMPARE(w->divisionTable.lines(), (QStringList{"uno", "dos"}));
 }
 
@@ -309,7 +309,7 @@ void TestMainWindow::refusedCharacters()
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), QStringLiteral("12"));
     if (secondLine.isEmpty()) {
-        QVERIFY(f.dialogs.shown.isEmpty());
+        QVERIFY(f.dialogs.messages().isEmpty());
         return;
     }
     QCOMPARE(f.dialogs.messages().size(), 1);
@@ -330,7 +330,7 @@ void TestMainWindow::typedTextIsUpperCase()
     QVERIFY(w->ComboBoxModo->currentText().endsWith(u'X'));
     QTest::keyClicks(w->EditQrz, QStringLiteral("12345678"));
     QCOMPARE(w->EditQrz->text().size(), 10);
-    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(f.dialogs.messages().isEmpty());
 }
 
 void TestMainWindow::enterInsertAndHome()
@@ -510,7 +510,7 @@ void TestMainWindow::addChecks()
         QCOMPARE(w->logTable()->qsoCount(), 0);
         return;
     }
-    QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.messageTexts().join(u'|')));
+    QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messageTexts().join(u'|')));
     QCOMPARE(w->logTable()->qsoCount(), 1);
     QCOMPARE(f.cell(LogTable::ColQrz, 1), stored[0]);
     QCOMPARE(f.cell(LogTable::ColDate, 1), stored[1]);
@@ -590,7 +590,7 @@ void TestMainWindow::renameWritesEveryRow()
     w->EditActivacion->setText(QStringLiteral("ISLA"));
     w->EditQrz->setText(QStringLiteral("1")); // no length check in rename mode
     w->addOrUpdateQso();
-    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(f.dialogs.messages().isEmpty());
     QCOMPARE(f.cell(LogTable::ColLogName, 1), QStringLiteral("ISLA"));
     QCOMPARE(f.cell(LogTable::ColLogName, 2), QStringLiteral("ISLA"));
     QCOMPARE(w->logTable()->qsoCount(), 2);

@@ -1,0 +1,572 @@
+#include "../app/MainWindowFixture.h"
+
+#include "app/Application.h"
+#include "logfile/KuxFile.h"
+#include "logfile/LogFileCommands.h"
+#include "logfile/TFormActivador.h"
+#include "logfile/TFormNuevo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+const QString kUnreadable = QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado.");
+
+QByteArray i32(qint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray rec(const QString &text)
+{
+    QByteArray b = i32(qint32(text.size()));
+    for (QChar c : text) {
+        b.append(char(c.unicode() & 0xFF));
+        b.append(char(c.unicode() >> 8));
+    }
+    return b;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// Runs modal dialog interaction once the dialog is up.
+template<typename F>
+void whenShown(QDialog *dialog, F f)
+{
+    QTimer::singleShot(0, dialog, [dialog, f] {
+        if (dialog->isVisible())
+            f();
+        else
+            QTimer::singleShot(10, dialog, [dialog, f] { f(); });
+    });
+}
+
+} // namespace
+
+class TestLogFileCommands : public QObject
+{
+    Q_OBJECT
+
+    // A new log through "Crear Log" with a file, and n QSOs added.
+    static void newLog(MainWindowFixture &f, const QString &file, int qsos, const QString &name = QStringLiteral("ISLA"),
+                       const QString &call = QStringLiteral("30KUX4"))
+    {
+        TFormNuevo *d = f.w->formNuevo();
+        d->show();
+        d->EditActivacionN->setText(name);
+        d->EditActivadorN->setText(call);
+        f.dialogs.fileNames << file;
+        d->ButtonAceptarNClick();
+        for (int i = 1; i <= qsos; ++i)
+            f.enterQso(QStringLiteral("14AT%1").arg(i));
+    }
+
+private slots:
+    void knownLogIsWrittenByteForByte();
+    void unreadableFilesAreRefused_data();
+    void unreadableFilesAreRefused();
+    void saveAsOntoExistingFile();
+    void saveWithAndWithoutCurrentFile();
+    void failedWriteIsReportedAndNotRecordedAsSaved();
+
+    void newLogFilters_data();
+    void newLogFilters();
+    void newLogNormalisation_data();
+    void newLogNormalisation();
+    void refusedNewLogLeavesShownLogAlone();
+    void nuevoWithAndWithoutShownLog();
+    void closePaths();
+    void startUpWithFileArgument();
+    void openingSecondLogKeepsNameLabelUntilSelection();
+    void mergeTwoFiles();
+};
+
+void TestLogFileCommands::knownLogIsWrittenByteForByte()
+{
+    MainWindowFixture f;
+    f.open();
+    newLog(f, f.path(QStringLiteral("isla.kux")), 1);
+    QCOMPARE(f.w->currentFileName, f.path(QStringLiteral("isla.kux")));
+    QVERIFY(f.w->hasFile);
+
+    const QStringList captions = {"NOMBRE LOG", "OPERADOR", "PRG.", "QRZ", "QRA", "FECHA", "HORA",
+                                  "QRG", "MODO", "SEÑAL", "RECIBI", "ENVIE", "COMENTARIO"};
+    const QStringList qso = {"ISLA", "30KUX004", "001", "14AT001", "", "15/12/2026", "10:30",
+                             "27555", "SSB", "59", "NO", "NO", ""};
+    QByteArray expected = i32(13) + i32(3);
+    for (int col = 0; col < 13; ++col)
+        expected += rec(captions[col]) + rec(qso[col]) + rec(QString());
+    // The log is saved before the divisions are counted again, so the file
+    // carries the count from before this QSO.
+    expected += rec(QStringLiteral("30KUX004")) + rec(QStringLiteral("0")) + rec(QStringLiteral("ISLA"));
+    QCOMPARE(readAll(f.path(QStringLiteral("isla.kux"))), expected);
+    // "SEÑAL" is 5 code units, not 6 bytes.
+    QVERIFY(expected.contains(QByteArray::fromHex("05000000530045")));
+
+    // Read back into a fresh window.
+    MainWindowFixture g;
+    g.open();
+    g.dialogs.fileNames << f.path(QStringLiteral("isla.kux"));
+    g.w->logFiles()->abrir();
+    QCOMPARE(g.w->logTable()->qsoCount(), 1);
+    for (int col = 0; col < 13; ++col)
+        QCOMPARE(g.cell(col, 1), qso[col]);
+    QCOMPARE(g.w->LabelActn->text(), QStringLiteral("ISLA"));
+    QCOMPARE(g.w->LabelActivador1n->text(), QStringLiteral("30KUX004"));
+    QCOMPARE(g.w->LabelDivisionesn->text(), QStringLiteral("0"));
+    QCOMPARE(g.w->EditProg->text(), QStringLiteral("002"));
+    QVERIFY(g.w->hasFile);
+    QVERIFY(g.w->logLoaded);
+    QVERIFY(g.w->ButtonAgregar->isEnabled());
+    QVERIFY(g.w->ActionGuardarComo->isEnabled());
+}
+
+void TestLogFileCommands::unreadableFilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rowsKept");
+    const QByteArray header = i32(1) + i32(3) + rec(QStringLiteral("NOMBRE LOG"));
+    QTest::newRow("truncated in a cell") << header + rec(QStringLiteral("A")) + i32(5) + QByteArray("x") << 3;
+    QTest::newRow("oversized row count") << i32(13) + i32(0x7fffffff) + rec(QStringLiteral("x")) << 2;
+    QTest::newRow("negative text length") << header + i32(-4) << 3;
+    QTest::newRow("no trailing texts") << header + rec(QStringLiteral("A")) + rec(QString()) << 3;
+}
+
+void TestLogFileCommands::unreadableFilesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rowsKept);
+    MainWindowFixture f;
+    f.open();
+    const QString path = f.path(QStringLiteral("roto.kux"));
+    writeAll(path, bytes);
+    f.dialogs.fileNames << path;
+    f.w->logFiles()->abrir();
+    const auto messages = f.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].caption, QStringLiteral("Error de Archivo"));
+    QCOMPARE(messages[0].text, kUnreadable);
+    QCOMPARE(messages[0].buttons, Dialogs::Buttons::OkCancel);
+    QVERIFY(!f.w->hasFile);
+    QCOMPARE(f.w->currentFileName, path);
+    QVERIFY(f.w->logLoaded);
+    QCOMPARE(f.w->logTable()->totalRows(), rowsKept);
+}
+
+void TestLogFileCommands::saveAsOntoExistingFile()
+{
+    MainWindowFixture f;
+    f.open();
+    newLog(f, f.path(QStringLiteral("a.kux")), 2);
+    const QString other = f.path(QStringLiteral("otro.kux"));
+    writeAll(other, "viejo");
+
+    f.dialogs.reset();
+    f.dialogs.fileNames << other;
+    f.dialogs.answers << Dialogs::Answer::No;
+    f.w->ActionGuardarComo->trigger();
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].caption, QStringLiteral("¡¡Advertencia!!"));
+    QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("El archivo ya existe.\n¿Deseas reemplazarlo?"));
+    QCOMPARE(f.dialogs.messages()[0].icon, Dialogs::Icon::Question);
+    QCOMPARE(readAll(other), QByteArray("viejo"));
+    QCOMPARE(f.w->currentFileName, f.path(QStringLiteral("a.kux")));
+
+    f.dialogs.fileNames << other;
+    f.dialogs.answers << Dialogs::Answer::Yes;
+    f.w->ActionGuardarComo->trigger();
+    QVERIFY(KuxFile::load(other).ok);
+    QCOMPARE(f.w->currentFileName, other);
+    QVERIFY(f.w->hasFile);
+    // The save dialog proposes the log name, with the filter and suffix.
+    const auto save = f.dialogs.shown.first();
+    QCOMPARE(save.kind, QStringLiteral("save"));
+    QCOMPARE(save.text, QStringLiteral("ISLA"));
+    QCOMPARE(save.filter, QStringLiteral("KUX|*.kux"));
+    QCOMPARE(save.defaultSuffix, QStringLiteral("kux"));
+}
+
+void TestLogFileCommands::saveWithAndWithoutCurrentFile()
+{
+    MainWindowFixture f;
+    f.open();
+    newLog(f, f.path(QStringLiteral("a.kux")), 1);
+    f.dialogs.reset();
+    f.enterQso(QStringLiteral("14AT9")); // every add saves without asking
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(KuxFile::load(f.path(QStringLiteral("a.kux"))).rows, 4);
+
+    f.w->currentFileName.clear();
+    f.dialogs.fileNames << f.path(QStringLiteral("b.kux"));
+    f.w->ActionGuardar->trigger();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("save"));
+    QCOMPARE(f.w->currentFileName, f.path(QStringLiteral("b.kux")));
+    QVERIFY(KuxFile::load(f.path(QStringLiteral("b.kux"))).ok);
+
+    // A log without a file asks for one on the next add; cancelling keeps it unsaved.
+    f.w->hasFile = false;
+    f.dialogs.reset();
+    f.enterQso(QStringLiteral("14AT10"));
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("save"));
+    QVERIFY(!f.w->hasFile);
+}
+
+void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
+{
+    MainWindowFixture f;
+    f.open();
+    newLog(f, f.path(QStringLiteral("a.kux")), 1);
+    const QByteArray before = readAll(f.path(QStringLiteral("a.kux")));
+
+    // "Guardar Como..." into a folder that does not exist.
+    f.dialogs.reset();
+    f.dialogs.fileNames << f.path(QStringLiteral("no/existe.kux"));
+    f.w->ActionGuardarComo->trigger();
+    QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable});
+    QCOMPARE(f.dialogs.messages()[0].caption, QStringLiteral("Error de Archivo"));
+    QCOMPARE(f.w->currentFileName, f.path(QStringLiteral("a.kux")));
+    QVERIFY(f.w->hasFile);
+
+    // The current file turns unwritable (here: replaced by a folder): the
+    // add reports it, the old log stays, and the next save asks for a file.
+    QFile::rename(f.path(QStringLiteral("a.kux")), f.path(QStringLiteral("a.bak")));
+    QDir(f.dir.path()).mkdir(QStringLiteral("a.kux"));
+    f.dialogs.reset();
+    f.enterQso(QStringLiteral("14AT2"));
+    QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable});
+    QVERIFY(!f.w->hasFile);
+    QCOMPARE(readAll(f.path(QStringLiteral("a.bak"))), before);
+    f.dialogs.reset();
+    f.dialogs.fileNames << f.path(QStringLiteral("c.kux"));
+    f.enterQso(QStringLiteral("14AT3"));
+    QVERIFY(f.w->hasFile);
+    QCOMPARE(KuxFile::load(f.path(QStringLiteral("c.kux"))).rows, 5);
+}
+
+void TestLogFileCommands::newLogFilters_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // "" = taken
+    const QString nameMsg = QStringLiteral("No se permite el caracter introducido.\n"
+                                           "Solamente números, letras sin espacios y caracter '/'.");
+    const QString callMsg = QStringLiteral("No se permite el caracter introducido.\nSolamente números y letras sin espacios.");
+    QTest::newRow("name space") << "EditActivacionN" << " " << "";
+    QTest::newRow("name slash") << "EditActivacionN" << "/" << "";
+    QTest::newRow("name dot") << "EditActivacionN" << "." << nameMsg;
+    QTest::newRow("call dash") << "EditActivadorN" << "-" << "";
+    QTest::newRow("call slash") << "EditActivadorN" << "/" << callMsg;
+    QTest::newRow("call space") << "EditActivadorN" << " " << callMsg;
+}
+
+void TestLogFileCommands::newLogFilters()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    MainWindowFixture f;
+    f.open();
+    TFormNuevo *d = f.w->formNuevo();
+    d->show();
+    auto *edit = d->findChild<QLineEdit *>(field);
+    QTest::keyClicks(edit, QStringLiteral("ab") + typed);
+    if (message.isEmpty()) {
+        QCOMPARE(edit->text(), QStringLiteral("AB") + typed);
+        QVERIFY(f.dialogs.shown.isEmpty());
+    } else {
+        QCOMPARE(edit->text(), QStringLiteral("AB"));
+        QCOMPARE(f.dialogs.messageTexts(), QStringList{message});
+        QCOMPARE(f.dialogs.messages()[0].caption, QStringLiteral("¡¡Error!!"));
+        QCOMPARE(f.dialogs.messages()[0].icon, Dialogs::Icon::None);
+    }
+    d->hide();
+}
+
+void TestLogFileCommands::newLogNormalisation_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("logName");
+    QTest::addColumn<QString>("creator");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("dashes go") << "30KUX" << "30-KUX-4" << "30KUX" << "30KUX004" << "30KUX";
+    QTest::newRow("leading zero") << "X" << "030KUX004" << "X" << "30KUX004" << "X";
+    QTest::newRow("slash and space stay") << "0/1 TEST" << "1AB23" << "/1 TEST" << "1AB023" << "_1_TEST";
+    QTest::newRow("ends in a letter") << "X" << "30AB" << "X" << "3AB" << "X";
+    QTest::newRow("long call as typed") << "X" << "30ABCDEFGHIJ4" << "X" << "30ABCDEFGHIJ4" << "X";
+}
+
+void TestLogFileCommands::newLogNormalisation()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, call);
+    QFETCH(QString, logName);
+    QFETCH(QString, creator);
+    QFETCH(QString, proposed);
+    MainWindowFixture f;
+    f.open();
+    newLog(f, QString(), 0, name, call);
+    QCOMPARE(f.w->LabelActn->text(), logName);
+    QCOMPARE(f.w->EditActivacion->text(), logName);
+    QCOMPARE(f.w->EditActivador->text(), creator);
+    QCOMPARE(f.w->LabelActivador1n->text(), creator);
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("save"));
+    QCOMPARE(f.dialogs.shown.last().text, proposed);
+    // Cancelled file dialog: the new log has no file.
+    QVERIFY(!f.w->hasFile);
+    QVERIFY(f.w->currentFileName.isEmpty());
+    QVERIFY(f.w->logLoaded);
+    QVERIFY(!f.w->formNuevo()->isVisible());
+    QVERIFY(f.w->MenuOrdenarPor->isEnabled());
+    QVERIFY(f.w->ButtonAgregar->isEnabled());
+    QCOMPARE(f.w->uploadMode, QStringLiteral("1"));
+}
+
+void TestLogFileCommands::refusedNewLogLeavesShownLogAlone()
+{
+    MainWindowFixture f;
+    f.open();
+    const QString first = f.path(QStringLiteral("primero.kux"));
+    newLog(f, first, 3);
+    const QByteArray saved = readAll(first);
+
+    TFormNuevo *d = f.w->formNuevo();
+    d->show();
+    f.dialogs.reset();
+    d->EditActivacionN->clear();
+    d->EditActivadorN->setText(QStringLiteral("30KUX4"));
+    d->ButtonAceptarNClick();
+    QCOMPARE(f.dialogs.messageTexts(), QStringList{"Debe de introducir un nombre de Activación."});
+    QCOMPARE(f.dialogs.messages()[0].icon, Dialogs::Icon::Information);
+    d->EditActivacionN->setText(QStringLiteral("0"));
+    d->EditActivadorN->clear();
+    d->ButtonAceptarNClick();
+    d->EditActivacionN->setText(QStringLiteral("ISLA"));
+    d->ButtonAceptarNClick();
+    QCOMPARE(f.dialogs.messageTexts(),
+             (QStringList{"Debe de introducir un nombre de Activación.", "Debe de introducir un nombre de Activación.",
+                          "Debe de introducir un nombre de Activador."}));
+    QVERIFY(d->isVisible());
+    d->ButtonCancelarNClick();
+
+    // The shown log and its file are as they were; the next QSO joins them.
+    QCOMPARE(f.w->logTable()->qsoCount(), 3);
+    QCOMPARE(f.w->currentFileName, first);
+    QVERIFY(f.w->hasFile);
+    QCOMPARE(readAll(first), saved);
+    f.enterQso(QStringLiteral("14AT4"));
+    QCOMPARE(KuxFile::load(first).rows, 6);
+}
+
+void TestLogFileCommands::nuevoWithAndWithoutShownLog()
+{
+    MainWindowFixture f;
+    f.open();
+    // Empty table: the dialog at once, no question.
+    f.w->logLoaded = true;
+    whenShown(f.w->formNuevo(), [&f] { f.w->formNuevo()->ButtonCancelarNClick(); });
+    f.w->ActionNuevoClick();
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    // A shown log without a file, not connected: question, sort by PRG, save dialog, then the dialog.
+    newLog(f, QString(), 0);
+    f.w->EditProg->setText(QStringLiteral("005"));
+    f.enterQso(QStringLiteral("14AT5"));
+    f.w->EditProg->setText(QStringLiteral("002"));
+    f.enterQso(QStringLiteral("14AT2"));
+    f.dialogs.reset();
+    f.dialogs.answers << Dialogs::Answer::Yes;
+    bool sortedWhenShown = false;
+    whenShown(f.w->formNuevo(), [&] {
+        sortedWhenShown = f.cell(LogTable::ColPrg, 1) == QLatin1String("002");
+        f.w->formNuevo()->ButtonCancelarNClick();
+    });
+    f.w->ActionNuevoClick();
+    QCOMPARE(f.dialogs.shown.size(), 2);
+    QCOMPARE(f.dialogs.shown[0].text,
+             QStringLiteral("Todos los datos contenidos en la tabla se borrarán. ¿Deseas continuar?"));
+    QCOMPARE(f.dialogs.shown[1].kind, QStringLiteral("save"));
+    QVERIFY(sortedWhenShown);
+
+    // "No" to the question: nothing happens.
+    f.dialogs.reset();
+    f.dialogs.answers << Dialogs::Answer::No;
+    f.w->ActionNuevoClick();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+}
+
+void TestLogFileCommands::closePaths()
+{
+    {   // Connected with unsent changes, "No": ends at once without saving or asking more.
+        MainWindowFixture f;
+        f.open();
+        newLog(f, f.path(QStringLiteral("a.kux")), 1);
+        const QByteArray saved = readAll(f.path(QStringLiteral("a.kux")));
+        f.w->logTable()->setCell(LogTable::ColQra, 1, QStringLiteral("SIN GUARDAR"));
+        f.w->connected = QStringLiteral("SI");
+        f.dialogs.reset();
+        f.dialogs.answers << Dialogs::Answer::No;
+        QVERIFY(f.w->close());
+        QCOMPARE(f.dialogs.messageTexts(),
+                 QStringList{"No has subido los cambios al servidor. ¿Deseas subirlos ahora?"});
+        QCOMPARE(readAll(f.path(QStringLiteral("a.kux"))), saved);
+    }
+    {   // QSOs shown: the question; No keeps the window, Yes sorts by PRG and saves.
+        MainWindowFixture f;
+        f.open();
+        newLog(f, f.path(QStringLiteral("a.kux")), 0);
+        f.w->EditProg->setText(QStringLiteral("009"));
+        f.enterQso(QStringLiteral("14AT9"));
+        f.w->EditProg->setText(QStringLiteral("001"));
+        f.enterQso(QStringLiteral("14AT1"));
+        f.dialogs.reset();
+        f.dialogs.answers << Dialogs::Answer::No;
+        QVERIFY(!f.w->close());
+        QVERIFY(f.w->isVisible());
+        QCOMPARE(f.dialogs.messageTexts(), QStringList{"¿Quieres cerrar Quirvo+Dex?"});
+        f.dialogs.answers << Dialogs::Answer::Yes;
+        QVERIFY(f.w->close());
+        const KuxReadResult r = KuxFile::load(f.path(QStringLiteral("a.kux")));
+        QCOMPARE(r.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
+        QCOMPARE(r.cell(LogTable::ColPrg, 2), QStringLiteral("009"));
+    }
+    {   // No QSO: Yes ends without saving.
+        MainWindowFixture f;
+        f.open();
+        f.dialogs.answers << Dialogs::Answer::Yes;
+        QVERIFY(f.w->close());
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown[0].text, QStringLiteral("¿Quieres cerrar Quirvo+Dex?"));
+    }
+}
+
+void TestLogFileCommands::startUpWithFileArgument()
+{
+    MainWindowFixture writer;
+    writer.open();
+    newLog(writer, writer.path(QStringLiteral("arg.kux")), 0);
+    for (const char *prg : {"003", "001", "002"}) {
+        writer.w->EditProg->setText(QString::fromLatin1(prg));
+        writer.enterQso(QStringLiteral("14AT%1").arg(QString::fromLatin1(prg)));
+    }
+
+    MainWindowFixture f;
+    f.open(writer.path(QStringLiteral("arg.kux")));
+    QTRY_VERIFY(f.w->hasFile);
+    QCOMPARE(f.w->currentFileName, writer.path(QStringLiteral("arg.kux")));
+    QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
+    QCOMPARE(f.cell(LogTable::ColPrg, 3), QStringLiteral("003"));
+    QCOMPARE(f.w->currentRow(), f.w->logTable()->entryRow());
+    QCOMPARE(f.w->EditProg->text(), QStringLiteral("004"));
+    QVERIFY(f.w->Timer1->isActive());
+    QVERIFY(!f.w->logLoaded);
+    QVERIFY(f.w->MenuOrdenarPor->isEnabled());
+    QCOMPARE(f.w->LabelActn->text(), QStringLiteral("ISLA"));
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    // An unreadable argument: the message, then the close questions.
+    MainWindowFixture g;
+    writeAll(g.path(QStringLiteral("malo.kux")), "xx");
+    g.dialogs.answers << Dialogs::Answer::Ok << Dialogs::Answer::Yes;
+    g.open(g.path(QStringLiteral("malo.kux")));
+    QTRY_VERIFY(!g.w->isVisible());
+    QCOMPARE(g.dialogs.messageTexts(), (QStringList{"No se puede procesar el archivo.", "¿Quieres cerrar Quirvo+Dex?"}));
+    QCOMPARE(g.dialogs.messages()[0].icon, Dialogs::Icon::Warning);
+}
+
+void TestLogFileCommands::openingSecondLogKeepsNameLabelUntilSelection()
+{
+    MainWindowFixture f;
+    f.open();
+    newLog(f, f.path(QStringLiteral("uno.kux")), 1, QStringLiteral("UNO"));
+    newLog(f, f.path(QStringLiteral("dos.kux")), 1, QStringLiteral("DOS"));
+    f.dialogs.reset();
+    f.dialogs.answers << Dialogs::Answer::Yes;
+    f.dialogs.fileNames << f.path(QStringLiteral("uno.kux"));
+    f.w->logFiles()->abrir();
+    QCOMPARE(f.cell(LogTable::ColLogName, 1), QStringLiteral("UNO"));
+    QCOMPARE(f.w->EditActivacion->text(), QStringLiteral("UNO")); // the entry row selection loaded it
+    QVERIFY(f.w->hasFile);
+}
+
+void TestLogFileCommands::mergeTwoFiles()
+{
+    MainWindowFixture f;
+    f.open();
+    newLog(f, f.path(QStringLiteral("a.kux")), 0, QStringLiteral("A"), QStringLiteral("30BB1"));
+    for (int i = 1; i <= 5; ++i)
+        f.enterQso(QStringLiteral("14AT%1").arg(i));
+    newLog(f, f.path(QStringLiteral("b.kux")), 0, QStringLiteral("B"), QStringLiteral("30AA1"));
+    for (int i = 1; i <= 3; ++i)
+        f.enterQso(QStringLiteral("19XY%1").arg(i));
+
+    MainWindowFixture m;
+    m.open();
+    // First file: the question, the file, then the operator dialog.
+    m.dialogs.answers << Dialogs::Answer::Yes;
+    m.dialogs.fileNames << f.path(QStringLiteral("a.kux")) << f.path(QStringLiteral("joined.kux"));
+    TFormActivador *op = m.w->formActivador();
+    whenShown(op, [&] {
+        op->Edit1->setText(QStringLiteral("ACTIVADOR"));
+        op->Button1Click();
+        op->Edit1->setText(QStringLiteral("30JOIN1"));
+        op->Button1Click();
+    });
+    m.w->logFiles()->unir();
+    QCOMPARE(m.dialogs.messages()[0].caption, QStringLiteral("Quirvo+Dex - Información"));
+    QVERIFY(m.dialogs.messages()[1].text == QStringLiteral("Tienes que introducir tu Indicativo de Operador."));
+    QCOMPARE(m.dialogs.messages()[1].caption, QStringLiteral("Error"));
+    QCOMPARE(m.w->LabelActivador1n->text(), QStringLiteral("30JOIN1"));
+    QCOMPARE(m.w->currentFileName, f.path(QStringLiteral("joined.kux")));
+    QCOMPARE(m.w->EditSeñal->text(), QStringLiteral("59"));
+    QCOMPARE(m.w->logTable()->qsoCount(), 5);
+
+    // Added file: no question; rows appended, header dropped, sorted by operator.
+    m.dialogs.reset();
+    m.dialogs.fileNames << f.path(QStringLiteral("b.kux"));
+    m.w->logFiles()->unir();
+    QCOMPARE(m.dialogs.shown.size(), 1);
+    QCOMPARE(m.w->logTable()->qsoCount(), 8);
+    QCOMPARE(m.w->LabelQsosn->text(), QStringLiteral("8"));
+    QStringList ops;
+    for (int row = 1; row <= 8; ++row)
+        ops << m.cell(LogTable::ColOperator, row);
+    QCOMPARE(ops, (QStringList{"30AA001", "30AA001", "30AA001", "30BB001", "30BB001", "30BB001", "30BB001", "30BB001"}));
+    QCOMPARE(m.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
+    for (int col = 0; col < 13; ++col)
+        QVERIFY(m.cell(col, m.w->logTable()->entryRow()).isEmpty());
+    QVERIFY(!m.w->hasFile);
+    QVERIFY(m.w->mergeUnderway);
+    QCOMPARE(m.w->LabelDivisionesn->text(), QStringLiteral("2"));
+}
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TestLogFileCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_logfilecommands.moc"
