@@ -408,6 +408,12 @@ void TFormPrincipal::buildMenu()
     ActionOrdenarQrz = add(MenuOrdenarPor, "ActionOrdenarQrz", QStringLiteral("Qrz"), QKeySequence(Qt::Key_F4));
     ActionOrdenarQrz->setToolTip(QStringLiteral("Ordena la Tabla por Qrz."));
     MenuTabla->addSeparator();
+    // A submenu is switched on and off as a whole: its entry in the parent
+    // menu, and with it the shortcuts of its commands, follow the submenu.
+    for (QMenu *submenu : {MenuExportarImportar, MenuOrdenarPor}) {
+        submenu->menuAction()->setEnabled(submenu->isEnabled());
+        submenu->installEventFilter(this);
+    }
     connect(ActionOrdenarActivador, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColOperator); });
     connect(ActionOrdenarPrg, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColPrg); });
     connect(ActionOrdenarQrz, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColQrz); });
@@ -672,6 +678,12 @@ void TFormPrincipal::onViewClicked(int modelRow)
 bool TFormPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::EnabledChange:
+        if (watched == MenuOrdenarPor || watched == MenuExportarImportar) {
+            auto *menu = static_cast<QMenu *>(watched);
+            menu->menuAction()->setEnabled(menu->isEnabled());
+        }
+        break;
     case QEvent::KeyPress:
         return handleFieldKeyPress(watched, static_cast<QKeyEvent *>(event));
     case QEvent::KeyRelease: {
@@ -1016,9 +1028,11 @@ void TFormPrincipal::addOrUpdateQso()
     }
     EditActivacion->setReadOnly(true);
     setCurrentRow(mTable->entryRow());
+    // Counted before the save, so that the file carries the count of the
+    // log it holds.
+    recountDivisions();
     saveAfterStore();
     uploadMode = QStringLiteral("1");
-    recountDivisions();
 }
 
 void TFormPrincipal::sendNewQso(int row)

@@ -71,6 +71,7 @@ private slots:
     void sorts_data();
     void sorts();
     void repeatedPrgWarning();
+    void menuShortcuts();
 };
 
 void TestMainWindow::startUpState()
@@ -737,6 +738,25 @@ void TestMainWindow::repeatedPrgWarning()
     w->clickRow(2);
     leave(w->EditProg);
     QCOMPARE(f.dialogs.messageTexts().size(), 2);
+}
+
+void TestMainWindow::menuShortcuts()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.enterQso(QStringLiteral("30AB001"));
+    f.enterQso(QStringLiteral("14AT001"));
+    QTest::keyClick(w->EditQrz, Qt::Key_F4); // "Ordenar Por..." still off
+    QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("30AB001"));
+    QVERIFY(!w->MenuOrdenarPor->menuAction()->isEnabled());
+    w->MenuOrdenarPor->setEnabled(true);
+    QVERIFY(w->MenuOrdenarPor->menuAction()->isEnabled());
+    QTest::keyClick(w->EditQrz, Qt::Key_F4);
+    QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("14AT001"));
+
+    f.dialogs.answers << Dialogs::Answer::No;
+    QTest::keyClick(w->EditQrz, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.messageTexts().last(), QStringLiteral("¿Quieres cerrar Quirvo+Dex?"));
 }
 
 int main(int argc, char **argv)

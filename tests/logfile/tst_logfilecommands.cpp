@@ -116,9 +116,8 @@ void TestLogFileCommands::knownLogIsWrittenByteForByte()
     QByteArray expected = i32(13) + i32(3);
     for (int col = 0; col < 13; ++col)
         expected += rec(captions[col]) + rec(qso[col]) + rec(QString());
-    // The log is saved before the divisions are counted again, so the file
-    // carries the count from before this QSO.
-    expected += rec(QStringLiteral("30KUX004")) + rec(QStringLiteral("0")) + rec(QStringLiteral("ISLA"));
+    // The divisions count includes the QSO just stored.
+    expected += rec(QStringLiteral("30KUX004")) + rec(QStringLiteral("1")) + rec(QStringLiteral("ISLA"));
     QCOMPARE(readAll(f.path(QStringLiteral("isla.kux"))), expected);
     // "SEÑAL" is 5 code units, not 6 bytes.
     QVERIFY(expected.contains(QByteArray::fromHex("05000000530045")));
@@ -133,7 +132,7 @@ void TestLogFileCommands::knownLogIsWrittenByteForByte()
         QCOMPARE(g.cell(col, 1), qso[col]);
     QCOMPARE(g.w->LabelActn->text(), QStringLiteral("ISLA"));
     QCOMPARE(g.w->LabelActivador1n->text(), QStringLiteral("30KUX004"));
-    QCOMPARE(g.w->LabelDivisionesn->text(), QStringLiteral("0"));
+    QCOMPARE(g.w->LabelDivisionesn->text(), QStringLiteral("1"));
     QCOMPARE(g.w->EditProg->text(), QStringLiteral("002"));
     QVERIFY(g.w->hasFile);
     QVERIFY(g.w->logLoaded);
