@@ -1,0 +1,100 @@
+// A program killed while it saves a log must leave the complete old log or
+// the complete new one on disk, never a mixture or a cut-off file.
+#include "logfile/KuxFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+LogTable *makeLog(int qsos, const QString &qra)
+{
+    auto *table = new LogTable;
+    std::vector<LogTable::Row> rows(static_cast<size_t>(qsos));
+    for (int i = 0; i < qsos; ++i) {
+        LogTable::Row &r = rows[size_t(i)];
+        r[LogTable::ColPrg] = QString::number(i + 1);
+        r[LogTable::ColQrz] = QStringLiteral("30AB%1").arg(i);
+        r[LogTable::ColQra] = qra;
+        r[LogTable::ColComment] = QStringLiteral("COMENTARIO CON ACENTOS ÁÉÍÓÚ Ñ");
+    }
+    table->replaceAll(LogTable::defaultCaptions(), std::move(rows));
+    return table;
+}
+
+const KuxLabels kLabels{QStringLiteral("30KUX004"), QStringLiteral("1"), QStringLiteral("ISLA")};
+
+// The two logs the child writes in turn: the old one and a longer new one.
+QByteArray oldLog()
+{
+    std::unique_ptr<LogTable> t(makeLog(20000, QStringLiteral("VIEJO")));
+    return KuxFile::encode(*t, kLabels);
+}
+
+QByteArray newLog()
+{
+    std::unique_ptr<LogTable> t(makeLog(25000, QStringLiteral("NUEVO")));
+    return KuxFile::encode(*t, kLabels);
+}
+
+} // namespace
+
+class TestCrashSafe : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedSaveLeavesOldOrNewLog()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.kux"));
+        const QByteArray before = oldLog();
+        const QByteArray after = newLog();
+        QVERIFY(KuxFile::writeBytes(path, before).ok);
+
+        QRandomGenerator rng(2026);
+        int sawOld = 0;
+        int sawNew = 0;
+        for (int round = 0; round < 40; ++round) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), path});
+            QVERIFY(child.waitForStarted());
+            QThread::msleep(20 + rng.bounded(400));
+            child.kill(); // SIGKILL: no clean-up runs
+            QVERIFY(child.waitForFinished());
+
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray onDisk = file.readAll();
+            QVERIFY2(onDisk == before || onDisk == after, qPrintable(QStringLiteral("round %1: %2 bytes")
+                                                                          .arg(round).arg(onDisk.size())));
+            (onDisk == before ? sawOld : sawNew)++;
+        }
+        // Both outcomes happen, so the kills did land during the saves.
+        QVERIFY(sawOld > 0);
+        QVERIFY(sawNew > 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
+        // Saves the old and the new log in turn until killed.
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        const QByteArray logs[] = {oldLog(), newLog()};
+        for (int i = 0;; ++i) {
+            if (!KuxFile::writeBytes(path, logs[i % 2]).ok)
+                return 1;
+        }
+    }
+    TestCrashSafe test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crashsafe.moc"
