@@ -86,6 +86,11 @@ QString AppSettings::defaultInstallFolder()
     const QString besideBinary = QDir(appDir).filePath(QStringLiteral("../share/quirvodex"));
     if (!appDir.isEmpty() && QFileInfo(besideBinary).isDir())
         return QDir::cleanPath(besideBinary);
+    // A program run from its build folder: the build's data folder holds the
+    // division table and the documents made from their sources.
+    const QString buildData = QStringLiteral(QD_BUILD_DATA_DIR);
+    if (QFileInfo::exists(buildData + QStringLiteral("/divisiones.txt")))
+        return buildData;
     const QString sourceData = QStringLiteral(QD_SOURCE_DATA_DIR);
     if (QFileInfo(sourceData).isDir())
         return sourceData;

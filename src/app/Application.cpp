@@ -8,8 +8,20 @@
 
 #include <exception>
 
+#include <unistd.h>
+
+int &Application::prepare(int &argc)
+{
+    // The document windows hold web views, which share the GL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web view's sandbox cannot run as root.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    return argc;
+}
+
 Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(prepare(argc), argv)
 {
     setApplicationName(QStringLiteral("Quirvo+Dex"));
     setApplicationDisplayName(QString());

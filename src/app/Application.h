@@ -22,6 +22,9 @@ public:
     void installSpanishTranslations();
 
 private:
+    // What must be settled before the application object exists.
+    static int &prepare(int &argc);
+
     Dialogs *mDialogs = nullptr;
     bool mReporting = false;
 };

@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/EntryRules.h"
+#include "docs/DocumentCommands.h"
 #include "logfile/LogFileCommands.h"
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
@@ -474,6 +475,8 @@ void TFormPrincipal::createWindows()
 {
     // Every window lives for the whole run, created here in a fixed order.
     mFormNuevo = new TFormNuevo(*this);
+    mDocuments = std::make_unique<DocumentCommands>(this, Tabla, mDialogs, mSettings, Timer3,
+                                                    [this] { return connected == QLatin1String("SI"); });
     mFormActivador = new TFormActivador(*this);
 }
 
@@ -486,6 +489,10 @@ void TFormPrincipal::connectFileCommands()
     connect(ActionGuardarComo, &QAction::triggered, this, [this] { mLogFiles->guardarComo(); });
     connect(ActionCambiarNombre, &QAction::triggered, this, &TFormPrincipal::enterRenameMode);
     connect(ActionCambiarActivador, &QAction::triggered, this, [this] { mFormActivador->exec(); });
+    connect(ActionAyuda, &QAction::triggered, this, [this] { mDocuments->showHelp(); });
+    connect(ActionTablaDivisiones, &QAction::triggered, this, [this] { mDocuments->showDivisions(); });
+    connect(ActionTablaFrecuencias, &QAction::triggered, this, [this] { mDocuments->showFrequencies(); });
+    connect(ActionAbout, &QAction::triggered, this, [this] { mDocuments->showAbout(); });
 }
 
 void TFormPrincipal::loadDivisionTable()

@@ -10,6 +10,7 @@
 #include <vector>
 
 class AppSettings;
+class DocumentCommands;
 class LogFileCommands;
 class TFormActivador;
 class TFormNuevo;
@@ -99,6 +100,7 @@ public:
     LogFileCommands *logFiles() const { return mLogFiles.get(); }
     TFormNuevo *formNuevo() const { return mFormNuevo; }
     TFormActivador *formActivador() const { return mFormActivador; }
+    DocumentCommands *documents() const { return mDocuments.get(); }
 
     // ---- Controls ----
     QTableView *Tabla = nullptr;
@@ -242,4 +244,5 @@ private:
     std::unique_ptr<LogFileCommands> mLogFiles;
     TFormNuevo *mFormNuevo = nullptr;
     TFormActivador *mFormActivador = nullptr;
+    std::unique_ptr<DocumentCommands> mDocuments;
 };

@@ -1,0 +1,7 @@
+#include "TFormDivisiones.h"
+
+TFormDivisiones::TFormDivisiones(const QString &host, QWidget *parent)
+    : DocumentWindow(DocumentCatalog::Document::Divisions, host, Placement::CentreOnDesktop, parent)
+{
+    setObjectName(QStringLiteral("TFormDivisiones"));
+}

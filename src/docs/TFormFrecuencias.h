@@ -1,0 +1,11 @@
+#pragma once
+
+#include "docs/DocumentWindow.h"
+
+// The web-view window of the table of 27 MHz frequencies.
+class TFormFrecuencias : public DocumentWindow
+{
+    Q_OBJECT
+public:
+    explicit TFormFrecuencias(const QString &host, QWidget *parent = nullptr);
+};
