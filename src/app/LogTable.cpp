@@ -76,6 +76,22 @@ std::vector<LogTable::Row> LogTable::dataRows() const
     return std::vector<Row>(mRows.begin(), mRows.end() - 1);
 }
 
+int LogTable::updateDataRows(const std::function<bool(Row &)> &change)
+{
+    int first = 0;
+    int last = 0;
+    for (int i = 0; i < qsoCount(); ++i) {
+        if (!change(mRows[size_t(i)]))
+            continue;
+        if (first == 0)
+            first = i + 1;
+        last = i + 1;
+    }
+    if (last > 0)
+        emit dataChanged(index(first - 1, 0), index(last - 1, ColumnCount - 1), {Qt::DisplayRole});
+    return last;
+}
+
 void LogTable::appendEntryRow()
 {
     const int at = int(mRows.size());

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // The log: the one model of every QSO the program holds.
@@ -52,6 +53,11 @@ public:
 
     // The QSO rows, without header and entry row.
     std::vector<Row> dataRows() const;
+
+    // Lets change edit every QSO row in place (it returns whether it changed
+    // the row); the view hears of all changes at once. Returns the last
+    // changed row, 0 when none changed.
+    int updateDataRows(const std::function<bool(Row &)> &change);
 
     // Adds an empty row at the end: the old entry row becomes the last QSO.
     void appendEntryRow();

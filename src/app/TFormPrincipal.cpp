@@ -4,7 +4,9 @@
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/EntryRules.h"
+#include "app/LengthValidator.h"
 #include "docs/DocumentCommands.h"
+#include "interchange/AdifCommands.h"
 #include "logfile/LogFileCommands.h"
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
@@ -166,7 +168,7 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
         edit->setObjectName(QString::fromUtf8(name));
         edit->setGeometry(x, y, w, 21);
         if (maxLength > 0)
-            edit->setMaxLength(maxLength);
+            edit->setValidator(new LengthValidator(maxLength, edit));
         edit->setToolTip(hint);
         edit->setProperty(kFieldProperty, int(field));
         edit->installEventFilter(this);
@@ -357,6 +359,7 @@ void TFormPrincipal::buildMenu()
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
+        mMenuActions.append(action);
         return action;
     };
 
@@ -478,6 +481,7 @@ void TFormPrincipal::createWindows()
     mDocuments = std::make_unique<DocumentCommands>(this, Tabla, mDialogs, mSettings, Timer3,
                                                     [this] { return connected == QLatin1String("SI"); });
     mFormActivador = new TFormActivador(*this);
+    mAdif = std::make_unique<AdifCommands>(*this, mClock);
 }
 
 void TFormPrincipal::connectFileCommands()
@@ -489,6 +493,9 @@ void TFormPrincipal::connectFileCommands()
     connect(ActionGuardarComo, &QAction::triggered, this, [this] { mLogFiles->guardarComo(); });
     connect(ActionCambiarNombre, &QAction::triggered, this, &TFormPrincipal::enterRenameMode);
     connect(ActionCambiarActivador, &QAction::triggered, this, [this] { mFormActivador->exec(); });
+    connect(ActionExportarAdif, &QAction::triggered, this, [this] { mAdif->exportarAdif(); });
+    connect(ActionImportarAdif, &QAction::triggered, this, [this] { mAdif->importarAdif(); });
+    connect(ActionUnirAdif, &QAction::triggered, this, [this] { mAdif->unirAdif(); });
     connect(ActionAyuda, &QAction::triggered, this, [this] { mDocuments->showHelp(); });
     connect(ActionTablaDivisiones, &QAction::triggered, this, [this] { mDocuments->showDivisions(); });
     connect(ActionTablaFrecuencias, &QAction::triggered, this, [this] { mDocuments->showFrequencies(); });
@@ -610,14 +617,7 @@ void TFormPrincipal::Timer4Timer()
 
 void TFormPrincipal::Timer5Timer()
 {
-    const int last = mTable->qsoCount();
-    for (int row = 1; row <= last; ++row) {
-        if (mTable->cell(LogTable::ColQslRcv, row).isEmpty() || mTable->cell(LogTable::ColQslSent, row).isEmpty()) {
-            mTable->setCell(LogTable::ColQslRcv, row, QStringLiteral("NO"));
-            mTable->setCell(LogTable::ColQslSent, row, QStringLiteral("NO"));
-        }
-    }
-    Timer5->stop();
+    mAdif->qslFillTick();
 }
 
 // ---------------------------------------------------------------- current row
@@ -691,6 +691,17 @@ bool TFormPrincipal::eventFilter(QObject *watched, QEvent *event)
             menu->menuAction()->setEnabled(menu->isEnabled());
         }
         break;
+    case QEvent::ShortcutOverride: {
+        // The menu's shortcuts win over the editing keys of the fields
+        // (Ctrl+A opens a log, Ctrl+Z shows the about box).
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *action : mMenuActions) {
+            if (action->shortcut() == pressed && action->isEnabled())
+                return true;
+        }
+        break;
+    }
     case QEvent::KeyPress:
         return handleFieldKeyPress(watched, static_cast<QKeyEvent *>(event));
     case QEvent::KeyRelease: {

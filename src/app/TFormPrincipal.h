@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class AdifCommands;
 class AppSettings;
 class DocumentCommands;
 class LogFileCommands;
@@ -101,6 +102,7 @@ public:
     TFormNuevo *formNuevo() const { return mFormNuevo; }
     TFormActivador *formActivador() const { return mFormActivador; }
     DocumentCommands *documents() const { return mDocuments.get(); }
+    AdifCommands *adif() const { return mAdif.get(); }
 
     // ---- Controls ----
     QTableView *Tabla = nullptr;
@@ -245,4 +247,6 @@ private:
     TFormNuevo *mFormNuevo = nullptr;
     TFormActivador *mFormActivador = nullptr;
     std::unique_ptr<DocumentCommands> mDocuments;
+    std::unique_ptr<AdifCommands> mAdif;
+    QList<QAction *> mMenuActions;
 };

@@ -64,4 +64,19 @@ bool fillEmptyQsl(LogTable::Row &row)
     return true;
 }
 
+bool fillQslPass(LogTable &table)
+{
+    const int last = table.qsoCount();
+    return last > 0 && table.updateDataRows([](LogTable::Row &row) { return fillEmptyQsl(row); }) == last;
+}
+
+QString emptyForeignSignalReport(int modeIndex)
+{
+    if (modeIndex == 4)
+        return QStringLiteral("+0");
+    if (modeIndex == 5)
+        return QStringLiteral("599");
+    return QStringLiteral("59");
+}
+
 } // namespace AdifImport

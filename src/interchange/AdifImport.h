@@ -37,4 +37,13 @@ QString normalizeForeignLogName(const QString &logName);
 // or ENVIE cell gets "NO" in both. True when the row was changed.
 bool fillEmptyQsl(LogTable::Row &row);
 
+// One pass of the deferred QSL fill over every QSO row of the table. True
+// when the pass filled the last QSO row: that pass is the fill's last one.
+bool fillQslPass(LogTable &table);
+
+// The signal report left in the entry field when a foreign file turned out
+// to hold no QSO: "+0" for ROS (index 4 of the mode list), "599" for PSK31
+// (index 5), "59" for every other mode, a typed one (-1) too.
+QString emptyForeignSignalReport(int modeIndex);
+
 } // namespace AdifImport

@@ -144,7 +144,9 @@ AdifContent read(QStringView text)
     readOwnHeader(text, content);
 
     const qsizetype n = text.size();
-    content.rows.reserve(size_t(countEndOfRecord(text)));
+    // One more than the records: the log table adds its entry row after
+    // them, and growing a whole log by one row would copy every row.
+    content.rows.reserve(size_t(countEndOfRecord(text)) + 1);
     LogTable::Row record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
     // Logs repeat most values from one QSO to the next (log name, operator,

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/Application.h"
+#include "app/LengthValidator.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -72,6 +73,7 @@ private slots:
     void sorts();
     void repeatedPrgWarning();
     void menuShortcuts();
+    void longValuesSurviveLoadAndUpdate();
 };
 
 void TestMainWindow::startUpState()
@@ -107,9 +109,12 @@ void TestMainWindow::startUpState()
     QCOMPARE(w->EditSeñal->text(), QStringLiteral("59"));
     QVERIFY(w->EditQrz->text().isEmpty());
     QVERIFY(w->EditActivacion->isReadOnly());
-    QCOMPARE(w->EditQrz->maxLength(), 10);
-    QCOMPARE(w->EditActivador->maxLength(), 13);
-    QCOMPARE(w->EditComentario->maxLength(), 38);
+    for (auto [edit, limit] : {std::pair{w->EditQrz, 10}, {w->EditActivador, 13}, {w->EditComentario, 38},
+                               {w->EditProg, 3}, {w->EditHora, 5}, {w->EditSeñal, 3}}) {
+        auto *validator = dynamic_cast<const LengthValidator *>(edit->validator());
+        QVERIFY(validator);
+        QCOMPARE(validator->maxLength(), limit);
+    }
     QCOMPARE(w->EditFecha->placeholderText(), QStringLiteral("**/**/****"));
     QCOMPARE(w->EditHora->placeholderText(), QStringLiteral("**:**"));
     QCOMPARE(w->LabelCaracteres->text(), QStringLiteral("(Máx. 38 caracteres)"));
@@ -331,6 +336,9 @@ void TestMainWindow::typedTextIsUpperCase()
     QVERIFY(w->ComboBoxModo->currentText().endsWith(u'X'));
     QTest::keyClicks(w->EditQrz, QStringLiteral("12345678"));
     QCOMPARE(w->EditQrz->text().size(), 10);
+    // The limit is the user's: the program puts longer texts there whole.
+    w->EditQrz->setText(QStringLiteral("30ABCDEFGH123"));
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("30ABCDEFGH123"));
     QVERIFY(f.dialogs.messages().isEmpty());
 }
 
@@ -754,9 +762,37 @@ void TestMainWindow::menuShortcuts()
     QTest::keyClick(w->EditQrz, Qt::Key_F4);
     QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("14AT001"));
 
+    // Menu shortcuts win over the editing keys of a field.
+    w->EditQrz->setText(QStringLiteral("30"));
+    QTest::keyClick(w->EditQrz, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("open"));
+    QCOMPARE(w->EditQrz->selectedText(), QString());
+
     f.dialogs.answers << Dialogs::Answer::No;
     QTest::keyClick(w->EditQrz, Qt::Key_F4, Qt::ControlModifier);
     QCOMPARE(f.dialogs.messageTexts().last(), QStringLiteral("¿Quieres cerrar Quirvo+Dex?"));
+}
+
+void TestMainWindow::longValuesSurviveLoadAndUpdate()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    LogTable::Row row;
+    row[LogTable::ColPrg] = QStringLiteral("999");
+    row[LogTable::ColQrz] = QStringLiteral("30ABCDEFGH123");
+    row[LogTable::ColDate] = QStringLiteral("15/12/2026");
+    row[LogTable::ColComment] = QString(45, u'X');
+    w->logTable()->replaceAll(LogTable::defaultCaptions(), {row});
+    w->computeNextPrg();
+    QCOMPARE(w->EditProg->text(), QStringLiteral("1000"));
+
+    w->clickRow(1);
+    w->EditQra->setText(QStringLiteral("ANA"));
+    w->addOrUpdateQso();
+    QCOMPARE(f.cell(LogTable::ColQra, 1), QStringLiteral("ANA"));
+    QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("30ABCDEFGH123"));
+    QCOMPARE(f.cell(LogTable::ColComment, 1), QString(45, u'X'));
+    QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("999"));
 }
 
 int main(int argc, char **argv)

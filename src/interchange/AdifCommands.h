@@ -1,0 +1,57 @@
+#pragma once
+
+#include "interchange/AdifReader.h"
+
+#include <QString>
+
+#include <optional>
+
+class Clock;
+class TFormAdif;
+class TFormPrincipal;
+
+// The ADIF commands of the main window's menu "Exportar/Importar...":
+// "Exportar ADIF", "Importar ADIF" and "Unir ADIF", with the dialog
+// "Datos ADIF" that a file of another program needs, and the tick of the
+// deferred QSL fill that follows a foreign import.
+class AdifCommands
+{
+public:
+    // Creates "Datos ADIF"; the clock gives the local time written into the
+    // header of an exported file.
+    AdifCommands(TFormPrincipal &main, const Clock &clock);
+
+    void exportarAdif();
+    void importarAdif();
+    void unirAdif();
+
+    // One tick of Timer5: fills empty QSL cells with "NO" and stops the
+    // timer after the pass that filled the last QSO row.
+    void qslFillTick();
+
+    TFormAdif *formAdif() const { return mFormAdif; }
+
+private:
+    // The three ways back to an empty window after an import that brought
+    // nothing; they differ in the signal report and in what else is reset.
+    enum class EmptyReset { OwnWithoutQsos, ForeignNotAccepted, ForeignWithoutQsos };
+
+    std::optional<AdifContent> readFile(const QString &path);
+    void importOwnFile(AdifContent content);
+    void importForeignFile(AdifContent content);
+    // The common end of every import and merge: index, counters, and the
+    // entry row made current; an import also enables the log's commands.
+    void finishLoad(bool enableLogCommands);
+    // Puts the rows into the table in one go. False when the file was
+    // damaged: the rows before the damage stay and the error is shown.
+    bool loadRows(std::vector<LogTable::Row> rows, const AdifContent &content);
+    void resetToEmpty(EmptyReset kind);
+    void reportNoEntries();
+    // "Desconectar" of the menu "Servidor"; it is enabled only while a
+    // session is open, and does nothing otherwise.
+    void disconnectFromServers();
+
+    TFormPrincipal &mMain;
+    const Clock &mClock;
+    TFormAdif *mFormAdif = nullptr;
+};

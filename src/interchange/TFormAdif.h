@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class TFormPrincipal;
+
+// "Datos ADIF": the log name and the creator call sign that an ADIF file of
+// another program does not carry. "Aceptar" writes them into the main
+// window's log identity and starts the deferred QSL fill; the import reads
+// the main window afterwards to know whether the dialog was accepted.
+class TFormAdif : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormAdif(TFormPrincipal &main);
+
+    QLineEdit *EditActivacionN = nullptr;
+    QLineEdit *EditActivadorN = nullptr;
+    QPushButton *ButtonAceptarN = nullptr;
+    QPushButton *ButtonCancelarN = nullptr;
+
+    void ButtonAceptarNClick();
+    void ButtonCancelarNClick();
+
+    // The log name as the last "Aceptar" wrote it into the log identity;
+    // the field itself keeps what was typed.
+    QString acceptedLogName() const { return mAcceptedLogName; }
+    // Empties both fields after a completed import; showing the dialog
+    // leaves them as they were.
+    void clearFields();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TFormPrincipal &mMain;
+    QString mAcceptedLogName;
+};
