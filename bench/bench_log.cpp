@@ -164,11 +164,13 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         std::printf("\n%d QSOs\n", n);
         const QString path = dir.filePath(QStringLiteral("log%1.kux").arg(n));
-        LogTable table;
-        table.replaceAll(LogTable::defaultCaptions(), makeRows(n));
-        const KuxLabels labels{QStringLiteral("30KUX004"), QStringLiteral("351"), QStringLiteral("ISLA NORTE")};
-
-        row(".kux write", medianMs(runs, {}, [&] { KuxFile::save(path, table, labels); }));
+        {
+            // The generated log lives only while its file is written.
+            LogTable table;
+            table.replaceAll(LogTable::defaultCaptions(), makeRows(n));
+            const KuxLabels labels{QStringLiteral("30KUX004"), QStringLiteral("351"), QStringLiteral("ISLA NORTE")};
+            row(".kux write", medianMs(runs, {}, [&] { KuxFile::save(path, table, labels); }));
+        }
         row(".kux read", medianMs(runs, {}, [&] { KuxFile::toTable(KuxFile::load(path)); }));
         row(".kux bytes only (I/O floor)", medianMs(runs, {}, [&] {
                 QFile f(path);
@@ -189,6 +191,8 @@ int main(int argc, char **argv)
                 w->logFiles()->abrir();
                 QCoreApplication::processEvents();
             }));
+
+        std::printf("  %-44s %10ld MB\n", "peak resident memory with the log shown", peakRssMb());
 
         int next = 0;
         row("append with save and division count", medianMs(runs,
@@ -228,7 +232,7 @@ int main(int argc, char **argv)
             std::vector<LogTable::Row> copy = makeRows(n);
             row("exchange sort by QRZ (replaced baseline)", timeMs([&] { exchangeSort(copy, LogTable::ColQrz); }));
         }
-        std::printf("  %-44s %10ld MB\n", "peak resident memory so far", peakRssMb());
+        std::printf("  %-44s %10ld MB\n", "peak resident memory after all steps", peakRssMb());
     }
     return 0;
 }

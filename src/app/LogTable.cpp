@@ -123,11 +123,22 @@ void LogTable::sortByColumn(int col)
         return;
     beginResetModel();
     // Same order as repeated neighbour exchanges that swap only on "greater":
-    // ascending by character code, equal cells keep their order.
-    std::stable_sort(mRows.begin(), mRows.end() - 1, [col](const Row &a, const Row &b) {
-        return QString::compare(a[size_t(col)], b[size_t(col)], Qt::CaseSensitive) < 0;
+    // ascending by character code, equal cells keep their order. The keys
+    // are sorted first and the rows moved once, so a sort of 100,000 QSOs
+    // moves each row a single time.
+    const size_t n = mRows.size() - 1;
+    std::vector<std::pair<const QString *, size_t>> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = {&mRows[i][size_t(col)], i};
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        return QString::compare(*a.first, *b.first, Qt::CaseSensitive) < 0;
     });
-    mRows.back() = Row();
+    std::vector<Row> sorted;
+    sorted.reserve(n + 1);
+    for (const auto &key : keys)
+        sorted.push_back(std::move(mRows[key.second]));
+    sorted.emplace_back();
+    mRows = std::move(sorted);
     endResetModel();
 }
 

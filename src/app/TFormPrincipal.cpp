@@ -7,6 +7,8 @@
 #include "app/LengthValidator.h"
 #include "docs/DocumentCommands.h"
 #include "interchange/AdifCommands.h"
+#include "interchange/CabrilloWizard.h"
+#include "interchange/LogPrinter.h"
 #include "logfile/LogFileCommands.h"
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
@@ -478,10 +480,19 @@ void TFormPrincipal::createWindows()
 {
     // Every window lives for the whole run, created here in a fixed order.
     mFormNuevo = new TFormNuevo(*this);
+    mPrinter = std::make_unique<LogPrinter>(
+        this, *mTable, mDialogs,
+        LogPrinter::Sources{[this] { return LabelActn->text(); }, [this] { return LabelQsosn->text(); },
+                            [this] { return LabelDivisionesn->text(); }, {}});
     mDocuments = std::make_unique<DocumentCommands>(this, Tabla, mDialogs, mSettings, Timer3,
                                                     [this] { return connected == QLatin1String("SI"); });
     mFormActivador = new TFormActivador(*this);
     mAdif = std::make_unique<AdifCommands>(*this, mClock);
+    mCabrillo = new CabrilloWizard(
+        this, *mTable, mDialogs,
+        CabrilloWizard::Sources{[this] { return LabelActn->text(); }, [this] { return LabelActivador1n->text(); },
+                                [this] { return EditActivacion->text(); }},
+        this);
 }
 
 void TFormPrincipal::connectFileCommands()
@@ -496,6 +507,8 @@ void TFormPrincipal::connectFileCommands()
     connect(ActionExportarAdif, &QAction::triggered, this, [this] { mAdif->exportarAdif(); });
     connect(ActionImportarAdif, &QAction::triggered, this, [this] { mAdif->importarAdif(); });
     connect(ActionUnirAdif, &QAction::triggered, this, [this] { mAdif->unirAdif(); });
+    connect(ActionExportarCabrillo, &QAction::triggered, this, [this] { mCabrillo->start(); });
+    connect(ActionImprimir, &QAction::triggered, this, [this] { mPrinter->print(); });
     connect(ActionAyuda, &QAction::triggered, this, [this] { mDocuments->showHelp(); });
     connect(ActionTablaDivisiones, &QAction::triggered, this, [this] { mDocuments->showDivisions(); });
     connect(ActionTablaFrecuencias, &QAction::triggered, this, [this] { mDocuments->showFrequencies(); });

@@ -11,6 +11,8 @@
 
 class AdifCommands;
 class AppSettings;
+class CabrilloWizard;
+class LogPrinter;
 class DocumentCommands;
 class LogFileCommands;
 class TFormActivador;
@@ -103,6 +105,8 @@ public:
     TFormActivador *formActivador() const { return mFormActivador; }
     DocumentCommands *documents() const { return mDocuments.get(); }
     AdifCommands *adif() const { return mAdif.get(); }
+    CabrilloWizard *cabrillo() const { return mCabrillo; }
+    LogPrinter *printer() const { return mPrinter.get(); }
 
     // ---- Controls ----
     QTableView *Tabla = nullptr;
@@ -248,5 +252,7 @@ private:
     TFormActivador *mFormActivador = nullptr;
     std::unique_ptr<DocumentCommands> mDocuments;
     std::unique_ptr<AdifCommands> mAdif;
+    std::unique_ptr<LogPrinter> mPrinter;
+    CabrilloWizard *mCabrillo = nullptr;
     QList<QAction *> mMenuActions;
 };

@@ -1,0 +1,186 @@
+#include "CabrilloWriter.h"
+
+#include <QStringEncoder>
+
+using C = LogTable::Column;
+
+namespace {
+
+// Appends text padded with spaces to width characters (a longer text goes in
+// whole), then blanks every `blank` character of the field. The call signs
+// blank their "-", the report its ".", so those never reach the file.
+void appendField(QString &out, const QString &text, qsizetype width, QChar blank)
+{
+    const qsizetype start = out.size();
+    out += text;
+    for (qsizetype i = text.size(); i < width; ++i)
+        out += u' ';
+    QChar *data = out.data();
+    for (qsizetype i = start; i < out.size(); ++i) {
+        if (data[i] == blank)
+            data[i] = u' ';
+    }
+}
+
+// FECHA is dd/mm/yyyy; Cabrillo wants yyyy-mm-dd. Cells of another shape are
+// cut at the same places, as the digits come.
+void appendDate(QString &out, const QString &cell)
+{
+    QString digits = cell;
+    digits.remove(u'/');
+    out += QStringView(digits).mid(4, 4);
+    out += u'-';
+    out += QStringView(digits).mid(2, 2);
+    out += u'-';
+    out += QStringView(digits).left(2);
+}
+
+void appendTime(QString &out, const QString &cell)
+{
+    for (QChar c : cell) {
+        if (c != u':')
+            out += c;
+    }
+}
+
+void appendQsoLine(QString &out, const LogTable::Row &row, const QString &secondOperator)
+{
+    const QString &operatorCall = row[C::ColOperator];
+    out += QLatin1String("QSO: ");
+    out += row[C::ColQrg];
+    out += u' ';
+    out += CabrilloWriter::modeCode(row[C::ColMode]);
+    out += u' ';
+    appendDate(out, row[C::ColDate]);
+    out += u' ';
+    appendTime(out, row[C::ColTime]);
+    out += u' ';
+    appendField(out, operatorCall, 13, u'-');
+    out += u' ';
+    appendField(out, row[C::ColQsa], 3, u'.');
+    out += QLatin1String("        ");
+    appendField(out, row[C::ColQrz], 13, u'-');
+    out += QLatin1String("            ");
+    out += (!secondOperator.isEmpty() && operatorCall == secondOperator) ? u'1' : u'0';
+}
+
+} // namespace
+
+namespace CabrilloWriter {
+
+QString stationLine(const QString &station)
+{
+    static const struct {
+        const char16_t *kind;
+        const char16_t *category;
+    } kinds[] = {
+        {u"Base", u"FIXED"},          {u"Móvil", u"MOBILE"},
+        {u"Portatil", u"PORTABLE"},   {u"Expedición", u"EXPEDITION"},
+        {u"School", u"SCHOOL"},
+    };
+    for (const auto &k : kinds) {
+        if (station == QStringView(k.kind))
+            return QStringLiteral("CATEGORY-STATION: ") + QString::fromUtf16(k.category);
+    }
+    return QString();
+}
+
+QString modeCode(const QString &mode)
+{
+    if (mode == u"SSB" || mode == u"AM" || mode == u"ROS")
+        return QStringLiteral("PH");
+    if (mode == u"FM")
+        return QStringLiteral("FM");
+    if (mode == u"CW")
+        return QStringLiteral("CW");
+    if (mode == u"PSK")
+        return QStringLiteral("RY");
+    return QString();
+}
+
+QString secondOperator(const CabrilloExport &answers)
+{
+    return answers.multiOperator ? answers.operator2 : QString();
+}
+
+QStringList headerLines(const CabrilloExport &answers)
+{
+    QString operators = QStringLiteral("OPERATORS: ");
+    if (!answers.multiOperator) {
+        operators += answers.callSign;
+    } else {
+        operators += answers.operator1;
+        if (!answers.operator2.isEmpty())
+            operators += QStringLiteral(", ") + answers.operator2;
+    }
+    return {
+        QStringLiteral("START-OF-LOG: 3.0"),
+        QStringLiteral("CONTEST: ") + answers.contest,
+        QStringLiteral("CALLSIGN: ") + answers.callSign,
+        QStringLiteral("LOCATION: "),
+        operators,
+        answers.multiOperator ? QStringLiteral("CATEGORY-OPERATOR: MULTI-OP")
+                              : QStringLiteral("CATEGORY-OPERATOR: SINGLE-OP"),
+        QStringLiteral("CATEGORY-TRANSMITTER: "),
+        QStringLiteral("CATEGORY-ASSISTED: "),
+        QStringLiteral("CATEGORY-BAND: 11M "),
+        QStringLiteral("CATEGORY-POWER: LOW "),
+        QStringLiteral("CATEGORY-MODE: "),
+        stationLine(answers.station),
+        QStringLiteral("CLUB: "),
+        QStringLiteral("NAME: "),
+        QStringLiteral("ADDRESS: "),
+        QStringLiteral("ADDRESS: "),
+        QStringLiteral("SOAPBOX: CREADO CON QUIRVO+DEX"),
+    };
+}
+
+QString qsoLine(const LogTable::Row &row, const QString &secondOperator)
+{
+    QString line;
+    line.reserve(96);
+    appendQsoLine(line, row, secondOperator);
+    return line;
+}
+
+QByteArray write(const CabrilloExport &answers, std::span<const LogTable::Row> qsos)
+{
+    const QString second = secondOperator(answers);
+    QByteArray out;
+    // A QSO line is 81 characters and its line end when every cell has its
+    // usual length. Lines are encoded one by one straight into the result, so
+    // that a long log never needs a second copy of itself in UTF-16.
+    out.reserve(qsizetype(qsos.size()) * 84 + 512);
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    auto put = [&](const QString &line) {
+        const qsizetype at = out.size();
+        out.resize(at + utf8.requiredSpace(line.size()) + 2);
+        char *end = utf8.appendToBuffer(out.data() + at, line);
+        *end++ = '\r';
+        *end++ = '\n';
+        out.truncate(end - out.constData());
+    };
+    for (const QString &line : headerLines(answers))
+        put(line);
+    QString line;
+    line.reserve(128);
+    for (const LogTable::Row &row : qsos) {
+        line.resize(0); // keeps the buffer, unlike clear()
+        appendQsoLine(line, row, second);
+        put(line);
+    }
+    put(QStringLiteral("END-OF-LOG: "));
+    return out;
+}
+
+QString proposedFileName(const QString &logName)
+{
+    QString name = logName;
+    for (QChar &c : name) {
+        if (c == u'/' || c == u' ' || c == u'-')
+            c = u'_';
+    }
+    return name;
+}
+
+} // namespace CabrilloWriter

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/LogTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+// What a Cabrillo file says beyond the QSO rows: the log's identity and the
+// answers of the export wizard.
+struct CabrilloExport
+{
+    QString contest;  // the log name, as LabelActn shows it
+    QString callSign; // the log's creator call sign, as LabelActivador1n shows it
+    bool multiOperator = false;
+    QString operator1;
+    QString operator2; // may stay empty in a multi-operator log
+    QString station;   // the station kind as chosen: "Base", "Móvil", "Portatil", ...
+};
+
+namespace CabrilloWriter {
+
+// The seventeen header lines, without line ends.
+QStringList headerLines(const CabrilloExport &answers);
+
+// "CATEGORY-STATION: ..." for a station kind of the wizard; an empty text for
+// anything else typed into its box.
+QString stationLine(const QString &station);
+
+// The Cabrillo mode of a MODO cell: "PH", "FM", "CW", "RY" or empty. Only the
+// whole texts "SSB", "AM", "ROS", "FM", "CW" and "PSK" are known.
+QString modeCode(const QString &mode);
+
+// One "QSO: " line without its line end. secondOperator is the call sign
+// whose rows go out as transmitter 1; empty when there is none.
+QString qsoLine(const LogTable::Row &row, const QString &secondOperator = QString());
+
+// The call sign whose QSOs are marked transmitter 1: operator 2 of a
+// multi-operator export, nobody otherwise.
+QString secondOperator(const CabrilloExport &answers);
+
+// The whole file: header, one QSO line per row in the given order and
+// "END-OF-LOG: ". UTF-8 without byte-order mark, every line ended by CR LF.
+// Refusing an empty log is the caller's business.
+QByteArray write(const CabrilloExport &answers, std::span<const LogTable::Row> qsos);
+
+// The name the save dialog proposes: the log name with every "/", space and
+// "-" turned into "_".
+QString proposedFileName(const QString &logName);
+
+} // namespace CabrilloWriter

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/LogTable.h"
+#include "interchange/PrintLayout.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class Dialogs;
+class QPrinter;
+class QWidget;
+
+// The printed report of "Imprimir...": the log table as a plain list, straight
+// to the printer chosen in the print dialog, no preview.
+//
+// The main window creates one LogPrinter at start and calls print() from its
+// "Imprimir..." command. It passes:
+//  - itself as the parent of the print dialog and of any message;
+//  - its LogTable and its Dialogs;
+//  - Sources reading, at the moment of printing, the texts of LabelActn (the
+//    log name, also the print job's title), LabelQsosn and LabelDivisionesn,
+//    and optionally the on-screen widths of Tabla's 13 columns (the fixed
+//    design widths when left empty).
+class LogPrinter
+{
+public:
+    struct Sources {
+        std::function<QString()> logName;       // LabelActn
+        std::function<QString()> qsoCount;      // LabelQsosn
+        std::function<QString()> divisionCount; // LabelDivisionesn
+        std::function<std::array<int, LogTable::ColumnCount>()> columnWidths; // optional
+    };
+
+    // What one printout says besides the rows.
+    struct Report {
+        QString logName;
+        QString qsoCount;
+        QString divisionCount;
+    };
+
+    LogPrinter(QWidget *mainWindow, const LogTable &log, Dialogs &dialogs, Sources sources);
+    ~LogPrinter();
+
+    // "Imprimir...": the print dialog, then the whole log. False when the
+    // dialog was cancelled or the printer could not be used.
+    bool print();
+
+    // The printer the dialog edits, made on first use; it keeps the user's
+    // choices from one printout to the next.
+    QPrinter &printer();
+
+    // Prints the report onto a printer that is ready; false when the printer
+    // cannot be opened. Also the way to print to a PDF file.
+    static bool printLog(QPrinter &printer, const LogTable &log, const Report &report,
+                         const PrintLayout &layout = PrintLayout());
+
+private:
+    QWidget *mMainWindow;
+    const LogTable &mLog;
+    Dialogs &mDialogs;
+    Sources mSources;
+    std::unique_ptr<QPrinter> mPrinter;
+};

@@ -1,0 +1,54 @@
+#include "TForm1.h"
+
+#include "CabrilloWizard.h"
+#include "TForm2.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm1::TForm1(CabrilloWizard &wizard, QWidget *parent)
+    : QDialog(parent)
+    , mWizard(wizard)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Asistente \"Cabrillo\""));
+
+    Label1 = new QLabel(QStringLiteral("Este asistente le guiará para completar la información"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(QStringLiteral("necesaria y crear el archivo \"Cabrillo\"."), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    ButtonCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
+    ButtonCancelar->setAutoDefault(false);
+    ButtonContinuar = new QPushButton(QStringLiteral("Continuar"), this);
+    ButtonContinuar->setObjectName(QStringLiteral("ButtonContinuar"));
+    ButtonContinuar->setDefault(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonCancelar);
+    buttons->addWidget(ButtonContinuar);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addSpacing(16);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ButtonCancelar, &QPushButton::clicked, this, &TForm1::ButtonCancelarClick);
+    connect(ButtonContinuar, &QPushButton::clicked, this, &TForm1::ButtonContinuarClick);
+}
+
+void TForm1::ButtonCancelarClick()
+{
+    close();
+}
+
+void TForm1::ButtonContinuarClick()
+{
+    // TForm2 closes this page as it comes up.
+    CabrilloWizard::showPage(mWizard.form2());
+}

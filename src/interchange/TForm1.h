@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class CabrilloWizard;
+class QLabel;
+class QPushButton;
+
+// First page of the Cabrillo wizard: what it is for, "Cancelar" or "Continuar".
+class TForm1 : public QDialog
+{
+    Q_OBJECT
+public:
+    TForm1(CabrilloWizard &wizard, QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *ButtonCancelar = nullptr;
+    QPushButton *ButtonContinuar = nullptr;
+
+    void ButtonCancelarClick();
+    void ButtonContinuarClick();
+
+private:
+    CabrilloWizard &mWizard;
+};

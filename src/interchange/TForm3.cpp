@@ -1,0 +1,102 @@
+#include "TForm3.h"
+
+#include "CabrilloWizard.h"
+#include "CabrilloWriter.h"
+#include "TForm2.h"
+#include "app/Dialogs.h"
+#include "app/LogTable.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+TForm3::TForm3(CabrilloWizard &wizard, QWidget *parent)
+    : QDialog(parent)
+    , mWizard(wizard)
+{
+    setObjectName(QStringLiteral("TForm3"));
+    setWindowTitle(QStringLiteral("Estación"));
+
+    Label1 = new QLabel(QStringLiteral("Selecciona el tipo de Estación de transmisión:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ComboBoxEstacion = new QComboBox(this);
+    ComboBoxEstacion->setObjectName(QStringLiteral("ComboBoxEstacion"));
+    // Editable, as it always was; a kind typed by hand gives an empty
+    // CATEGORY-STATION line.
+    ComboBoxEstacion->setEditable(true);
+    ComboBoxEstacion->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxEstacion->addItems({QStringLiteral("Base"), QStringLiteral("Móvil"), QStringLiteral("Portatil"),
+                                QStringLiteral("Expedición"), QStringLiteral("School")});
+    ComboBoxEstacion->setCurrentIndex(0);
+    ButtonAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    ButtonAceptar->setObjectName(QStringLiteral("ButtonAceptar"));
+    ButtonAceptar->setDefault(true);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(ComboBoxEstacion, 1);
+    row->addWidget(ButtonAceptar);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->addWidget(Label1);
+    layout->addSpacing(8);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ButtonAceptar, &QPushButton::clicked, this, &TForm3::ButtonAceptarClick);
+}
+
+void TForm3::ButtonAceptarClick()
+{
+    TForm2 *operators = mWizard.form2();
+    CabrilloExport answers;
+    answers.contest = mWizard.logName();
+    answers.callSign = mWizard.creatorCallSign();
+    answers.multiOperator = mWizard.multiOperator();
+    answers.operator1 = operators->Edit1->text();
+    answers.operator2 = operators->Edit2->text();
+    answers.station = ComboBoxEstacion->currentText();
+
+    Dialogs &dialogs = mWizard.dialogs();
+    const QString fileName = dialogs.saveFileName(
+        this, QStringLiteral("Exportar CABRILLO"), CabrilloWriter::proposedFileName(mWizard.entryLogName()),
+        QStringLiteral("CBR|*cbr"), QStringLiteral("cbr"));
+
+    if (!fileName.isEmpty()) {
+        if (QFileInfo::exists(fileName)) {
+            if (!dialogs.ask(this, QStringLiteral("¡¡Advertencia!!"),
+                             QStringLiteral("El archivo ya existe.\n¿Deseas reemplazarlo?"))) {
+                // The answers stay for the next try, multi-operator included.
+                ComboBoxEstacion->setCurrentIndex(0);
+                close();
+                return;
+            }
+            QFile::remove(fileName);
+        }
+
+        const std::vector<LogTable::Row> rows = mWizard.log().dataRows();
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(CabrilloWriter::write(answers, rows)) < 0
+            || !file.commit()) {
+            // Nothing written: the page stays as it is for another try.
+            dialogs.inform(this, QStringLiteral("Quirvo+Dex"),
+                           QStringLiteral("No se puede crear el archivo \"%1\".\n%2")
+                               .arg(QDir::toNativeSeparators(fileName), file.errorString()),
+                           Dialogs::Icon::Error);
+            return;
+        }
+        dialogs.inform(this, QStringLiteral("Quirvo+Dex"), QStringLiteral("El archivo se ha creado correctamente."),
+                       Dialogs::Icon::None);
+    }
+
+    mWizard.setMultiOperator(false);
+    operators->resetOperators();
+    ComboBoxEstacion->setCurrentIndex(0);
+    close();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class CabrilloWizard;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// Last page of the Cabrillo wizard: the kind of station, then the file.
+class TForm3 : public QDialog
+{
+    Q_OBJECT
+public:
+    TForm3(CabrilloWizard &wizard, QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QComboBox *ComboBoxEstacion = nullptr;
+    QPushButton *ButtonAceptar = nullptr;
+
+    void ButtonAceptarClick();
+
+private:
+    CabrilloWizard &mWizard;
+};

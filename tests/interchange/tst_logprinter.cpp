@@ -1,0 +1,317 @@
+#include "ScriptedDialogs.h"
+#include "app/LogTable.h"
+#include "interchange/LogPrinter.h"
+#include "interchange/PrintLayout.h"
+
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using C = LogTable::Column;
+using Row = LogTable::Row;
+
+namespace {
+
+constexpr int kDpi = 600;
+
+// Row k of the test logs: every printed cell a single word naming its column
+// and its row, so each can be found on the page.
+Row numberedRow(int k)
+{
+    Row row;
+    row[C::ColLogName] = u"NOMBRELOG"_s;
+    static const char *const prefixes[] = {"", "OP", "P", "QRZ", "QRA", "F", "H", "G", "M", "S", "R", "E", "C"};
+    for (int col = 1; col < C::ColumnCount; ++col)
+        row[size_t(col)] = QLatin1String(prefixes[col]) + u'x' + QString::number(k);
+    return row;
+}
+
+void fillLog(LogTable &log, int qsos)
+{
+    std::vector<Row> rows;
+    for (int k = 1; k <= qsos; ++k)
+        rows.push_back(numberedRow(k));
+    log.replaceAll(LogTable::defaultCaptions(), rows);
+}
+
+// A PDF printer at 600 dpi on A4 whose margins leave the 43 rows of a page on
+// the paper, as on an office laser printer.
+void setUpPdf(QPrinter &printer, const QString &file)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setResolution(kDpi);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(4.2, 4.2, 4.2, 4.2), QPageLayout::Millimeter);
+}
+
+struct Word {
+    int page;
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+struct PdfText {
+    int pages = 0;
+    QList<Word> words;
+
+    QList<Word> find(const QString &text) const
+    {
+        QList<Word> out;
+        for (const Word &w : words)
+            if (w.text == text)
+                out << w;
+        return out;
+    }
+};
+
+QString tool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+PdfText readPdf(const QString &file)
+{
+    PdfText result;
+    QProcess p;
+    p.start(tool(u"pdftotext"_s), {u"-bbox"_s, file, u"-"_s});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return result;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        uR"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+    auto it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(u"<page"_s)) {
+            ++result.pages;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(u"&amp;"_s, u"&"_s).replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s);
+        result.words.append({result.pages, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble(), text});
+    }
+    return result;
+}
+
+} // namespace
+
+#define REQUIRE_TOOL(name)                                                                         \
+    if (tool(QStringLiteral(name)).isEmpty())                                                      \
+        QSKIP(name " (poppler-utils) is not installed");
+
+class TestLogPrinter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pagesAndPositions_data();
+    void pagesAndPositions();
+    void titleLine();
+    void cellsAreClipped();
+    void cancelledDialogPrintsNothing();
+
+private:
+    // Where a device pixel of the report lands on the PDF page, in points.
+    QPointF toPoints(const QPrinter &printer, QPoint devicePixel) const
+    {
+        const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        return paint.topLeft() + QPointF(devicePixel) * 72.0 / kDpi;
+    }
+};
+
+void TestLogPrinter::pagesAndPositions_data()
+{
+    QTest::addColumn<int>("qsos");
+    QTest::addColumn<QList<int>>("pageStarts");
+    QTest::newRow("empty log") << 0 << QList<int>{1};
+    QTest::newRow("43 rows") << 43 << QList<int>{1};
+    QTest::newRow("44 rows") << 44 << QList<int>{1, 44};
+    QTest::newRow("86 rows") << 86 << QList<int>{1, 44, 87};
+    QTest::newRow("130 rows") << 130 << QList<int>{1, 44, 87, 130};
+}
+
+// A real printout through the print command: the pages, the column titles of
+// every page and each row where the layout puts it, on the page it belongs to.
+void TestLogPrinter::pagesAndPositions()
+{
+    REQUIRE_TOOL("pdftotext");
+    QFETCH(int, qsos);
+    QFETCH(QList<int>, pageStarts);
+
+    QTemporaryDir dir;
+    LogTable log;
+    fillLog(log, qsos);
+    ScriptedDialogs dialogs;
+    dialogs.printAnswers = {true};
+    LogPrinter printer(nullptr, log, dialogs,
+                       {[] { return u"30KUX/001"_s; }, [qsos] { return QString::number(qsos); },
+                        [] { return u"7"_s; }, {}});
+    const QString file = dir.filePath(u"log.pdf"_s);
+    setUpPdf(printer.printer(), file);
+    QVERIFY(printer.print());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown.constFirst().kind, u"print"_s);
+    QCOMPARE(printer.printer().docName(), u"30KUX/001"_s);
+
+    const PdfText pdf = readPdf(file);
+    QCOMPARE(pdf.pages, int(pageStarts.size()));
+    const PrintLayout layout;
+    const double tolerance = 1.0; // points
+
+    // Column titles on every page, bold, in the band 250..400.
+    const QStringList titles = {u"OPERADOR"_s, u"PRG."_s, u"QRZ"_s, u"QRA"_s, u"FECHA"_s, u"HORA"_s,
+                                u"QRG"_s, u"MODO"_s, u"SEÑAL"_s, u"RECIBI"_s, u"ENVIE"_s, u"COMENTARIO"_s};
+    for (int col = 1; col <= 12; ++col) {
+        const QList<Word> found = pdf.find(titles.at(col - 1));
+        QCOMPARE(found.size(), pdf.pages);
+        for (const Word &w : found) {
+            const QPointF at = toPoints(printer.printer(), layout.textOrigin(col, PrintLayout::HeaderTop));
+            QVERIFY2(qAbs(w.xMin - at.x()) < tolerance, qPrintable(w.text));
+            QVERIFY2(qAbs(w.yMin - at.y()) < 2.0, qPrintable(w.text));
+        }
+    }
+
+    // Each row, every column, on the page that starts with it or after it.
+    for (int k = 1; k <= qsos; ++k) {
+        int page = 0;
+        while (page + 1 < pageStarts.size() && pageStarts.at(page + 1) <= k)
+            ++page;
+        const int start = pageStarts.at(page);
+        const Row row = numberedRow(k);
+        for (int col = 1; col <= 12; ++col) {
+            const QList<Word> found = pdf.find(row[size_t(col)]);
+            QVERIFY2(found.size() == 1, qPrintable(row[size_t(col)]));
+            const Word &w = found.constFirst();
+            QCOMPARE(w.page, page + 1);
+            const QPointF at = toPoints(printer.printer(), layout.textOrigin(col, PrintLayout::rowTop(start, k)));
+            QVERIFY2(qAbs(w.xMin - at.x()) < tolerance, qPrintable(w.text));
+            QVERIFY2(qAbs(w.yMin - at.y()) < 2.0, qPrintable(w.text));
+        }
+    }
+    // The log name column never; the title carries the name once.
+    QVERIFY(pdf.find(u"NOMBRELOG"_s).isEmpty());
+    QCOMPARE(pdf.find(u"30KUX/001"_s).size(), 1);
+}
+
+void TestLogPrinter::titleLine()
+{
+    REQUIRE_TOOL("pdftotext");
+    QTemporaryDir dir;
+    LogTable log;
+    fillLog(log, 90);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString file = dir.filePath(u"title.pdf"_s);
+    setUpPdf(printer, file);
+    QVERIFY(LogPrinter::printLog(printer, log, {u"DIA DEL 11M"_s, u"90"_s, u"12"_s}));
+    const PdfText pdf = readPdf(file);
+    QCOMPARE(pdf.pages, 3);
+
+    const struct {
+        QString word;
+        int page;
+        int x;
+        double height; // of the word's box, in points: tells 12 from 6
+    } expected[] = {
+        {u"NOMBRE"_s, 1, 150, 12}, {u"PROGRESIVOS:"_s, 1, 1650, 12}, {u"DIVISIONES:"_s, 1, 2850, 12},
+        {u"Página:"_s, 1, 4500, 6}, {u"Página:"_s, 2, 4400, 6},        {u"Página:"_s, 3, 4400, 6},
+    };
+    const QList<Word> pageWords = pdf.find(u"Página:"_s);
+    QCOMPARE(pageWords.size(), 3);
+    for (const auto &e : expected) {
+        bool seen = false;
+        for (const Word &w : pdf.find(e.word)) {
+            if (w.page != e.page)
+                continue;
+            seen = true;
+            const QPointF at = toPoints(printer, QPoint(e.x, PrintLayout::TitleY));
+            QVERIFY2(qAbs(w.xMin - at.x()) < 1.0, qPrintable(e.word));
+            QVERIFY2(qAbs(w.yMin - at.y()) < 2.5, qPrintable(e.word));
+            QVERIFY2(qAbs((w.yMax - w.yMin) - e.height) < e.height * 0.3, qPrintable(e.word));
+        }
+        QVERIFY2(seen, qPrintable(e.word));
+    }
+    // The values follow their captions.
+    QStringList firstLine;
+    for (const Word &w : pdf.words)
+        if (w.page == 1 && w.yMin < toPoints(printer, QPoint(0, 250)).y())
+            firstLine << w.text;
+    QCOMPARE(firstLine.join(u' '), u"NOMBRE LOG: DIA DEL 11M PROGRESIVOS: 90 DIVISIONES: 12 Página: 1"_s);
+}
+
+// Text is cut at R(s) - 30 and may run over the next columns up to there.
+void TestLogPrinter::cellsAreClipped()
+{
+    REQUIRE_TOOL("pdftoppm");
+    QTemporaryDir dir;
+    LogTable log;
+    Row longQra;
+    longQra[C::ColQra] = QString(60, u'W');
+    Row longOperator;
+    longOperator[C::ColOperator] = QString(60, u'M');
+    log.replaceAll(LogTable::defaultCaptions(), {longQra, longOperator});
+    QPrinter printer(QPrinter::HighResolution);
+    const QString file = dir.filePath(u"clip.pdf"_s);
+    setUpPdf(printer, file);
+    QVERIFY(LogPrinter::printLog(printer, log, {u"X"_s, u"2"_s, u"0"_s}));
+
+    const int dpi = 150;
+    QProcess p;
+    p.start(tool(u"pdftoppm"_s), {u"-r"_s, QString::number(dpi), u"-gray"_s, u"-png"_s, u"-f"_s, u"1"_s,
+                                   u"-l"_s, u"1"_s, u"-singlefile"_s, file, dir.filePath(u"clip"_s)});
+    QVERIFY(p.waitForFinished(-1));
+    QImage image(dir.filePath(u"clip.png"_s));
+    QVERIFY(!image.isNull());
+
+    const PrintLayout layout;
+    const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Inch);
+    auto toImage = [&](int px) { return px * dpi / double(kDpi); };
+    const struct {
+        int row;
+        int column;
+    } cases[] = {{1, 4}, {2, 1}};
+    for (const auto &c : cases) {
+        const int top = PrintLayout::rowTop(1, c.row);
+        const int y0 = int(paint.top() * dpi + toImage(top)) + 1;
+        const int y1 = int(paint.top() * dpi + toImage(top + PrintLayout::RowPitch)) - 1;
+        int rightmost = -1;
+        int leftmost = image.width();
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    rightmost = qMax(rightmost, x);
+                    leftmost = qMin(leftmost, x);
+                }
+            }
+        }
+        const double left = paint.left() * dpi + toImage(layout.left(c.column) + PrintLayout::TextInsetX);
+        const double limit = paint.left() * dpi + toImage(layout.clipRight(c.column));
+        QVERIFY2(rightmost >= 0, "row printed");
+        QVERIFY2(qAbs(leftmost - left) <= 2, qPrintable(QString::number(leftmost)));
+        QVERIFY2(rightmost <= limit + 1, qPrintable(QString::number(rightmost)));
+        QVERIFY2(rightmost >= limit - 6, qPrintable(QString::number(rightmost)));
+    }
+}
+
+void TestLogPrinter::cancelledDialogPrintsNothing()
+{
+    QTemporaryDir dir;
+    LogTable log;
+    fillLog(log, 3);
+    ScriptedDialogs dialogs;
+    dialogs.printAnswers = {false};
+    LogPrinter printer(nullptr, log, dialogs, {});
+    const QString file = dir.filePath(u"none.pdf"_s);
+    setUpPdf(printer.printer(), file);
+    QVERIFY(!printer.print());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY(!QFile::exists(file));
+}
+
+QTEST_MAIN(TestLogPrinter)
+#include "tst_logprinter.moc"
