@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Clock.h"
 #include "app/Dialogs.h"
+#include "app/FileNames.h"
 #include "app/EntryRules.h"
 #include "app/TFormPrincipal.h"
 #include "interchange/AdifImport.h"
@@ -52,7 +53,7 @@ void AdifCommands::exportarAdif()
         return;
     }
     const QString path = dialogs.saveFileName(&mMain, QStringLiteral("Exportar ADIF"),
-                                              AdifWriter::proposedFileName(mMain.EditActivacion->text()),
+                                              FileNames::proposed(mMain.EditActivacion->text()),
                                               QStringLiteral("ADI|*.adi"), kSuffix);
     if (path.isEmpty())
         return;

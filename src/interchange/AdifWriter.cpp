@@ -161,12 +161,5 @@ QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> 
     return out.take();
 }
 
-QString proposedFileName(const QString &logName)
-{
-    QString name = logName;
-    name.replace(u'/', u'_');
-    name.replace(u' ', u'_');
-    return name;
-}
 
 } // namespace AdifWriter

@@ -36,6 +36,6 @@ QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> 
 
 // The file name the save dialog proposes: the log name with every "/" and
 // every space replaced by "_".
-QString proposedFileName(const QString &logName);
+
 
 } // namespace AdifWriter

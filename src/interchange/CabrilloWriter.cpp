@@ -1,5 +1,7 @@
 #include "CabrilloWriter.h"
 
+#include "app/FileNames.h"
+
 #include <QStringEncoder>
 
 using C = LogTable::Column;
@@ -175,12 +177,7 @@ QByteArray write(const CabrilloExport &answers, std::span<const LogTable::Row> q
 
 QString proposedFileName(const QString &logName)
 {
-    QString name = logName;
-    for (QChar &c : name) {
-        if (c == u'/' || c == u' ' || c == u'-')
-            c = u'_';
-    }
-    return name;
+    return FileNames::proposed(logName, u"/ -");
 }
 
 } // namespace CabrilloWriter

@@ -1,29 +1,21 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
+#include "app/IdentityDialog.h"
 
-class QLineEdit;
-class QPushButton;
-class TFormPrincipal;
+#include <QString>
 
 // "Datos ADIF": the log name and the creator call sign that an ADIF file of
 // another program does not carry. "Aceptar" writes them into the main
 // window's log identity and starts the deferred QSL fill; the import reads
 // the main window afterwards to know whether the dialog was accepted.
-class TFormAdif : public QDialog
+class TFormAdif : public IdentityDialog
 {
     Q_OBJECT
 public:
     explicit TFormAdif(TFormPrincipal &main);
 
-    QLineEdit *EditActivacionN = nullptr;
-    QLineEdit *EditActivadorN = nullptr;
-    QPushButton *ButtonAceptarN = nullptr;
-    QPushButton *ButtonCancelarN = nullptr;
-
-    void ButtonAceptarNClick();
-    void ButtonCancelarNClick();
+    void ButtonAceptarNClick() override;
+    void ButtonCancelarNClick() override;
 
     // The log name as the last "Aceptar" wrote it into the log identity;
     // the field itself keeps what was typed.
@@ -36,6 +28,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TFormPrincipal &mMain;
     QString mAcceptedLogName;
 };

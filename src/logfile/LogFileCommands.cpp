@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/EntryRules.h"
+#include "app/FileNames.h"
 #include "app/TFormPrincipal.h"
 #include "logfile/KuxFile.h"
 #include "logfile/TFormActivador.h"
@@ -24,14 +25,6 @@ const QString kNoLogName = QStringLiteral("NOMBRE LOG");
 
 } // namespace
 
-QString LogFileCommands::proposedFileName(const QString &logName)
-{
-    QString name = logName;
-    name.replace(u'/', u'_');
-    name.replace(u' ', u'_');
-    return name;
-}
-
 bool LogFileCommands::writeLog(const QString &path)
 {
     const KuxLabels labels{mMain.LabelActivador1n->text(), mMain.LabelDivisionesn->text(),
@@ -52,7 +45,7 @@ void LogFileCommands::reportUnreadable()
 void LogFileCommands::guardarComo()
 {
     const QString path = mMain.dialogs().saveFileName(&mMain, QStringLiteral("Guardar Como..."),
-                                                      proposedFileName(mMain.EditActivacion->text()),
+                                                      FileNames::proposed(mMain.EditActivacion->text()),
                                                       kFilter, kSuffix);
     mMain.EditQrz->setFocus();
     if (path.isEmpty())
@@ -84,7 +77,7 @@ void LogFileCommands::guardar()
         return;
     }
     const QString path = mMain.dialogs().saveFileName(&mMain, QStringLiteral("Guardar Como..."),
-                                                      proposedFileName(mMain.EditActivacion->text()),
+                                                      FileNames::proposed(mMain.EditActivacion->text()),
                                                       kFilter, kSuffix);
     mMain.EditQrz->setFocus();
     if (path.isEmpty() || !writeLog(path))
@@ -230,11 +223,7 @@ void LogFileCommands::mergeFirstFile(const QString &path)
         reportUnreadable();
         return;
     }
-    mMain.computeNextPrg();
-    mMain.setCurrentRow(mMain.logTable()->entryRow());
-    mMain.sortLogTable(LogTable::ColOperator);
-    mMain.hasFile = false;
-    mMain.mergeUnderway = true;
+    orderMergedLog();
     mMain.formActivador()->exec();
     mMain.recountDivisions();
     mMain.uploadMode = QStringLiteral("1");
@@ -261,11 +250,17 @@ void LogFileCommands::mergeAddedFile(const QString &path)
         reportUnreadable();
         return;
     }
+    orderMergedLog();
+    mMain.recountDivisions();
+    mMain.uploadMode = QStringLiteral("1");
+}
+
+void LogFileCommands::orderMergedLog()
+{
     mMain.computeNextPrg();
     mMain.setCurrentRow(mMain.logTable()->entryRow());
     mMain.sortLogTable(LogTable::ColOperator);
+    // The joined log belongs to no file yet.
     mMain.hasFile = false;
     mMain.mergeUnderway = true;
-    mMain.recountDivisions();
-    mMain.uploadMode = QStringLiteral("1");
 }

@@ -11,10 +11,6 @@ class LogFileCommands
 public:
     explicit LogFileCommands(TFormPrincipal &main) : mMain(main) {}
 
-    // The name the save dialog proposes: the log name with every "/" and
-    // space turned into "_".
-    static QString proposedFileName(const QString &logName);
-
     void guardar();
     void guardarComo();
     void saveIfNoFile();
@@ -34,6 +30,8 @@ private:
     void reportUnreadable();
     void mergeFirstFile(const QString &path);
     void mergeAddedFile(const QString &path);
+    // After a merged file was read: next PRG, entry row, order by operator.
+    void orderMergedLog();
 
     TFormPrincipal &mMain;
 };

@@ -1,6 +1,5 @@
 #include "TFormNuevo.h"
 
-#include "app/CharFilter.h"
 #include "app/Dialogs.h"
 #include "app/EntryRules.h"
 #include "app/TFormPrincipal.h"
@@ -14,62 +13,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
-
-bool isLetterOrDigit(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'Ñ'
-           || c == u'ñ';
-}
-
-} // namespace
-
 TFormNuevo::TFormNuevo(TFormPrincipal &main)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , mMain(main)
+    : IdentityDialog(main, QStringLiteral("TFormNuevo"), QStringLiteral("Crear Log"),
+                     {[](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-' || c == u'/'; },
+                      QStringLiteral("No se permite el caracter introducido.\n"
+                                     "Solamente números, letras sin espacios y caracter '/'.")},
+                     {[](QChar c) { return isLetterOrDigit(c) || c == u'-'; },
+                      QStringLiteral("No se permite el caracter introducido.\n"
+                                     "Solamente números y letras sin espacios.")})
 {
-    setObjectName(QStringLiteral("TFormNuevo"));
-    setWindowTitle(QStringLiteral("Crear Log"));
-    setModal(true);
-    setFixedSize(260, 150);
-
-    auto *nameLabel = new QLabel(QStringLiteral("NOMBRE LOG:"), this);
-    nameLabel->setGeometry(16, 16, 110, 16);
-    EditActivacionN = new QLineEdit(this);
-    EditActivacionN->setObjectName(QStringLiteral("EditActivacionN"));
-    EditActivacionN->setGeometry(130, 13, 110, 22);
-    EditActivacionN->setMaxLength(12);
-    EditActivacionN->setToolTip(QStringLiteral("Introduce el nombre de la Activación sin guiones ni espacios."));
-
-    auto *callLabel = new QLabel(QStringLiteral("TU INDICATIVO:"), this);
-    callLabel->setGeometry(16, 52, 110, 16);
-    EditActivadorN = new QLineEdit(this);
-    EditActivadorN->setObjectName(QStringLiteral("EditActivadorN"));
-    EditActivadorN->setGeometry(130, 49, 110, 22);
-    EditActivadorN->setMaxLength(13);
-    EditActivadorN->setToolTip(QStringLiteral("Introduce tu Indicativo sin espacios ni guiones."));
-
-    ButtonAceptarN = new QPushButton(QStringLiteral("Aceptar"), this);
-    ButtonAceptarN->setObjectName(QStringLiteral("ButtonAceptarN"));
-    ButtonAceptarN->setGeometry(40, 100, 80, 28);
-    ButtonAceptarN->setAutoDefault(false);
-    ButtonCancelarN = new QPushButton(QStringLiteral("Cancelar"), this);
-    ButtonCancelarN->setObjectName(QStringLiteral("ButtonCancelarN"));
-    ButtonCancelarN->setGeometry(140, 100, 80, 28);
-    ButtonCancelarN->setAutoDefault(false);
-    connect(ButtonAceptarN, &QPushButton::clicked, this, &TFormNuevo::ButtonAceptarNClick);
-    connect(ButtonCancelarN, &QPushButton::clicked, this, &TFormNuevo::ButtonCancelarNClick);
-
-    new CharFilter(EditActivacionN, main.dialogs(),
-                   [](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-' || c == u'/'; },
-                   QStringLiteral("No se permite el caracter introducido.\n"
-                                  "Solamente números, letras sin espacios y caracter '/'."),
-                   [this] { ButtonAceptarNClick(); });
-    new CharFilter(EditActivadorN, main.dialogs(), [](QChar c) { return isLetterOrDigit(c) || c == u'-'; },
-                   QStringLiteral("No se permite el caracter introducido.\n"
-                                  "Solamente números y letras sin espacios."),
-                   [this] { ButtonAceptarNClick(); });
 }
 
 void TFormNuevo::showEvent(QShowEvent *event)

@@ -1,29 +1,17 @@
 #pragma once
 
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
-class TFormPrincipal;
+#include "app/IdentityDialog.h"
 
 // "Crear Log": asks for the name and the creator of a new log.
-class TFormNuevo : public QDialog
+class TFormNuevo : public IdentityDialog
 {
     Q_OBJECT
 public:
     explicit TFormNuevo(TFormPrincipal &main);
 
-    QLineEdit *EditActivacionN = nullptr;
-    QLineEdit *EditActivadorN = nullptr;
-    QPushButton *ButtonAceptarN = nullptr;
-    QPushButton *ButtonCancelarN = nullptr;
-
-    void ButtonAceptarNClick();
-    void ButtonCancelarNClick();
+    void ButtonAceptarNClick() override;
+    void ButtonCancelarNClick() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
-
-private:
-    TFormPrincipal &mMain;
 };

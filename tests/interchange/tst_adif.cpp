@@ -1,5 +1,6 @@
 #include "interchange/AdifImport.h"
 #include "interchange/AdifReader.h"
+#include "app/FileNames.h"
 #include "interchange/AdifWriter.h"
 
 #include <QFile>
@@ -170,7 +171,7 @@ void TestAdif::exportDateTimeLengths()
 
 void TestAdif::proposedFileName()
 {
-    QCOMPARE(AdifWriter::proposedFileName(u"30KUX/001 CABO"_s), u"30KUX_001_CABO"_s);
+    QCOMPARE(FileNames::proposed(u"30KUX/001 CABO"_s), u"30KUX_001_CABO"_s);
 }
 
 void TestAdif::read_data()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace FileNames {
+
+// The file name a save dialog proposes for a log: the log name with every
+// character of replaced turned into "_" (by default "/" and the space).
+inline QString proposed(const QString &logName, QStringView replaced = u"/ ")
+{
+    QString name = logName;
+    for (QChar &c : name) {
+        if (replaced.contains(c))
+            c = u'_';
+    }
+    return name;
+}
+
+} // namespace FileNames
