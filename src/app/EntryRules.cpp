@@ -195,6 +195,9 @@ std::optional<QString> nextPrg(const QString &prg)
 
 bool prefixMatch(QStringView cell, QStringView text)
 {
+    // Every cell begins with the empty text, an empty (null) cell too.
+    if (text.isEmpty())
+        return true;
     return cell.size() >= text.size() && cell.startsWith(text, Qt::CaseInsensitive);
 }
 

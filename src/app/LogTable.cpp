@@ -1,5 +1,7 @@
 #include "LogTable.h"
 
+#include "app/EntryRules.h"
+
 #include <algorithm>
 
 LogTable::LogTable(QObject *parent)
@@ -74,6 +76,51 @@ void LogTable::setRow(int row, const Row &values)
 std::vector<LogTable::Row> LogTable::dataRows() const
 {
     return std::vector<Row>(mRows.begin(), mRows.end() - 1);
+}
+
+int LogTable::findPrefix(int col, QStringView text, int first, int last, int step) const
+{
+    if (col < 0 || col >= ColumnCount || step == 0)
+        return 0;
+    first = std::clamp(first, 1, entryRow());
+    last = std::clamp(last, 1, entryRow());
+    for (int row = first; step > 0 ? row <= last : row >= last; row += step) {
+        const QString &cell = mRows[size_t(row - 1)][size_t(col)];
+        if (!cell.isEmpty() && EntryRules::prefixMatch(cell, text))
+            return row;
+    }
+    return 0;
+}
+
+int LogTable::countPrefix(int col, QStringView text, int exceptRow) const
+{
+    if (col < 0 || col >= ColumnCount)
+        return 0;
+    int count = 0;
+    for (int row = 1; row <= entryRow(); ++row) {
+        if (row != exceptRow && EntryRules::prefixMatch(mRows[size_t(row - 1)][size_t(col)], text))
+            ++count;
+    }
+    return count;
+}
+
+bool LogTable::hasPrefix(int col, QStringView text) const
+{
+    if (col < 0 || col >= ColumnCount)
+        return false;
+    return std::any_of(mRows.begin(), mRows.end(),
+                       [&](const Row &row) { return EntryRules::prefixMatch(row[size_t(col)], text); });
+}
+
+std::vector<QString> LogTable::column(int col) const
+{
+    std::vector<QString> values;
+    if (col < 0 || col >= ColumnCount)
+        return values;
+    values.reserve(size_t(qsoCount()));
+    for (int i = 0; i < qsoCount(); ++i)
+        values.push_back(mRows[size_t(i)][size_t(col)]);
+    return values;
 }
 
 int LogTable::updateDataRows(const std::function<bool(Row &)> &change)

@@ -54,6 +54,18 @@ public:
     // The QSO rows, without header and entry row.
     std::vector<Row> dataRows() const;
 
+    // Scans by prefix (letter case ignored, a cell at least as long as the
+    // text). Rows first..last are walked in the direction of step (+1 or
+    // -1); rows with an empty cell are passed over. Returns the first
+    // matching row, or 0.
+    int findPrefix(int col, QStringView text, int first, int last, int step) const;
+    // Rows 1..entryRow() other than exceptRow whose cell begins with text
+    // (an empty text begins every cell).
+    int countPrefix(int col, QStringView text, int exceptRow = -1) const;
+    bool hasPrefix(int col, QStringView text) const;
+    // One column of the QSO rows.
+    std::vector<QString> column(int col) const;
+
     // Lets change edit every QSO row in place (it returns whether it changed
     // the row); the view hears of all changes at once. Returns the last
     // changed row, 0 when none changed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EntryRules.h"
 #include "app/LogTable.h"
 #include "divisions/DivisionTable.h"
 
@@ -39,6 +40,9 @@ public:
     TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &clock,
                    const QString &startupFile = QString(), QWidget *parent = nullptr);
     ~TFormPrincipal() override;
+
+    // The 18 modes of the mode list, in their order.
+    static const QStringList &modes();
 
     // One entry of prgIndex: the values of a QSO that the next QSO follows.
     struct PrgEntry {
@@ -205,6 +209,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The property that tells an entry field's character set.
+    static constexpr const char *kFieldProperty = "qdField";
+
     void buildTable(QWidget *content);
     void buildEntryGroup(QWidget *content);
     void buildSideGroups(QWidget *content);

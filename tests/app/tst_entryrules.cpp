@@ -159,6 +159,7 @@ private slots:
     {
         QVERIFY(prefixMatch(u"30AB004", u"30a"));
         QVERIFY(prefixMatch(u"30AB004", u""));
+    QVERIFY(prefixMatch(QString(), QStringLiteral("")));
         QVERIFY(!prefixMatch(u"30A", u"30AB"));
         QVERIFY(!prefixMatch(u"", u"3"));
     }

@@ -72,6 +72,34 @@ private slots:
         QCOMPARE(t.cell(LogTable::ColQrz, 0), QStringLiteral("QRZ"));
     }
 
+    void prefixScans_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("firstDown"); // findPrefix from row 1 down
+        QTest::addColumn<int>("firstUp");   // findPrefix from the last QSO up
+        QTest::addColumn<int>("count");     // countPrefix over QSOs and entry row
+        QTest::newRow("case ignored") << "30ab" << 1 << 3 << 2;
+        QTest::newRow("longer than the cell") << "30AB0011" << 0 << 0 << 0;
+        QTest::newRow("whole call") << "14AT1" << 2 << 2 << 1;
+        QTest::newRow("empty text: search skips empty cells, count takes all") << "" << 1 << 3 << 5;
+    }
+    void prefixScans()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, firstDown);
+        QFETCH(int, firstUp);
+        QFETCH(int, count);
+        LogTable t;
+        t.replaceAll(LogTable::defaultCaptions(),
+                     {row("A", "001", "30AB001"), row("A", "002", "14AT1"), row("A", "003", "30ab002"),
+                      row("A", "004", "")});
+        QCOMPARE(t.findPrefix(LogTable::ColQrz, text, 1, t.qsoCount(), 1), firstDown);
+        QCOMPARE(t.findPrefix(LogTable::ColQrz, text, t.qsoCount(), 1, -1), firstUp);
+        QCOMPARE(t.countPrefix(LogTable::ColQrz, text), count);
+        QCOMPARE(t.hasPrefix(LogTable::ColQrz, text), count > 0);
+        QCOMPARE(t.countPrefix(LogTable::ColPrg, u"00", 2), 3); // the excepted row is left out
+    }
+
     void bulkLoadResetsOnce()
     {
         LogTable t;
