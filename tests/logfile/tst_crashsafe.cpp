@@ -4,12 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -64,9 +68,24 @@ private slots:
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), path});
             QVERIFY(child.waitForStarted());
-            QThread::msleep(20 + rng.bounded(400));
+            auto nextLine = [&child] {
+                while (!child.canReadLine())
+                    if (!child.waitForReadyRead(-1))
+                        return QByteArray();
+                return child.readLine().trimmed();
+            };
+            QCOMPARE(nextLine(), QByteArray("ready"));
+            // Let a random number of saves complete, then kill the child
+            // somewhere inside one of the next ones.
+            QElapsedTimer clock;
+            clock.start();
+            const int saves = 1 + int(rng.bounded(4));
+            for (int i = 0; i < saves; ++i)
+                QCOMPARE(nextLine(), QByteArray("saved"));
+            const qint64 perSave = std::max<qint64>(1, clock.elapsed() / saves);
+            QThread::msleep(rng.bounded(quint32(perSave)));
             child.kill(); // SIGKILL: no clean-up runs
-            QVERIFY(child.waitForFinished());
+            QVERIFY(child.waitForFinished(-1));
 
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -75,7 +94,6 @@ private slots:
                                                                           .arg(round).arg(onDisk.size())));
             (onDisk == before ? sawOld : sawNew)++;
         }
-        // Both outcomes happen, so the kills did land during the saves.
         QVERIFY(sawOld > 0);
         QVERIFY(sawNew > 0);
     }
@@ -88,9 +106,13 @@ int main(int argc, char **argv)
         // Saves the old and the new log in turn until killed.
         const QString path = QString::fromLocal8Bit(argv[2]);
         const QByteArray logs[] = {oldLog(), newLog()};
+        std::printf("ready\n");
+        std::fflush(stdout);
         for (int i = 0;; ++i) {
-            if (!KuxFile::writeBytes(path, logs[i % 2]).ok)
+            if (!KuxFile::writeBytes(path, logs[(i + 1) % 2]).ok)
                 return 1;
+            std::printf("saved\n");
+            std::fflush(stdout);
         }
     }
     TestCrashSafe test;
