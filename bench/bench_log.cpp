@@ -3,6 +3,7 @@
 //   build/bench/bench_log [--sizes=1000,10000,100000] [--runs=5]
 
 #include "app/AppSettings.h"
+#include "app/Application.h"
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/EntryRules.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -142,7 +144,7 @@ void row(const char *what, double ms)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QList<int> sizes = {1000, 10000, 100000};
     int runs = 5;
     for (const QString &arg : app.arguments()) {
@@ -216,15 +218,26 @@ int main(int argc, char **argv)
         row("sort by QRZ", medianMs(runs, [&] { w->sortLogTable(LogTable::ColPrg); },
                                     [&] { w->sortLogTable(LogTable::ColQrz); }));
 
-        const std::vector<LogTable::Row> rows = w->logTable()->dataRows();
+        const std::span<const LogTable::Row> rows = w->logTable()->qsoRows();
         AdifExportHeader header;
         header.creator = QStringLiteral("30KUX004");
         header.logName = QStringLiteral("ISLA NORTE");
         header.qsoCount = QString::number(rows.size());
         header.divisionCount = QStringLiteral("351");
+        const QString adifPath = dir.filePath(QStringLiteral("log%1.adi").arg(n));
+        row("ADIF export (to its file)", medianMs(runs, {}, [&] {
+                QSaveFile file(adifPath);
+                file.open(QIODevice::WriteOnly);
+                AdifWriter::write(header, rows, file);
+                file.commit();
+            }));
         QByteArray adif;
-        row("ADIF export", medianMs(runs, {}, [&] { adif = AdifWriter::write(header, rows); }));
-        row("ADIF import", medianMs(runs, {}, [&] {
+        {
+            QFile file(adifPath);
+            file.open(QIODevice::ReadOnly);
+            adif = file.readAll();
+        }
+        row("ADIF import (from its bytes)", medianMs(runs, {}, [&] {
                 AdifReader::read(AdifReader::decode(adif, QStringLiteral("windows-1252")));
             }));
 

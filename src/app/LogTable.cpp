@@ -1,6 +1,7 @@
 #include "LogTable.h"
 
 #include "app/EntryRules.h"
+#include "app/TextOrder.h"
 
 #include <algorithm>
 
@@ -170,20 +171,16 @@ void LogTable::sortByColumn(int col)
         return;
     beginResetModel();
     // Same order as repeated neighbour exchanges that swap only on "greater":
-    // ascending by character code, equal cells keep their order. The keys
-    // are sorted first and the rows moved once, so a sort of 100,000 QSOs
-    // moves each row a single time.
+    // ascending by character code, equal cells keep their order. The order
+    // is found first and each row moved once.
     const size_t n = mRows.size() - 1;
-    std::vector<std::pair<const QString *, size_t>> keys(n);
-    for (size_t i = 0; i < n; ++i)
-        keys[i] = {&mRows[i][size_t(col)], i};
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
-        return QString::compare(*a.first, *b.first, Qt::CaseSensitive) < 0;
+    const std::vector<uint32_t> order = stableTextOrder(n, [&](size_t i) -> const QString & {
+        return mRows[i][size_t(col)];
     });
     std::vector<Row> sorted;
     sorted.reserve(n + 1);
-    for (const auto &key : keys)
-        sorted.push_back(std::move(mRows[key.second]));
+    for (uint32_t i : order)
+        sorted.push_back(std::move(mRows[i]));
     sorted.emplace_back();
     mRows = std::move(sorted);
     endResetModel();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 // The log: the one model of every QSO the program holds.
@@ -53,6 +54,8 @@ public:
 
     // The QSO rows, without header and entry row.
     std::vector<Row> dataRows() const;
+    // The same rows without copying them; valid until the table changes.
+    std::span<const Row> qsoRows() const { return {mRows.data(), mRows.size() - 1}; }
 
     // Scans by prefix (letter case ignored, a cell at least as long as the
     // text). Rows first..last are walked in the direction of step (+1 or

@@ -5,6 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/EntryRules.h"
 #include "app/LengthValidator.h"
+#include "app/TextOrder.h"
 #include "docs/DocumentCommands.h"
 #include "interchange/AdifCommands.h"
 #include "interchange/CabrilloWizard.h"
@@ -715,9 +716,16 @@ bool prgLess(const TFormPrincipal::PrgEntry &a, const TFormPrincipal::PrgEntry &
 void sortPrgIndex(std::vector<TFormPrincipal::PrgEntry> &index)
 {
     // Usually already in order (a new QSO has the greatest PRG): checking is
-    // linear, sorting only when needed.
-    if (!std::is_sorted(index.begin(), index.end(), prgLess))
-        std::stable_sort(index.begin(), index.end(), prgLess);
+    // linear, sorting only when needed, each entry moved once.
+    if (std::is_sorted(index.begin(), index.end(), prgLess))
+        return;
+    const std::vector<uint32_t> order =
+        stableTextOrder(index.size(), [&](size_t i) -> const QString & { return index[i].prg; });
+    std::vector<TFormPrincipal::PrgEntry> sorted;
+    sorted.reserve(index.size());
+    for (uint32_t i : order)
+        sorted.push_back(std::move(index[i]));
+    index = std::move(sorted);
 }
 
 } // namespace

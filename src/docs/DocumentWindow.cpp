@@ -16,15 +16,23 @@ DocumentWindow::DocumentWindow(DocumentCatalog::Document document, const QString
 {
     setWindowTitle(DocumentCatalog::entry(document).windowCaption);
 
-    mView = new QWebEngineView(this);
-    // Two of the documents on the web site are PDFs: show them in the view
-    // with the browser's own viewer instead of offering a download.
-    mView->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    mView->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    // The web view, heavy to set up, is made when the window first shows.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(mView);
     resize(716, 446);
+}
+
+QWebEngineView *DocumentWindow::view()
+{
+    if (!mView) {
+        mView = new QWebEngineView(this);
+        // Two of the documents on the web site are PDFs: show them in the
+        // view with the browser's own viewer instead of offering a download.
+        mView->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+        mView->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+        layout()->addWidget(mView);
+    }
+    return mView;
 }
 
 void DocumentWindow::showDocument()
@@ -53,7 +61,7 @@ void DocumentWindow::showEvent(QShowEvent *event)
     // Spontaneous show events come from the window system (a restore from
     // the task bar); only a showing asked for by the program loads again.
     if (!event->spontaneous())
-        mView->setUrl(mAddress);
+        view()->setUrl(mAddress);
 }
 
 void DocumentWindow::centreOnDesktop()

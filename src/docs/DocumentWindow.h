@@ -22,7 +22,8 @@ public:
 
     DocumentCatalog::Document document() const { return mDocument; }
     QUrl address() const { return mAddress; }
-    QWebEngineView *view() const { return mView; }
+    // The window's web view, made on first use.
+    QWebEngineView *view();
 
     // Shows the window, or raises it when it is already visible.
     void showDocument();

@@ -68,12 +68,10 @@ void AdifCommands::exportarAdif()
     header.qsoCount = mMain.LabelQsosn->text();
     header.divisionCount = mMain.LabelDivisionesn->text();
     header.localTime = mClock.utcNow().toLocalTime();
-    const std::vector<LogTable::Row> rows = mMain.logTable()->dataRows();
-    const QByteArray bytes = AdifWriter::write(header, rows);
-
     // The old file goes only when the new one is complete.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !AdifWriter::write(header, mMain.logTable()->qsoRows(), file)
+        || !file.flush() || !file.commit()) {
         dialogs.inform(&mMain, kTitle,
                        QStringLiteral("No se puede crear el archivo \"%1\".").arg(QDir::toNativeSeparators(path)),
                        Dialogs::Icon::Error);

@@ -1,5 +1,7 @@
 #include "AdifWriter.h"
 
+#include <QIODevice>
+
 #include "AdifValues.h"
 
 #include <algorithm>
@@ -14,6 +16,9 @@ class Utf8Out
 {
 public:
     explicit Utf8Out(qsizetype expected) { mBytes.resize(expected); }
+    // Sends the text to device in pieces of about chunk bytes instead of
+    // keeping the whole file in memory.
+    Utf8Out(QIODevice &device, qsizetype chunk) : mDevice(&device), mChunk(chunk) { mBytes.resize(chunk); }
 
     void ascii(std::string_view text)
     {
@@ -90,14 +95,29 @@ public:
         return std::move(mBytes);
     }
 
+    // Writes out what is buffered; false once any write to the device failed.
+    bool flush()
+    {
+        if (mDevice && mUsed > 0) {
+            mOk = mOk && mDevice->write(mBytes.constData(), mUsed) == mUsed;
+            mUsed = 0;
+        }
+        return mOk;
+    }
+
 private:
     char *room(qsizetype more)
     {
+        if (mDevice && mUsed + more > mChunk)
+            flush();
         if (mBytes.size() - mUsed < more)
             mBytes.resize(std::max(mBytes.size() * 2, mUsed + more));
         return mBytes.data() + mUsed;
     }
 
+    QIODevice *mDevice = nullptr;
+    qsizetype mChunk = 0;
+    bool mOk = true;
     QByteArray mBytes;
     qsizetype mUsed = 0;
 };
@@ -111,18 +131,11 @@ QString defaultVersionText()
     return QStringLiteral("Versión " QD_VERSION_TEXT ".CB");
 }
 
-QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
+namespace {
+
+void writeTo(Utf8Out &out, const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
 {
     using C = LogTable::Column;
-
-    // Room for an all-ASCII log; other text makes the buffer grow.
-    qsizetype expected = 1024 + header.creator.size() + header.logName.size();
-    for (const LogTable::Row &row : qsos) {
-        expected += 200;
-        for (const QString &cell : row)
-            expected += cell.size();
-    }
-    Utf8Out out(expected);
 
     // Characters 8 to 25 of the version text: " 5.28.5.15.CB".
     out.line(QString(QStringLiteral("ADIF creado por Quirvo+Dex Ver.:") + header.versionText.mid(7, 18)));
@@ -158,7 +171,29 @@ QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> 
         out.field("COMMENT", row[C::ColComment]);
         out.line(u" <EOR>");
     }
+}
+
+} // namespace
+
+QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
+{
+    // Room for an all-ASCII log; other text makes the buffer grow.
+    qsizetype expected = 1024 + header.creator.size() + header.logName.size();
+    for (const LogTable::Row &row : qsos) {
+        expected += 200;
+        for (const QString &cell : row)
+            expected += cell.size();
+    }
+    Utf8Out out(expected);
+    writeTo(out, header, qsos);
     return out.take();
+}
+
+bool write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos, QIODevice &device)
+{
+    Utf8Out out(device, qsizetype(1) << 20);
+    writeTo(out, header, qsos);
+    return out.flush();
 }
 
 

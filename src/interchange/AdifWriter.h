@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+
+class QIODevice;
 #include <QString>
 
 #include <span>
@@ -33,6 +35,8 @@ namespace AdifWriter {
 // written, so a date or time cell of an odd shape still gives a readable field.
 // An empty list gives the header alone; refusing an empty log is the caller's.
 QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos);
+// The same file written to device piece by piece; false when a write failed.
+bool write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos, QIODevice &device);
 
 // The file name the save dialog proposes: the log name with every "/" and
 // every space replaced by "_".

@@ -1,5 +1,7 @@
 #include "KuxFile.h"
 
+#include <QHash>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -191,9 +193,150 @@ KuxWriteResult KuxFile::writeBytes(const QString &path, const QByteArray &bytes)
     return result;
 }
 
+namespace {
+
+// One column's stretch of the file, filled front to back through a small
+// buffer that goes out at the column's own file position.
+class ColumnWriter
+{
+public:
+    static constexpr qsizetype kChunk = qsizetype(64) << 10;
+
+    ColumnWriter(QFileDevice &file, qint64 position) : mFile(&file), mPosition(position) {}
+
+    void count(qint32 n)
+    {
+        reserve(kCountSize);
+        putCount(mBuffer.data() + mUsed, n);
+        mUsed += kCountSize;
+    }
+
+    void text(const QString &text)
+    {
+        const qsizetype bytes = kCountSize + 2 * text.size();
+        if (bytes > kChunk) {
+            // A text larger than the buffer goes out on its own.
+            flush();
+            QByteArray whole(bytes, Qt::Uninitialized);
+            putText(whole.data(), text);
+            write(whole.constData(), bytes);
+            return;
+        }
+        reserve(bytes);
+        putText(mBuffer.data() + mUsed, text);
+        mUsed += bytes;
+    }
+
+    void flush()
+    {
+        write(mBuffer.constData(), mUsed);
+        mUsed = 0;
+    }
+
+    bool ok() const { return mOk; }
+
+private:
+    void reserve(qsizetype bytes)
+    {
+        if (mBuffer.isEmpty())
+            mBuffer.resize(kChunk);
+        if (mUsed + bytes > kChunk)
+            flush();
+    }
+
+    void write(const char *data, qsizetype size)
+    {
+        if (size == 0 || !mOk)
+            return;
+        mOk = mFile->seek(mPosition) && mFile->write(data, size) == size;
+        mPosition += size;
+    }
+
+    QFileDevice *mFile;
+    qint64 mPosition;
+    QByteArray mBuffer;
+    qsizetype mUsed = 0;
+    bool mOk = true;
+};
+
+} // namespace
+
 KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const KuxLabels &labels)
 {
-    return writeBytes(path, encode(table, labels));
+    KuxWriteResult result;
+    const int rows = table.totalRows();
+    const int columns = LogTable::ColumnCount;
+    auto tooLong = [](const QString &text) { return text.size() > kMaxCount; };
+    for (int r = 0; r < rows; ++r) {
+        const LogTable::Row &row = table.row(r);
+        if (std::any_of(row.begin(), row.end(), tooLong)) {
+            result.error = QStringLiteral("Nothing to write: the log could not be encoded.");
+            return result;
+        }
+    }
+    if (tooLong(labels.creator) || tooLong(labels.divisions) || tooLong(labels.logName)) {
+        result.error = QStringLiteral("Nothing to write: the log could not be encoded.");
+        return result;
+    }
+
+    // The file holds the table column by column while the log keeps it row
+    // by row. Reading the rows in their own order and sending each cell to
+    // its column's place in the file keeps a save of a large log quick.
+    std::array<qint64, LogTable::ColumnCount + 1> start{};
+    start[0] = 2 * kCountSize;
+    std::array<qint64, LogTable::ColumnCount> columnBytes{};
+    for (int r = 0; r < rows; ++r) {
+        const LogTable::Row &row = table.row(r);
+        for (int c = 0; c < columns; ++c)
+            columnBytes[size_t(c)] += kCountSize + 2 * qint64(row[size_t(c)].size());
+    }
+    for (int c = 0; c < columns; ++c)
+        start[size_t(c) + 1] = start[size_t(c)] + columnBytes[size_t(c)];
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    std::vector<ColumnWriter> writers;
+    writers.reserve(size_t(columns) + 1);
+    for (int c = 0; c <= columns; ++c)
+        writers.emplace_back(file, start[size_t(c)]);
+    ColumnWriter head(file, 0);
+    head.count(columns);
+    head.count(rows);
+    for (int r = 0; r < rows; ++r) {
+        const LogTable::Row &row = table.row(r);
+        for (int c = 0; c < columns; ++c)
+            writers[size_t(c)].text(row[size_t(c)]);
+    }
+    ColumnWriter &tail = writers.back();
+    tail.text(labels.creator);
+    tail.text(labels.divisions);
+    tail.text(labels.logName);
+    bool written = true;
+    for (ColumnWriter *w : {&head}) {
+        w->flush();
+        written = written && w->ok();
+    }
+    for (ColumnWriter &w : writers) {
+        w.flush();
+        written = written && w.ok();
+    }
+    // Flush before commit(): commit() flushes too, but a failure there (disk
+    // full, size limit) is not seen by it, and a cut file would replace the
+    // old one.
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 KuxReadResult KuxFile::decode(QByteArrayView bytes)
@@ -218,18 +361,30 @@ KuxReadResult KuxFile::decode(QByteArrayView bytes)
     r.columns = columns;
     r.rows = rows;
     r.cells.reserve(size_t(records));
-    // Column by column, a cell very often repeats the one above it (log
-    // name, operator, date, mode, QSL flags): such a cell shares the text
-    // already made instead of allocating its own.
+    // Most cells repeat a value seen before (log name, operator, date, time,
+    // QRG, mode, signal report, QSL flags, frequent comments): such a cell
+    // shares the text already made instead of allocating its own, which
+    // keeps a large log small in memory and quick to load. The cell above
+    // is tried first; short values are also looked up among those seen.
+    constexpr qsizetype kShortValue = 64;   // bytes
+    constexpr qsizetype kMaxShared = 1 << 16; // distinct values remembered
+    QHash<QByteArrayView, QString> seen;
     QByteArrayView previous;
     for (qint64 i = 0; i < records; ++i) {
         QByteArrayView units;
         if (!readRecord(in, r, "a cell", &units))
             return r;
-        if (!units.isEmpty() && units == previous)
+        if (!units.isEmpty() && units == previous) {
             r.cells.push_back(r.cells.back());
-        else
+        } else if (units.isEmpty() || units.size() > kShortValue) {
             r.cells.push_back(textOf(units));
+        } else if (const auto it = seen.constFind(units); it != seen.cend()) {
+            r.cells.push_back(*it);
+        } else {
+            r.cells.push_back(textOf(units));
+            if (seen.size() < kMaxShared)
+                seen.insert(units, r.cells.back());
+        }
         previous = units;
     }
 

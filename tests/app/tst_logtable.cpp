@@ -1,7 +1,12 @@
 #include "app/LogTable.h"
 
+#include "app/TextOrder.h"
+
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <numeric>
 
 class TestLogTable : public QObject
 {
@@ -98,6 +103,32 @@ private slots:
         QCOMPARE(t.countPrefix(LogTable::ColQrz, text), count);
         QCOMPARE(t.hasPrefix(LogTable::ColQrz, text), count > 0);
         QCOMPARE(t.countPrefix(LogTable::ColPrg, u"00", 2), 3); // the excepted row is left out
+    }
+
+    void textOrderIsStableCharacterCodeOrder()
+    {
+        // Texts that differ only past the first four units, prefixes of
+        // each other, empty and null texts, accents, and many repeats (whose
+        // first-seen order must hold), checked against a plain stable sort.
+        QStringList texts = {"30AB001", "30AB", "30AB0010", "30A", "", QString(), "ÑAB", "NAB", "30AB001",
+                             "1000", "999", "30ab", "30AB\u00011", "\U0001D11E", "ZZZZZ", "ZZZZ"};
+        QRandomGenerator rng(7);
+        const QString alphabet = QStringLiteral("0139ABZaÑ");
+        for (int i = 0; i < 2000; ++i) {
+            QString t;
+            for (int k = int(rng.bounded(9)); k > 0; --k)
+                t += alphabet[int(rng.bounded(alphabet.size()))];
+            texts << t;
+        }
+        std::vector<int> expected(texts.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return QString::compare(texts[a], texts[b]) < 0; });
+        const std::vector<uint32_t> order =
+            stableTextOrder(size_t(texts.size()), [&](size_t i) -> const QString & { return texts[qsizetype(i)]; });
+        QCOMPARE(order.size(), expected.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            QCOMPARE(int(order[i]), expected[i]);
     }
 
     void bulkLoadResetsOnce()

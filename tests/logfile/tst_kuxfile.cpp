@@ -117,6 +117,7 @@ class TestKuxFile : public QObject
 
 private slots:
     void roundTripKeepsEveryCellAndLabel();
+    void largeSaveMatchesEncoding();
     void emptyLogHasExactBytes();
     void textCountIsCodeUnits_data();
     void textCountIsCodeUnits();
@@ -166,6 +167,27 @@ void TestKuxFile::roundTripKeepsEveryCellAndLabel()
     }
     // Saving what was read gives the same file again.
     QCOMPARE(KuxFile::encode(reloaded, written), readAll(path));
+}
+
+void TestKuxFile::largeSaveMatchesEncoding()
+{
+    // Several write chunks, and one cell larger than a chunk on its own.
+    std::vector<LogTable::Row> rows(20000);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i][LogTable::ColQrz] = QStringLiteral("30AB%1").arg(i);
+        rows[i][LogTable::ColComment] = QStringLiteral("COMENTARIO Ñ %1").arg(i);
+    }
+    rows[12345][LogTable::ColComment] = QString(700000, u'Ç');
+    LogTable table;
+    table.replaceAll(LogTable::defaultCaptions(), std::move(rows));
+    const KuxLabels labels{QStringLiteral("30AB004"), QStringLiteral("7"), QStringLiteral("GRANDE")};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.kux"));
+    QVERIFY(KuxFile::save(path, table, labels).ok);
+    const QByteArray onDisk = readAll(path);
+    QVERIFY(onDisk.size() > 3 * (1 << 20));
+    QCOMPARE(onDisk, KuxFile::encode(table, labels));
 }
 
 void TestKuxFile::emptyLogHasExactBytes()
