@@ -237,6 +237,9 @@ int main(int argc, char **argv)
             file.open(QIODevice::ReadOnly);
             adif = file.readAll();
         }
+        row("ADIF bytes to text alone (decoding floor)", medianMs(runs, {}, [&] {
+                AdifReader::decode(adif, QStringLiteral("windows-1252"));
+            }));
         row("ADIF import (from its bytes)", medianMs(runs, {}, [&] {
                 AdifReader::read(AdifReader::decode(adif, QStringLiteral("windows-1252")));
             }));

@@ -8,10 +8,17 @@
 
 #include <exception>
 
+#include <malloc.h>
 #include <unistd.h>
 
 int &Application::prepare(int &argc)
 {
+    // Large logs pass through buffers of tens of megabytes (a .kux or ADIF
+    // file, its text). Kept on the heap instead of fresh mappings, freed
+    // buffers are reused warm by the next save or import instead of being
+    // faulted in page by page every time.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     // The document windows hold web views, which share the GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The web view's sandbox cannot run as root.

@@ -1,5 +1,7 @@
 #include "AdifReader.h"
 
+#include <QHash>
+
 #include "AdifValues.h"
 #include "app/CodePage.h"
 
@@ -154,6 +156,9 @@ AdifContent read(QStringView text)
     std::array<QStringView, LogTable::ColumnCount> lastRaw;
     LogTable::Row lastValue;
     unsigned seen = 0; // columns that have a last value
+    constexpr qsizetype kShortValue = 32;
+    constexpr qsizetype kMaxKnown = 1 << 14; // per column
+    std::array<QHash<QStringView, QString>, LogTable::ColumnCount> known;
     qsizetype pos = 0;
 
     while (pos < n) {
@@ -226,7 +231,18 @@ AdifContent read(QStringView text)
             if (!(seen & (1u << column)) || raw.size() != lastRaw[c].size() || raw != lastRaw[c]) {
                 seen |= 1u << column;
                 lastRaw[c] = raw;
-                lastValue[c] = cellValue(column, raw);
+                // Short values met before (a time, a name, a frequency)
+                // share the string made the first time.
+                auto &knownValues = known[c];
+                if (raw.size() > kShortValue) {
+                    lastValue[c] = cellValue(column, raw);
+                } else if (const auto it = knownValues.constFind(raw); it != knownValues.cend()) {
+                    lastValue[c] = *it;
+                } else {
+                    lastValue[c] = cellValue(column, raw);
+                    if (knownValues.size() < kMaxKnown)
+                        knownValues.insert(raw, lastValue[c]);
+                }
             }
             record[c] = lastValue[c];
         }
