@@ -637,28 +637,27 @@ void TFormPrincipal::addOrUpdateQso()
         values[LogTable::ColComment] = EditComentario->text();
         mTable->setRow(row, values);
 
-        if (!append) {
+        // The fields get ready for the next QSO: identity from the stored
+        // row, the rest emptied.
+        auto prepareFields = [&] {
             EditActivacion->setText(mTable->cell(LogTable::ColLogName, row));
             EditActivador->setText(mTable->cell(LogTable::ColOperator, row));
-            EditQrz->clear();
             EditQra->clear();
             EditSeñal->clear();
             EditComentario->clear();
             CheckBoxRcv->setChecked(false);
             CheckBoxEnv->setChecked(false);
             EditQrz->setFocus();
+        };
+        if (!append) {
+            prepareFields();
+            EditQrz->clear();
             setCurrentRow(mTable->entryRow());
         } else {
             sendNewQso(row);
             mTable->appendEntryRow();
-            EditActivacion->setText(mTable->cell(LogTable::ColLogName, row));
-            EditActivador->setText(mTable->cell(LogTable::ColOperator, row));
-            EditQra->clear();
-            EditSeñal->clear();
-            EditComentario->clear();
-            CheckBoxRcv->setChecked(false);
-            CheckBoxEnv->setChecked(false);
-            EditQrz->setFocus();
+            // The QRZ stays until the entry row is made current below.
+            prepareFields();
             LabelQsosn->setText(QString::number(mTable->qsoCount()));
             EditSeñal->setText(EntryRules::qsaDefaultForModeText(ComboBoxModo->currentText()));
         }

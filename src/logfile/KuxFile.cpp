@@ -165,6 +165,31 @@ QByteArray KuxFile::encode(const LogTable &table, const KuxLabels &labels)
     return bytes;
 }
 
+namespace {
+
+// Puts a written file in place of the old one, or drops it when anything
+// went wrong; the old file stays whole either way.
+KuxWriteResult finishSave(QSaveFile &file, bool written)
+{
+    KuxWriteResult result;
+    // Flush before commit(): commit() flushes too, but a failure there (disk
+    // full, size limit) is not seen by it, and a cut file would replace the
+    // old one.
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
 KuxWriteResult KuxFile::writeBytes(const QString &path, const QByteArray &bytes)
 {
     KuxWriteResult result;
@@ -177,20 +202,7 @@ KuxWriteResult KuxFile::writeBytes(const QString &path, const QByteArray &bytes)
         result.error = file.errorString();
         return result;
     }
-    // Flush before commit(): commit() flushes too, but a failure there (disk
-    // full, size limit) is not seen by it, and a cut file would replace the
-    // old one.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.error = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return finishSave(file, file.write(bytes) == bytes.size());
 }
 
 namespace {
@@ -323,20 +335,7 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
         w.flush();
         written = written && w.ok();
     }
-    // Flush before commit(): commit() flushes too, but a failure there (disk
-    // full, size limit) is not seen by it, and a cut file would replace the
-    // old one.
-    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.error = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return finishSave(file, written);
 }
 
 KuxReadResult KuxFile::decode(QByteArrayView bytes)

@@ -202,65 +202,47 @@ void LogFileCommands::unir()
     const QString path = mMain.dialogs().openFileName(&mMain, QStringLiteral("Unir"), kFilter, kSuffix);
     if (path.isEmpty())
         return;
-    if (!mMain.mergeStarted)
-        mergeFirstFile(path);
-    else
-        mergeAddedFile(path);
+    mergeFile(path, !mMain.mergeStarted);
 }
 
-void LogFileCommands::mergeFirstFile(const QString &path)
+void LogFileCommands::mergeFile(const QString &path, bool first)
 {
+    if (!first)
+        mMain.setCurrentRow(mMain.logTable()->entryRow());
     prepareForLoad();
     mMain.currentFileName = path;
-    mMain.mergeStarted = true;
+    if (first)
+        mMain.mergeStarted = true;
 
     KuxReadResult result = KuxFile::load(path);
     const bool ok = result.ok || result.completeExceptLogName();
-    KuxFile::toTable(std::move(result)).applyTo(*mMain.logTable());
+    KuxTableContents contents = KuxFile::toTable(std::move(result));
+    if (first) {
+        contents.applyTo(*mMain.logTable());
+    } else {
+        // The file's header row is dropped; its QSOs follow the ones shown.
+        std::vector<LogTable::Row> rows = mMain.logTable()->dataRows();
+        rows.reserve(rows.size() + contents.qsos.size());
+        std::move(contents.qsos.begin(), contents.qsos.end(), std::back_inserter(rows));
+        mMain.logTable()->replaceAll(mMain.logTable()->row(0), std::move(rows));
+    }
     mMain.syncViewToCurrentRow();
     mMain.LabelQsosn->setText(QString::number(mMain.logTable()->qsoCount()));
     if (!ok) {
         reportUnreadable();
         return;
     }
-    orderMergedLog();
-    mMain.formActivador()->exec();
-    mMain.recountDivisions();
-    mMain.uploadMode = QStringLiteral("1");
-    mMain.logLoaded = true;
-}
-
-void LogFileCommands::mergeAddedFile(const QString &path)
-{
-    mMain.setCurrentRow(mMain.logTable()->entryRow());
-    prepareForLoad();
-    mMain.currentFileName = path;
-
-    KuxReadResult result = KuxFile::load(path);
-    const bool ok = result.ok || result.completeExceptLogName();
-    KuxTableContents added = KuxFile::toTable(std::move(result));
-    // The file's header row is dropped; its QSOs follow the ones shown.
-    std::vector<LogTable::Row> rows = mMain.logTable()->dataRows();
-    rows.reserve(rows.size() + added.qsos.size());
-    std::move(added.qsos.begin(), added.qsos.end(), std::back_inserter(rows));
-    mMain.logTable()->replaceAll(mMain.logTable()->row(0), std::move(rows));
-    mMain.syncViewToCurrentRow();
-    mMain.LabelQsosn->setText(QString::number(mMain.logTable()->qsoCount()));
-    if (!ok) {
-        reportUnreadable();
-        return;
-    }
-    orderMergedLog();
-    mMain.recountDivisions();
-    mMain.uploadMode = QStringLiteral("1");
-}
-
-void LogFileCommands::orderMergedLog()
-{
     mMain.computeNextPrg();
     mMain.setCurrentRow(mMain.logTable()->entryRow());
     mMain.sortLogTable(LogTable::ColOperator);
-    // The joined log belongs to no file yet.
+    // The joined log belongs to no file yet; the first file asks at once
+    // for the call sign under which the joined log is saved.
     mMain.hasFile = false;
     mMain.mergeUnderway = true;
+    if (first)
+        mMain.formActivador()->exec();
+    mMain.recountDivisions();
+    mMain.uploadMode = QStringLiteral("1");
+    if (first)
+        mMain.logLoaded = true;
 }

@@ -28,10 +28,9 @@ private:
     bool readLogFile(const QString &path, OpenMode mode);
     void prepareForLoad();
     void reportUnreadable();
-    void mergeFirstFile(const QString &path);
-    void mergeAddedFile(const QString &path);
-    // After a merged file was read: next PRG, entry row, order by operator.
-    void orderMergedLog();
+    // Reads a file of a merge: the first replaces the table, later ones add
+    // their QSOs.
+    void mergeFile(const QString &path, bool first);
 
     TFormPrincipal &mMain;
 };
