@@ -46,6 +46,27 @@ QString padPrg(const QString &prg);
 // when prg is not a number.
 std::optional<QString> nextPrg(const QString &prg);
 
+// The PRG after a log whose PRGs, in text order, end with lastPrg: nothing
+// when lastPrg is not a number. Past 999 the text order puts "1000" before
+// "999", so the greatest number among allPrgs is the one followed.
+template<typename Range, typename PrgOf>
+std::optional<QString> nextPrgInLog(const QString &lastPrg, const Range &allPrgs, PrgOf prgOf)
+{
+    if (!nextPrg(lastPrg))
+        return std::nullopt;
+    const QString *greatest = &lastPrg;
+    qint64 greatestValue = lastPrg.toLongLong();
+    for (const auto &entry : allPrgs) {
+        const QString &prg = prgOf(entry);
+        // Up to three digits the text order already put the greatest last.
+        if (prg.size() > 3 && nextPrg(prg) && prg.toLongLong() > greatestValue) {
+            greatestValue = prg.toLongLong();
+            greatest = &prg;
+        }
+    }
+    return nextPrg(*greatest);
+}
+
 // cell begins with text, letter case ignored.
 bool prefixMatch(QStringView cell, QStringView text);
 

@@ -737,8 +737,17 @@ void TFormPrincipal::computeNextPrg()
         EditProg->setText(QStringLiteral("001"));
         return;
     }
-    if (const auto next = EntryRules::nextPrg(prgIndex.back().prg))
+    if (const auto next = nextPrgFromIndex())
         EditProg->setText(*next);
+}
+
+std::optional<QString> TFormPrincipal::nextPrgFromIndex() const
+{
+    if (prgIndex.empty())
+        return std::nullopt;
+    return EntryRules::nextPrgInLog(prgIndex.back().prg, prgIndex, [](const PrgEntry &e) -> const QString & {
+        return e.prg;
+    });
 }
 
 void TFormPrincipal::rebuildPrgIndex()
@@ -835,7 +844,7 @@ void TFormPrincipal::goToEntryRow()
     setCurrentRow(mTable->entryRow());
     sortPrgIndex(prgIndex);
     if (!prgIndex.empty()) {
-        if (const auto next = EntryRules::nextPrg(prgIndex.back().prg))
+        if (const auto next = nextPrgFromIndex())
             EditProg->setText(*next);
     }
 }

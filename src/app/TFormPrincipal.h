@@ -239,6 +239,8 @@ private:
     void searchFrom(int first, int last, int step);
     QString entryDate() const;
     void emptyLog();
+    // The PRG that follows the log's greatest, from prgIndex.
+    std::optional<QString> nextPrgFromIndex() const;
     // Where the log is saved after each stored QSO, and where a new QSO goes
     // to the server; both arrive with the log file and the server link.
     void saveAfterStore();

@@ -785,6 +785,15 @@ void TestMainWindow::longValuesSurviveLoadAndUpdate()
     w->logTable()->replaceAll(LogTable::defaultCaptions(), {row});
     w->computeNextPrg();
     QCOMPARE(w->EditProg->text(), QStringLiteral("1000"));
+    // Past 999 the greatest number comes next, though "1000" sorts before "999".
+    LogTable::Row thousand = row;
+    thousand[LogTable::ColPrg] = QStringLiteral("1000");
+    w->logTable()->replaceAll(LogTable::defaultCaptions(), {row, thousand});
+    w->computeNextPrg();
+    QCOMPARE(w->EditProg->text(), QStringLiteral("1001"));
+    w->goToEntryRow();
+    QCOMPARE(w->EditProg->text(), QStringLiteral("1001"));
+    w->logTable()->replaceAll(LogTable::defaultCaptions(), {row});
 
     w->clickRow(1);
     w->EditQra->setText(QStringLiteral("ANA"));
