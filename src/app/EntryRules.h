@@ -59,8 +59,19 @@ std::optional<QString> nextPrgInLog(const QString &lastPrg, const Range &allPrgs
     for (const auto &entry : allPrgs) {
         const QString &prg = prgOf(entry);
         // Up to three digits the text order already put the greatest last.
-        if (prg.size() > 3 && nextPrg(prg) && prg.toLongLong() > greatestValue) {
-            greatestValue = prg.toLongLong();
+        if (prg.size() <= 3 || prg.size() > 9)
+            continue;
+        qint64 value = 0;
+        bool number = true;
+        for (QChar c : prg) {
+            if (c < u'0' || c > u'9') {
+                number = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (number && value > greatestValue) {
+            greatestValue = value;
             greatest = &prg;
         }
     }
