@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -41,9 +42,18 @@ struct MainWindowFixture {
     {
         w = std::make_unique<TFormPrincipal>(*settings, dialogs, clock, startupFile);
         w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()))
-            return nullptr;
+        // Offscreen windows are exposed at once; no time limit is set here.
+        // A window closed at once (an unreadable start-up file) is never exposed.
+        waitUntil([this] { return !w->isVisible() || (w->windowHandle() && w->windowHandle()->isExposed()); });
         return w.get();
+    }
+
+    // Lets the event loop run until done() holds; no time limit.
+    template<typename Done>
+    static void waitUntil(Done done)
+    {
+        while (!done())
+            QTest::qWait(10);
     }
 
     // Types a QSO into the entry fields and stores it with Enter in the QRZ field.

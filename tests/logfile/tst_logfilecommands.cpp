@@ -473,7 +473,7 @@ void TestLogFileCommands::startUpWithFileArgument()
 
     MainWindowFixture f;
     f.open(writer.path(QStringLiteral("arg.kux")));
-    QTRY_VERIFY(f.w->hasFile);
+    MainWindowFixture::waitUntil([&] { return f.w->hasFile; });
     QCOMPARE(f.w->currentFileName, writer.path(QStringLiteral("arg.kux")));
     QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
     QCOMPARE(f.cell(LogTable::ColPrg, 3), QStringLiteral("003"));
@@ -490,7 +490,7 @@ void TestLogFileCommands::startUpWithFileArgument()
     writeAll(g.path(QStringLiteral("malo.kux")), "xx");
     g.dialogs.answers << Dialogs::Answer::Ok << Dialogs::Answer::Yes;
     g.open(g.path(QStringLiteral("malo.kux")));
-    QTRY_VERIFY(!g.w->isVisible());
+    MainWindowFixture::waitUntil([&] { return !g.w->isVisible(); });
     QCOMPARE(g.dialogs.messageTexts(), (QStringList{"No se puede procesar el archivo.", "¿Quieres cerrar Quirvo+Dex?"}));
     QCOMPARE(g.dialogs.messages()[0].icon, Dialogs::Icon::Warning);
 }
