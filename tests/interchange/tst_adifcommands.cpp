@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "../app/MainWindowFixture.h"
 
 #include "app/Application.h"
@@ -162,13 +163,10 @@ struct AdifWindow : MainWindowFixture {
     }
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
+
+using TestFiles::readAll;
 
 class TestAdifCommands : public QObject
 {

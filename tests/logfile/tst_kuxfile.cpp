@@ -1,5 +1,7 @@
 #include "logfile/KuxFile.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,30 +19,12 @@
 
 using Row = LogTable::Row;
 
+using namespace TestFiles;
+
 namespace {
 
-// Hand-made file pieces, so damaged files can be built record by record.
-QByteArray i32(qint32 v)
-{
-    QByteArray b(4, Qt::Uninitialized);
-    qToLittleEndian<qint32>(v, b.data());
-    return b;
-}
 
-QByteArray rawText(const QString &s)
-{
-    QByteArray b;
-    for (QChar ch : s) {
-        b.append(char(ch.unicode() & 0xff));
-        b.append(char(ch.unicode() >> 8));
-    }
-    return b;
-}
 
-QByteArray rec(const QString &s)
-{
-    return i32(qint32(s.size())) + rawText(s);
-}
 
 QByteArray labels(const QString &creator, const QString &divisions, const QString &logName)
 {
@@ -95,17 +79,7 @@ QStringList rowsOf(const KuxTableContents &t)
     return out;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 } // namespace
 

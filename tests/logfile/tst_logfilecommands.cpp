@@ -1,4 +1,5 @@
 #include "../app/MainWindowFixture.h"
+#include "TestFiles.h"
 
 #include "app/Application.h"
 #include "logfile/KuxFile.h"
@@ -13,41 +14,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QtEndian>
+
+using namespace TestFiles;
 
 namespace {
 
 const QString kUnreadable = QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado.");
 
-QByteArray i32(qint32 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
 
-QByteArray rec(const QString &text)
-{
-    QByteArray b = i32(qint32(text.size()));
-    for (QChar c : text) {
-        b.append(char(c.unicode() & 0xFF));
-        b.append(char(c.unicode() >> 8));
-    }
-    return b;
-}
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
 
 // Runs modal dialog interaction once the dialog is up.
 template<typename F>
