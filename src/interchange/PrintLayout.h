@@ -39,8 +39,9 @@ public:
     // Rows on a page where the paper has room for more: 43, as the report
     // has always had them on A4.
     static constexpr int MaxRowsPerPage = 43;
-    // The comment the entry field takes, in characters: the report is made
-    // wide enough for one of the widest letters before it shrinks no more.
+    // The comment the entry field takes, in characters: the report shrinks,
+    // where it must, until a comment this long in the widest letters fits
+    // across the paper, and no further.
     static constexpr int CommentLength = 38;
 
     // Units for a font size in points.
