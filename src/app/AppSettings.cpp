@@ -1,30 +1,139 @@
 #include "AppSettings.h"
 
+#include "InputFile.h"
+#include "SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
 const QString kSettingsOption = QStringLiteral("--settings=");
+// Far more than any settings file holds.
+constexpr qint64 kMaxFileSize = 1 << 20;
+// Earlier files kept the program's keys under this group.
+const QString kOldGroup = QStringLiteral("General/");
+
+QString cannotRead(const QString &path, const QString &reason)
+{
+    return QStringLiteral("No se puede leer el archivo de configuración \"%1\".\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
+} // namespace
+
 AppSettings::AppSettings(const QString &path)
-    : mSettings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+    : mPath(path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!QFileInfo::exists(path)) {
-        // Write the defaults once so that the user finds every key to edit.
-        mSettings->setValue(QStringLiteral("general/installFolder"), QString());
-        mSettings->setValue(QStringLiteral("general/codePage"), QStringLiteral("windows-1252"));
-        mSettings->sync();
+    if (!read())
+        return;
+    bool complete = true;
+    for (const Key &key : keys()) {
+        if (mValues.contains(key.name))
+            continue;
+        complete = false;
+        const QString old = kOldGroup + key.name.section(QLatin1Char('/'), -1);
+        if (key.name.startsWith(QLatin1String("program/")) && mValues.contains(old))
+            mValues.insert(key.name, mValues.take(old));
+        else
+            mValues.insert(key.name, key.defaultValue);
     }
-    restrictPermissions();
+    if (!complete)
+        save();
 }
 
 AppSettings::~AppSettings() = default;
+
+const QList<AppSettings::Key> &AppSettings::keys()
+{
+    static const QList<Key> all{
+        // Empty: the installed program's own folder.
+        {installFolderKey(), QString()},
+        {codePageKey(), QStringLiteral("windows-1252")},
+        // The document web site; until it is configured, this computer.
+        {QStringLiteral("docs/host"), QStringLiteral("127.0.0.1:8000")},
+    };
+    return all;
+}
+
+bool AppSettings::read()
+{
+    const QFileInfo info(mPath);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    InputFile::Result input = InputFile::read(mPath, kMaxFileSize);
+    if (!input.ok() || input.truncated) {
+        mRefused = true;
+        mProblem = cannotRead(mPath, input.truncated ? QStringLiteral("Es demasiado grande para ser un archivo de "
+                                                                      "configuración.")
+                                                     : input.error);
+        return false;
+    }
+    const QSettings file(mPath, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError) {
+        mRefused = true;
+        mProblem = cannotRead(mPath, QStringLiteral("No tiene el formato de un archivo de configuración."));
+        return false;
+    }
+    for (const QString &key : file.allKeys())
+        mValues.insert(key, file.value(key));
+    return true;
+}
+
+bool AppSettings::save()
+{
+    auto failed = [this](const QString &reason) {
+        mProblem = QStringLiteral("No se puede guardar el archivo de configuración \"%1\".\n%2")
+                       .arg(QDir::toNativeSeparators(mPath), reason);
+        return false;
+    };
+    if (mRefused)
+        return false;
+
+    // The INI text is made by the toolkit in a private folder and checked
+    // there; the settings file itself is then written in one safe step, so
+    // it is never left cut short and never readable by others on the way.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return failed(QStringLiteral("No se puede crear una carpeta temporal."));
+    const QString draft = scratch.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings out(draft, QSettings::IniFormat);
+        for (auto it = mValues.cbegin(); it != mValues.cend(); ++it)
+            out.setValue(it.key(), it.value());
+        out.sync();
+        if (out.status() != QSettings::NoError)
+            return failed(QStringLiteral("No se puede preparar el contenido del archivo."));
+    }
+    // The toolkit may report a cut-short file as written: the text is read
+    // back under a second name, which its cache of the first does not
+    // answer for, and must give every value again.
+    const QString check = scratch.filePath(QStringLiteral("check.ini"));
+    if (::link(QFile::encodeName(draft).constData(), QFile::encodeName(check).constData()) != 0)
+        return failed(QStringLiteral("No se puede preparar el contenido del archivo."));
+    const QSettings back(check, QSettings::IniFormat);
+    for (auto it = mValues.cbegin(); it != mValues.cend(); ++it) {
+        if (!back.contains(it.key()) || back.value(it.key()).toString() != it.value().toString())
+            return failed(QStringLiteral("No se puede preparar el contenido del archivo."));
+    }
+    const InputFile::Result text = InputFile::read(draft, kMaxFileSize);
+    if (!text.ok() || text.truncated)
+        return failed(text.ok() ? QStringLiteral("No se puede preparar el contenido del archivo.") : text.error);
+
+    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    const SafeFile::Result written = SafeFile::write(mPath, text.bytes, S_IRUSR | S_IWUSR);
+    if (!written)
+        return failed(written.error);
+    return true;
+}
 
 QString AppSettings::pathFor(const QStringList &arguments)
 {
@@ -49,32 +158,26 @@ QStringList AppSettings::positionalArguments(const QStringList &arguments)
     return out;
 }
 
-QString AppSettings::path() const
-{
-    return mSettings->fileName();
-}
-
 QVariant AppSettings::value(const QString &key, const QVariant &defaultValue) const
 {
-    return mSettings->value(key, defaultValue);
+    return mValues.value(key, defaultValue);
 }
 
-void AppSettings::setValue(const QString &key, const QVariant &value)
+bool AppSettings::setValue(const QString &key, const QVariant &value)
 {
-    mSettings->setValue(key, value);
-    mSettings->sync();
-    restrictPermissions();
+    mValues.insert(key, value);
+    return save();
 }
 
 QString AppSettings::installFolder() const
 {
-    const QString folder = value(QStringLiteral("general/installFolder")).toString();
+    const QString folder = value(installFolderKey()).toString();
     return folder.isEmpty() ? defaultInstallFolder() : folder;
 }
 
 QString AppSettings::codePage() const
 {
-    const QString cp = value(QStringLiteral("general/codePage")).toString();
+    const QString cp = value(codePageKey()).toString();
     return cp.isEmpty() ? QStringLiteral("windows-1252") : cp;
 }
 
@@ -95,9 +198,4 @@ QString AppSettings::defaultInstallFolder()
     if (QFileInfo(sourceData).isDir())
         return sourceData;
     return installed;
-}
-
-void AppSettings::restrictPermissions() const
-{
-    QFile::setPermissions(mSettings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -1,19 +1,29 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
-
-class QSettings;
-
 // The program's INI settings file. Its path comes from "--settings=<path>" on
 // the command line, else from QUIRVODEX_SETTINGS, else the user's config
-// folder. The file is kept readable by its owner only: it holds passwords.
+// folder.
+//
+// Every key the program knows is in the file, so that the user finds each
+// one to edit: a missing file is created with the defaults, readable by its
+// owner only (it holds passwords), and a file that lacks keys gets them
+// added. Nothing else is ever written, and the permissions of a file the
+// user made are left as they are. A path that names no regular file (a
+// folder, a pipe) is refused and neither read nor changed.
 class AppSettings
 {
 public:
+    struct Key
+    {
+        QString name;
+        QString defaultValue;
+    };
+
     explicit AppSettings(const QString &path);
     ~AppSettings();
 
@@ -22,9 +32,23 @@ public:
     // The arguments without the options this program consumes (argv[0] kept).
     static QStringList positionalArguments(const QStringList &arguments);
 
-    QString path() const;
+    // Every key of the file with its default, in the order written.
+    static const QList<Key> &keys();
+    static QString installFolderKey() { return QStringLiteral("program/installFolder"); }
+    static QString codePageKey() { return QStringLiteral("program/codePage"); }
+
+    QString path() const { return mPath; }
     QVariant value(const QString &key, const QVariant &defaultValue = {}) const;
-    void setValue(const QString &key, const QVariant &value);
+    // Sets a value and saves the file; false when it could not be saved
+    // (problem() says why). The value holds for this run either way.
+    bool setValue(const QString &key, const QVariant &value);
+
+    // The path names something that is not a regular file: the program
+    // should say so and stop rather than run on other settings.
+    bool refused() const { return mRefused; }
+    // Why the file could not be read or saved, for the user; empty when all
+    // went well.
+    QString problem() const { return mProblem; }
 
     // Folder holding divisiones.txt and the documents.
     QString installFolder() const;
@@ -36,6 +60,11 @@ public:
     static QString defaultInstallFolder();
 
 private:
-    void restrictPermissions() const;
-    std::unique_ptr<QSettings> mSettings;
+    bool read();
+    bool save();
+
+    QString mPath;
+    QMap<QString, QVariant> mValues;
+    bool mRefused = false;
+    QString mProblem;
 };

@@ -1,9 +1,13 @@
 #include "Application.h"
 
 #include "app/Dialogs.h"
+#include "app/SystemErrors.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QTranslator>
 
 #include <exception>
@@ -40,11 +44,36 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        reportEscapedError(QString::fromLocal8Bit(e.what()));
+        if (SystemErrors::isOwnError(e)) {
+            reportEscapedError(QString::fromUtf8(e.what()));
+        } else {
+            reportEscapedError(failureText(actionName(receiver), SystemErrors::exceptionReason(e)));
+        }
     } catch (...) {
-        reportEscapedError(QStringLiteral("Error desconocido."));
+        reportEscapedError(failureText(actionName(receiver), SystemErrors::exceptionReason(std::current_exception())));
     }
     return false;
+}
+
+QString Application::actionName(QObject *receiver)
+{
+    // The command the user gave, as the menu or button shows it.
+    QString name;
+    if (auto *action = qobject_cast<QAction *>(receiver))
+        name = action->text();
+    else if (auto *menu = qobject_cast<QMenu *>(receiver); menu && menu->activeAction())
+        name = menu->activeAction()->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(receiver))
+        name = button->text();
+    name.remove(QLatin1Char('&'));
+    return name.simplified();
+}
+
+QString Application::failureText(const QString &action, const QString &reason)
+{
+    if (action.isEmpty())
+        return QStringLiteral("No se ha podido completar la última acción: %1.").arg(reason);
+    return QStringLiteral("No se ha podido completar «%1»: %2.").arg(action, reason);
 }
 
 void Application::reportEscapedError(const QString &text)

@@ -147,6 +147,8 @@ void TFormPrincipal::loadDivisionTable()
                                               mSettings.codePage());
     if (!used)
         mDialogs.inform(this, kTitle, DivisionTable::missingFileMessage(), Dialogs::Icon::Error);
+    else if (!divisionTable.warning().isEmpty())
+        mDialogs.inform(this, kTitle, divisionTable.warning(), Dialogs::Icon::Warning);
 }
 
 void TFormPrincipal::showEvent(QShowEvent *event)

@@ -15,10 +15,19 @@ int main(int argc, char *argv[])
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
 
-    const QStringList arguments = app.arguments();
-    AppSettings settings(AppSettings::pathFor(arguments));
     WidgetDialogs dialogs;
     app.setDialogs(&dialogs);
+    const QStringList arguments = app.arguments();
+    AppSettings settings(AppSettings::pathFor(arguments));
+    if (!settings.problem().isEmpty()) {
+        // Settings that cannot be read would leave the program on other ones
+        // than the user keeps; settings that cannot be saved only lose the
+        // defaults written for the user to edit.
+        dialogs.inform(nullptr, QStringLiteral("Quirvo+Dex"), settings.problem(),
+                       settings.refused() ? Dialogs::Icon::Error : Dialogs::Icon::Warning);
+        if (settings.refused())
+            return 1;
+    }
     SystemClock clock;
 
     const QStringList positional = AppSettings::positionalArguments(arguments);

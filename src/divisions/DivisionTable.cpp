@@ -1,6 +1,7 @@
 #include "DivisionTable.h"
 
 #include "app/CodePage.h"
+#include "app/InputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,17 +42,34 @@ QStringList DivisionTable::searchPaths(const QString &installFolder)
 std::optional<QString> DivisionTable::loadFirst(const QStringList &paths, const QString &codePage)
 {
     mLines.clear();
+    mWarning.clear();
     for (const QString &path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // Only a regular file: a pipe in its place would never end.
+        const InputFile::Result input = InputFile::read(path, maxBytes(), InputFile::Oversize::ReadPart);
+        if (!input.ok())
             continue;
-        mLines = decodeLines(file.readAll(), codePage);
+        bool endsWithBreak = false;
+        mLines = decodeLines(input.bytes, codePage, &endsWithBreak);
+        bool cut = input.truncated;
+        // The last line read may be cut in the middle: it is left out.
+        if (cut && !endsWithBreak && !mLines.isEmpty())
+            mLines.removeLast();
+        if (mLines.size() > maxLines()) {
+            mLines.resize(maxLines());
+            cut = true;
+        }
+        if (cut) {
+            mWarning = QStringLiteral("El archivo de divisiones \"%1\" es más largo que una tabla de divisiones: "
+                                      "solo se han leído sus %2 primeras líneas.")
+                           .arg(QDir::toNativeSeparators(path))
+                           .arg(mLines.size());
+        }
         return path;
     }
     return std::nullopt;
 }
 
-QStringList DivisionTable::decodeLines(const QByteArray &bytes, const QString &codePage)
+QStringList DivisionTable::decodeLines(const QByteArray &bytes, const QString &codePage, bool *endsWithBreak)
 {
     QString text;
     if (auto encoding = QStringConverter::encodingForData(bytes)) {
@@ -62,6 +80,8 @@ QStringList DivisionTable::decodeLines(const QByteArray &bytes, const QString &c
     } else {
         text = CodePage::decode(bytes, codePage).value_or(QString::fromLatin1(bytes));
     }
+    if (endsWithBreak)
+        *endsWithBreak = text.endsWith(u'\n') || text.endsWith(u'\r');
 
     QStringList lines;
     qsizetype start = 0;

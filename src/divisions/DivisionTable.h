@@ -16,14 +16,28 @@ public:
 
     // The places searched, in order, for an installation folder.
     static QStringList searchPaths(const QString &installFolder);
-    // Reads the first of paths that can be read. Returns the path used, or
-    // nothing when none could be read (the table is then empty).
+    // Reads the first of paths that is a regular file and can be read.
+    // Returns the path used, or nothing when none could be read (the table
+    // is then empty). At most maxLines() lines and maxBytes() bytes are
+    // read; when the file holds more, warning() says so.
     std::optional<QString> loadFirst(const QStringList &paths, const QString &codePage);
+    // Why the table was read only in part, for the user; empty when it was
+    // read whole.
+    const QString &warning() const { return mWarning; }
+
+    // A division number has at most three digits: no line past the 999th
+    // can ever be shown.
+    static constexpr int maxLines() { return 999; }
+    // Room for maxLines() lines of 256 bytes; the shipped table holds 351
+    // lines of a few words each.
+    static constexpr qint64 maxBytes() { return qint64(maxLines()) * 256; }
 
     // Splits file contents into lines: a byte-order mark selects UTF-8 or
     // UTF-16, otherwise the bytes are in codePage; lines end with CR LF, LF
-    // or CR.
-    static QStringList decodeLines(const QByteArray &bytes, const QString &codePage);
+    // or CR. endsWithBreak, when given, tells whether the text ended with a
+    // line break.
+    static QStringList decodeLines(const QByteArray &bytes, const QString &codePage,
+                                   bool *endsWithBreak = nullptr);
 
     const QStringList &lines() const { return mLines; }
     bool isEmpty() const { return mLines.isEmpty(); }
@@ -50,4 +64,5 @@ public:
 
 private:
     QStringList mLines;
+    QString mWarning;
 };

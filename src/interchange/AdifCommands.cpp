@@ -69,11 +69,11 @@ void AdifCommands::exportarAdif()
     header.divisionCount = mMain.LabelDivisionesn->text();
     header.localTime = mClock.utcNow().toLocalTime();
     // The old file goes only when the new one is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !AdifWriter::write(header, mMain.logTable()->qsoRows(), file)
-        || !file.flush() || !file.commit()) {
+    const SafeFile::Result written = AdifWriter::writeFile(path, header, mMain.logTable()->qsoRows());
+    if (!written) {
         dialogs.inform(&mMain, kTitle,
-                       QStringLiteral("No se puede crear el archivo \"%1\".").arg(QDir::toNativeSeparators(path)),
+                       QStringLiteral("No se puede crear el archivo \"%1\".\n%2")
+                           .arg(QDir::toNativeSeparators(path), written.error),
                        Dialogs::Icon::Error);
         return;
     }
@@ -84,15 +84,15 @@ void AdifCommands::exportarAdif()
 
 std::optional<AdifContent> AdifCommands::readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString error;
+    std::optional<AdifContent> content = AdifReader::readFile(path, mMain.settings().codePage(), &error);
+    if (!content) {
         mMain.dialogs().inform(&mMain, kTitle,
-                               QStringLiteral("No se puede abrir el archivo \"%1\".").arg(QDir::toNativeSeparators(path)),
+                               QStringLiteral("No se puede abrir el archivo \"%1\".\n%2")
+                                   .arg(QDir::toNativeSeparators(path), error),
                                Dialogs::Icon::Error);
-        return std::nullopt;
     }
-    const QString text = AdifReader::decode(file.readAll(), mMain.settings().codePage());
-    return AdifReader::read(text);
+    return content;
 }
 
 void AdifCommands::importarAdif()

@@ -4,6 +4,12 @@
 
 #include "AdifValues.h"
 #include "app/CodePage.h"
+#include "app/InputFile.h"
+#include "app/SystemErrors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
 
 #include <QStringDecoder>
 
@@ -88,20 +94,6 @@ void readOwnHeader(QStringView text, AdifContent &content)
         content.logName = lines[3].mid(12).toString().toUpper();
 }
 
-// How many "<EOR>" the text holds, in any letter case: room for the rows
-// is made once instead of growing row by row.
-qsizetype countEndOfRecord(QStringView text)
-{
-    qsizetype count = 0;
-    const qsizetype n = text.size();
-    for (qsizetype at = text.indexOf(u'<'); at >= 0 && at + 4 < n; at = text.indexOf(u'<', at + 1)) {
-        if ((text[at + 1] == u'E' || text[at + 1] == u'e') && (text[at + 2] == u'O' || text[at + 2] == u'o')
-            && (text[at + 3] == u'R' || text[at + 3] == u'r') && text[at + 4] == u'>')
-            ++count;
-    }
-    return count;
-}
-
 QString shownName(QStringView name)
 {
     // A damaged file may hold any text where a name belongs; keep the message short.
@@ -148,9 +140,6 @@ AdifContent read(QStringView text)
     readOwnHeader(text, content);
 
     const qsizetype n = text.size();
-    // One more than the records: the log table adds its entry row after
-    // them, and growing a whole log by one row would copy every row.
-    content.rows.reserve(size_t(countEndOfRecord(text)) + 1);
     LogTable::Row record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
     // Logs repeat most values from one QSO to the next (log name, operator,
@@ -220,7 +209,10 @@ AdifContent read(QStringView text)
         pos = valueStart + length;
 
         if (isTag(name, u"EOR")) {
-            content.rows.push_back(std::move(record));
+            // A record that gives the log no value is no QSO: a file of
+            // bare <EOR> marks must not become a log of empty rows.
+            if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); }))
+                content.rows.push_back(std::move(record));
             record = LogTable::Row();
             filled = 0;
         } else if (isTag(name, u"EOH")) {
@@ -249,7 +241,31 @@ AdifContent read(QStringView text)
             record[c] = lastValue[c];
         }
     }
+    // Room for one row more: the log table adds its entry row after the
+    // QSOs, and growing a whole log by one row would move every row.
+    content.rows.reserve(content.rows.size() + 1);
     return content;
+}
+
+std::optional<AdifContent> readFile(const QString &path, const QString &codePage, QString *error)
+{
+    InputFile::Result input = InputFile::read(path, maxFileSize());
+    if (!input.ok()) {
+        *error = input.error;
+        return std::nullopt;
+    }
+    if (input.truncated) {
+        *error = QStringLiteral("El archivo es mayor que cualquier archivo ADIF de un log.");
+        return std::nullopt;
+    }
+    try {
+        const QString text = decode(input.bytes, codePage);
+        input.bytes = QByteArray();
+        return read(text);
+    } catch (const std::bad_alloc &) {
+        *error = SystemErrors::text(ENOMEM);
+        return std::nullopt;
+    }
 }
 
 } // namespace AdifReader

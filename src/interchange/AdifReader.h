@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <vector>
 
 // What an ADIF file holds for the log.
@@ -37,11 +38,19 @@ QString decode(const QByteArray &bytes, const QString &codePage);
 
 // Reads the text record by record: a record is every field up to its <EOR>,
 // wherever the lines break; fields before <EOH> are the file's header and
-// fill no row. Tags are matched in any letter case, a length may have any
+// fill no row, and so does a record that gives no value to any column (no
+// field, or only fields the log does not keep). Tags are matched in any letter case, a length may have any
 // number of digits and may be followed by a type indicator (<QSO_DATE:8:D>).
 // Lengths count characters. A length that is not a number, or a value that
 // runs past the end of the text, ends the reading with an error.
 // Fields after the last <EOR> make no row.
 AdifContent read(QStringView text);
+
+// Far beyond the ADIF file of any log (100,000 QSOs take about 25 MiB).
+constexpr qint64 maxFileSize() { return qint64(256) * 1024 * 1024; }
+// Reads the regular file at path and its text. Nothing, with the reason in
+// error, when it is no regular file, cannot be read, is larger than
+// maxFileSize() or does not fit in memory.
+std::optional<AdifContent> readFile(const QString &path, const QString &codePage, QString *error);
 
 } // namespace AdifReader

@@ -196,5 +196,10 @@ bool write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos, 
     return out.flush();
 }
 
+SafeFile::Result writeFile(const QString &path, const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
+{
+    return SafeFile::write(path, [&](QIODevice &device) { return write(header, qsos, device); });
+}
+
 
 } // namespace AdifWriter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LogTable.h"
+#include "app/SafeFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -37,6 +38,10 @@ namespace AdifWriter {
 QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos);
 // The same file written to device piece by piece; false when a write failed.
 bool write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos, QIODevice &device);
+// The same file at path, written in full or not at all: an existing file is
+// replaced only once the new one is complete on the disk.
+SafeFile::Result writeFile(const QString &path, const AdifExportHeader &header,
+                           std::span<const LogTable::Row> qsos);
 
 // The file name the save dialog proposes: the log name with every "/" and
 // every space replaced by "_".

@@ -188,6 +188,11 @@ QByteArray write(const CabrilloExport &answers, std::span<const LogTable::Row> q
     return out;
 }
 
+SafeFile::Result writeFile(const QString &path, const CabrilloExport &answers, std::span<const LogTable::Row> qsos)
+{
+    return SafeFile::write(path, write(answers, qsos));
+}
+
 QString proposedFileName(const QString &logName)
 {
     return FileNames::proposed(logName, u"/ -");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LogTable.h"
+#include "app/SafeFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,6 +52,9 @@ QString secondOperator(const CabrilloExport &answers);
 // "END-OF-LOG: ". UTF-8 without byte-order mark, every line ended by CR LF.
 // Refusing an empty log is the caller's business.
 QByteArray write(const CabrilloExport &answers, std::span<const LogTable::Row> qsos);
+// The same file at path, written in full or not at all: an existing file is
+// replaced only once the new one is complete on the disk.
+SafeFile::Result writeFile(const QString &path, const CabrilloExport &answers, std::span<const LogTable::Row> qsos);
 
 // The name the save dialog proposes: the log name with every "/", space and
 // "-" turned into "_".

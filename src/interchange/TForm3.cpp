@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 TForm3::TForm3(CabrilloWizard &wizard, QWidget *parent)
@@ -77,17 +76,16 @@ void TForm3::ButtonAceptarClick()
                 close();
                 return;
             }
-            QFile::remove(fileName);
+            // The old file goes only once the new one is complete.
         }
 
-        const std::vector<LogTable::Row> rows = mWizard.log().dataRows();
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(CabrilloWriter::write(answers, rows)) < 0
-            || !file.commit()) {
+        const SafeFile::Result written =
+            CabrilloWriter::writeFile(fileName, answers, mWizard.log().qsoRows());
+        if (!written) {
             // Nothing written: the page stays as it is for another try.
             dialogs.inform(this, QStringLiteral("Quirvo+Dex"),
                            QStringLiteral("No se puede crear el archivo \"%1\".\n%2")
-                               .arg(QDir::toNativeSeparators(fileName), file.errorString()),
+                               .arg(QDir::toNativeSeparators(fileName), written.error),
                            Dialogs::Icon::Error);
             return;
         }

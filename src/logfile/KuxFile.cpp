@@ -1,13 +1,16 @@
 #include "KuxFile.h"
 
-#include <QHash>
+#include "app/InputFile.h"
+#include "app/SafeFile.h"
+#include "app/SystemErrors.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -76,15 +79,15 @@ bool readRecord(Input &in, KuxReadResult &r, const char *what, QByteArrayView *u
     qint32 n = 0;
     if (!in.readCount(&n)) {
         r.errorCode = KuxError::UnexpectedEnd;
-        r.error = QStringLiteral("The file ends before the length of %1.").arg(QLatin1StringView(what));
+        r.error = QStringLiteral("El archivo termina antes de la longitud de %1.").arg(QString::fromUtf8(what));
         return false;
     }
     if (!in.readUnits(n, units)) {
         r.errorCode = KuxError::BadTextLength;
-        r.error = n < 0 ? QStringLiteral("Negative length %1 for %2.").arg(n).arg(QLatin1StringView(what))
-                        : QStringLiteral("The %1 of %2 characters runs past the end of the file.")
-                              .arg(QLatin1StringView(what))
-                              .arg(n);
+        r.error = n < 0 ? QStringLiteral("Longitud negativa %1 en %2.").arg(n).arg(QString::fromUtf8(what))
+                        : QStringLiteral("El texto de %1 caracteres de %2 sobrepasa el final del archivo.")
+                              .arg(n)
+                              .arg(QString::fromUtf8(what));
         return false;
     }
     return true;
@@ -115,14 +118,14 @@ bool KuxReadResult::hasCell(int col, int row) const
 {
     if (col < 0 || col >= columns || row < 0 || row >= rows)
         return false;
-    return qint64(col) * rows + row < qint64(cells.size());
+    return qint64(col) * rows + row < cellsRead;
 }
 
 QString KuxReadResult::cell(int col, int row) const
 {
     if (!hasCell(col, row))
         return {};
-    return cells[size_t(qint64(col) * rows + row)];
+    return row == 0 ? header[size_t(col)] : body[size_t(row - 1)][size_t(col)];
 }
 
 QByteArray KuxFile::encode(const LogTable &table, const KuxLabels &labels)
@@ -165,44 +168,17 @@ QByteArray KuxFile::encode(const LogTable &table, const KuxLabels &labels)
     return bytes;
 }
 
-namespace {
-
-// Puts a written file in place of the old one, or drops it when anything
-// went wrong; the old file stays whole either way.
-KuxWriteResult finishSave(QSaveFile &file, bool written)
-{
-    KuxWriteResult result;
-    // Flush before commit(): commit() flushes too, but a failure there (disk
-    // full, size limit) is not seen by it, and a cut file would replace the
-    // old one.
-    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.error = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
-}
-
-} // namespace
-
 KuxWriteResult KuxFile::writeBytes(const QString &path, const QByteArray &bytes)
 {
     KuxWriteResult result;
     if (bytes.isEmpty()) {
-        result.error = QStringLiteral("Nothing to write: the log could not be encoded.");
+        result.error = QStringLiteral("No se ha podido preparar el contenido del archivo.");
         return result;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    return finishSave(file, file.write(bytes) == bytes.size());
+    const SafeFile::Result written = SafeFile::write(path, bytes);
+    result.ok = written.ok;
+    result.error = written.error;
+    return result;
 }
 
 namespace {
@@ -214,7 +190,7 @@ class ColumnWriter
 public:
     static constexpr qsizetype kChunk = qsizetype(64) << 10;
 
-    ColumnWriter(QFileDevice &file, qint64 position) : mFile(&file), mPosition(position) {}
+    ColumnWriter(QIODevice &file, qint64 position) : mFile(&file), mPosition(position) {}
 
     void count(qint32 n)
     {
@@ -264,7 +240,7 @@ private:
         mPosition += size;
     }
 
-    QFileDevice *mFile;
+    QIODevice *mFile;
     qint64 mPosition;
     QByteArray mBuffer;
     qsizetype mUsed = 0;
@@ -282,12 +258,12 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
     for (int r = 0; r < rows; ++r) {
         const LogTable::Row &row = table.row(r);
         if (std::any_of(row.begin(), row.end(), tooLong)) {
-            result.error = QStringLiteral("Nothing to write: the log could not be encoded.");
+            result.error = QStringLiteral("Un texto del log es demasiado largo para el archivo.");
             return result;
         }
     }
     if (tooLong(labels.creator) || tooLong(labels.divisions) || tooLong(labels.logName)) {
-        result.error = QStringLiteral("Nothing to write: the log could not be encoded.");
+        result.error = QStringLiteral("Un texto del log es demasiado largo para el archivo.");
         return result;
     }
 
@@ -305,37 +281,34 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
     for (int c = 0; c < columns; ++c)
         start[size_t(c) + 1] = start[size_t(c)] + columnBytes[size_t(c)];
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    std::vector<ColumnWriter> writers;
-    writers.reserve(size_t(columns) + 1);
-    for (int c = 0; c <= columns; ++c)
-        writers.emplace_back(file, start[size_t(c)]);
-    ColumnWriter head(file, 0);
-    head.count(columns);
-    head.count(rows);
-    for (int r = 0; r < rows; ++r) {
-        const LogTable::Row &row = table.row(r);
-        for (int c = 0; c < columns; ++c)
-            writers[size_t(c)].text(row[size_t(c)]);
-    }
-    ColumnWriter &tail = writers.back();
-    tail.text(labels.creator);
-    tail.text(labels.divisions);
-    tail.text(labels.logName);
-    bool written = true;
-    for (ColumnWriter *w : {&head}) {
-        w->flush();
-        written = written && w->ok();
-    }
-    for (ColumnWriter &w : writers) {
-        w.flush();
-        written = written && w.ok();
-    }
-    return finishSave(file, written);
+    const SafeFile::Result saved = SafeFile::write(path, [&](QIODevice &file) {
+        std::vector<ColumnWriter> writers;
+        writers.reserve(size_t(columns) + 1);
+        for (int c = 0; c <= columns; ++c)
+            writers.emplace_back(file, start[size_t(c)]);
+        ColumnWriter head(file, 0);
+        head.count(columns);
+        head.count(rows);
+        for (int r = 0; r < rows; ++r) {
+            const LogTable::Row &row = table.row(r);
+            for (int c = 0; c < columns; ++c)
+                writers[size_t(c)].text(row[size_t(c)]);
+        }
+        ColumnWriter &tail = writers.back();
+        tail.text(labels.creator);
+        tail.text(labels.divisions);
+        tail.text(labels.logName);
+        head.flush();
+        bool written = head.ok();
+        for (ColumnWriter &w : writers) {
+            w.flush();
+            written = written && w.ok();
+        }
+        return written;
+    });
+    result.ok = saved.ok;
+    result.error = saved.error;
+    return result;
 }
 
 KuxReadResult KuxFile::decode(QByteArrayView bytes)
@@ -346,20 +319,29 @@ KuxReadResult KuxFile::decode(QByteArrayView bytes)
     qint32 columns = 0;
     qint32 rows = 0;
     if (!in.readCount(&columns) || !in.readCount(&rows))
-        return failed(std::move(r), KuxError::UnexpectedEnd, QStringLiteral("The file ends inside the table size."));
-    if (columns < 1 || rows < 0)
+        return failed(std::move(r), KuxError::UnexpectedEnd, QStringLiteral("El archivo termina dentro del tamaño de la tabla."));
+    // The program writes 13 columns and reads no other count: a file with
+    // another one is not a log of this program, and taking it would cost 13
+    // cells a row for what may be a single column of empty records.
+    if (columns != LogTable::ColumnCount || rows < 0)
         return failed(std::move(r), KuxError::BadTableSize,
-                      QStringLiteral("Impossible table size of %1 columns and %2 rows.").arg(columns).arg(rows));
+                      QStringLiteral("Una tabla de %1 columnas y %2 filas no es un log.").arg(columns).arg(rows));
     // Each record takes at least its 4-byte count; both factors are below
-    // 2^31, so the product cannot overflow 64 bits.
+    // 2^31, so the product cannot overflow 64 bits. The rows are made only
+    // after this, so they never cost more than the file can fill.
     const qint64 records = qint64(columns) * qint64(rows);
     if (records > in.remaining() / kCountSize)
         return failed(std::move(r), KuxError::BadTableSize,
-                      QStringLiteral("%1 columns of %2 rows cannot fit in the file.").arg(columns).arg(rows));
+                      QStringLiteral("%1 columnas de %2 filas no caben en el archivo.").arg(columns).arg(rows));
 
     r.columns = columns;
     r.rows = rows;
-    r.cells.reserve(size_t(records));
+    if (rows >= 2) {
+        // One spare row: the log table puts its entry row after the QSOs,
+        // which would otherwise move every row to a new block.
+        r.body.reserve(size_t(rows));
+    }
+    r.body.resize(size_t(std::max(rows - 1, 0)));
     // Most cells repeat a value seen before (log name, operator, date, time,
     // QRG, mode, signal report, QSL flags, frequent comments): such a cell
     // shares the text already made instead of allocating its own, which
@@ -369,32 +351,40 @@ KuxReadResult KuxFile::decode(QByteArrayView bytes)
     constexpr qsizetype kMaxShared = 1 << 16; // distinct values remembered
     QHash<QByteArrayView, QString> seen;
     QByteArrayView previous;
-    for (qint64 i = 0; i < records; ++i) {
-        QByteArrayView units;
-        if (!readRecord(in, r, "a cell", &units))
-            return r;
-        if (!units.isEmpty() && units == previous) {
-            r.cells.push_back(r.cells.back());
-        } else if (units.isEmpty() || units.size() > kShortValue) {
-            r.cells.push_back(textOf(units));
-        } else if (const auto it = seen.constFind(units); it != seen.cend()) {
-            r.cells.push_back(*it);
-        } else {
-            r.cells.push_back(textOf(units));
-            if (seen.size() < kMaxShared)
-                seen.insert(units, r.cells.back());
+    const QString *above = nullptr;
+    for (int c = 0; c < columns; ++c) {
+        for (int row = 0; row < rows; ++row) {
+            QByteArrayView units;
+            if (!readRecord(in, r, "una celda", &units))
+                return r;
+            QString &cell = row == 0 ? r.header[size_t(c)] : r.body[size_t(row - 1)][size_t(c)];
+            if (units.isEmpty()) {
+                // An empty cell stays the empty text it already is.
+            } else if (units == previous && above) {
+                cell = *above;
+            } else if (units.size() > kShortValue) {
+                cell = textOf(units);
+            } else if (const auto it = seen.constFind(units); it != seen.cend()) {
+                cell = *it;
+            } else {
+                cell = textOf(units);
+                if (seen.size() < kMaxShared)
+                    seen.insert(units, cell);
+            }
+            previous = units;
+            above = &cell;
+            ++r.cellsRead;
         }
-        previous = units;
     }
 
     QString text;
-    if (!readText(in, r, "the creator", &text))
+    if (!readText(in, r, "el creador", &text))
         return r;
     r.creator = std::move(text);
-    if (!readText(in, r, "the divisions count", &text))
+    if (!readText(in, r, "el número de divisiones", &text))
         return r;
     r.divisions = std::move(text);
-    if (!readText(in, r, "the log name", &text))
+    if (!readText(in, r, "el nombre del log", &text))
         return r;
     r.logName = std::move(text);
 
@@ -404,64 +394,36 @@ KuxReadResult KuxFile::decode(QByteArrayView bytes)
 
 KuxReadResult KuxFile::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(KuxReadResult(), KuxError::OpenFailed, file.errorString());
-
-    const qint64 limit = maxFileSize();
-    const QString tooLarge = QStringLiteral("The file is larger than any log file.");
-    QByteArray bytes;
-    if (file.isSequential()) {
-        // A pipe or device has no size to check first: read in chunks up to
-        // the limit.
-        constexpr qint64 chunk = 64 * 1024;
-        QByteArray buffer(chunk, Qt::Uninitialized);
-        for (;;) {
-            const qint64 got = file.read(buffer.data(), chunk);
-            if (got < 0)
-                return failed(KuxReadResult(), KuxError::OpenFailed, file.errorString());
-            if (got == 0)
-                break;
-            if (bytes.size() + got > limit)
-                return failed(KuxReadResult(), KuxError::OpenFailed, tooLarge);
-            bytes.append(buffer.constData(), got);
-        }
-    } else {
-        if (file.size() > limit)
-            return failed(KuxReadResult(), KuxError::OpenFailed, tooLarge);
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return failed(KuxReadResult(), KuxError::OpenFailed, file.errorString());
+    InputFile::Result input = InputFile::read(path, maxFileSize());
+    if (!input.ok())
+        return failed(KuxReadResult(), KuxError::OpenFailed, input.error);
+    if (input.truncated)
+        return failed(KuxReadResult(), KuxError::OpenFailed,
+                      QStringLiteral("El archivo es mayor que cualquier archivo de log."));
+    try {
+        return decode(input.bytes);
+    } catch (const std::bad_alloc &) {
+        // What was read so far is given up with the memory it held.
+        return failed(KuxReadResult(), KuxError::OpenFailed, SystemErrors::text(ENOMEM));
     }
-    return decode(bytes);
 }
 
 KuxTableContents KuxFile::toTable(KuxReadResult result, const LogTable::Row &fallbackCaptions)
 {
     KuxTableContents out;
     out.captions = fallbackCaptions;
-    const qint64 rows = result.rows;
-    if (result.columns < 1 || rows < 1)
+    const int rows = result.rows;
+    if (result.columns != LogTable::ColumnCount || rows < 1)
         return out;
 
-    if (rows >= 2) {
-        // One spare slot: LogTable::replaceAll appends the entry row to the
-        // QSO rows, which would otherwise move every row to a new block.
-        out.qsos.reserve(size_t(rows - 1));
-        out.qsos.resize(size_t(rows - 2));
+    for (int c = 0; c < LogTable::ColumnCount; ++c) {
+        if (result.hasCell(c, 0))
+            out.captions[size_t(c)] = std::move(result.header[size_t(c)]);
     }
-    const int kept = std::min<int>(result.columns, LogTable::ColumnCount);
-    const qint64 read = qint64(result.cells.size());
-    // Row by row, so the rows are filled in memory order; a cell was read
-    // when its file position comes before the first unread one.
-    for (qint64 r = 0; r < rows; ++r) {
-        LogTable::Row &target = r == 0 ? out.captions : r == rows - 1 ? out.entry : out.qsos[size_t(r - 1)];
-        for (int c = 0; c < kept; ++c) {
-            const qint64 at = c * rows + r;
-            if (at >= read)
-                break;
-            target[size_t(c)] = std::move(result.cells[size_t(at)]);
-        }
+    if (rows >= 2) {
+        out.entry = std::move(result.body.back());
+        result.body.pop_back();
+        out.qsos = std::move(result.body);
     }
     return out;
 }

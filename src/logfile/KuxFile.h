@@ -37,9 +37,9 @@ struct KuxWriteResult
 
 enum class KuxError {
     None,
-    OpenFailed,    // the file could not be opened or read, or is far too large
+    OpenFailed,    // not a regular file, unreadable, far too large, or no memory for it
     UnexpectedEnd, // the file ends inside, or before, a 4-byte count
-    BadTableSize,  // C < 1, R < 0, or C x R records cannot fit in the rest
+    BadTableSize,  // C is not 13, R < 0, or C x R records cannot fit in the rest
     BadTextLength, // a text length is negative or runs past the end
 };
 
@@ -54,9 +54,15 @@ struct KuxReadResult
     // The declared size, once both counts were read and accepted; 0 otherwise.
     int columns = 0;
     int rows = 0;
-    // The cells read, column-major (index col * rows + row); fewer than
-    // columns * rows when the file ended early or was damaged.
-    std::vector<QString> cells;
+    // The table as read: file row 0, then rows 1..R-1 (the QSOs and the
+    // entry row), with room for one row more. Made only once the file was
+    // seen to hold all C x R records, so it never costs more than the file
+    // can fill. Cells not read (the file ended early or was damaged) are
+    // empty.
+    LogTable::Row header;
+    std::vector<LogTable::Row> body;
+    // How many cells were read, in file order (column by column).
+    qint64 cellsRead = 0;
     // The trailing records, each present only when it was read whole.
     std::optional<QString> creator;
     std::optional<QString> divisions;
@@ -95,29 +101,31 @@ public:
     static QByteArray encode(const LogTable &table, const KuxLabels &labels);
 
     // Writes bytes to path through a temporary file that replaces the old
-    // one only once everything was written, so a failed save leaves the old
-    // file whole.
+    // one only once everything was written and synced, so a failed save
+    // leaves the old file whole and no cut-short file behind.
     static KuxWriteResult writeBytes(const QString &path, const QByteArray &bytes);
     static KuxWriteResult save(const QString &path, const LogTable &table, const KuxLabels &labels);
 
-    // Reads a file's bytes. Every count and length is checked against what
-    // remains of the bytes before anything is allocated for it, so memory
-    // stays proportional to the input whatever it holds. Bytes after the log
-    // name are ignored. A pure function of its input.
+    // Reads a file's bytes. A file whose column count is not 13 is no log
+    // (the program writes no other) and is refused before anything is read.
+    // Every count and length is checked against what remains of the bytes
+    // before anything is allocated for it, so memory stays proportional to
+    // the input whatever it holds. Bytes after the log name are ignored. A
+    // pure function of its input.
     static KuxReadResult decode(QByteArrayView bytes);
-    // Reads the file at path; files larger than maxFileSize() are refused.
+    // Reads the regular file at path; anything else (a pipe, a device, a
+    // folder) and files larger than maxFileSize() are refused, and so is a
+    // file the memory cannot hold.
     static KuxReadResult load(const QString &path);
     // Far beyond any real log (100,000 QSOs take about 20 MiB).
     static constexpr qint64 maxFileSize() { return qint64(256) * 1024 * 1024; }
 
-    // Turns a (possibly partial) result into table contents. The program's
-    // table has 13 columns; a file may declare any column count C >= 1:
-    // columns past the 13th are dropped, and when C < 13 the missing columns
-    // stay empty. File row 0 gives the captions, rows 1..R-2 the QSOs and
-    // row R-1 the entry row; with R < 2 there are no QSOs and the entry row
-    // is empty (R == 0 also leaves the captions to the fallback). A caption
-    // the file did not supply (missing column, unread cell, counts not
-    // accepted) is taken from fallbackCaptions; any other unread cell is
+    // Turns a (possibly partial) result into table contents, moving the rows
+    // read instead of copying them. File row 0 gives the captions, rows
+    // 1..R-2 the QSOs and row R-1 the entry row; with R < 2 there are no
+    // QSOs and the entry row is empty (R == 0 also leaves the captions to
+    // the fallback). A caption the file did not supply (unread cell, counts
+    // not accepted) is taken from fallbackCaptions; any other unread cell is
     // empty. The declared R rows are kept even when fewer cells were read.
     static KuxTableContents toTable(KuxReadResult result,
                                     const LogTable::Row &fallbackCaptions = LogTable::defaultCaptions());

@@ -35,7 +35,7 @@ struct MainWindowFixture {
             }
         }
         settings = std::make_unique<AppSettings>(dir.filePath(QStringLiteral("q.ini")));
-        settings->setValue(QStringLiteral("general/installFolder"), dir.filePath(QStringLiteral("install")));
+        settings->setValue(AppSettings::installFolderKey(), dir.filePath(QStringLiteral("install")));
     }
 
     TFormPrincipal *open(const QString &startupFile = QString())

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestDivisionTable : public QObject
 {
     Q_OBJECT
@@ -145,6 +147,81 @@ private slots:
         QFile::remove(third);
         QVERIFY(!t.loadFirst(paths, QStringLiteral("windows-1252")));
         QVERIFY(t.isEmpty());
+    }
+
+    void placesThatAreNoFileArePassedOver()
+    {
+        // A pipe would never end, a folder holds no lines: both are skipped
+        // at once for the next place.
+        QTemporaryDir dir;
+        QDir base(dir.path());
+        QVERIFY(base.mkdir(QStringLiteral("carpeta")));
+        const QString pipe = base.filePath(QStringLiteral("tuberia"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString file = base.filePath(QStringLiteral("divisiones.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("uno\n") == 4);
+        f.close();
+        DivisionTable t;
+        QCOMPARE(t.loadFirst({pipe, base.filePath(QStringLiteral("carpeta")), file}, QStringLiteral("windows-1252")),
+                 std::optional<QString>(file));
+        QCOMPARE(t.lines(), QStringList{"uno"});
+        QVERIFY(t.warning().isEmpty());
+    }
+
+    void longFileIsReadInPart_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("lines");     // lines kept
+        QTest::addColumn<QString>("last");  // the last line kept
+        QTest::addColumn<bool>("warned");
+
+        auto numbered = [](int from, int to, const QByteArray &end) {
+            QByteArray b;
+            for (int i = from; i <= to; ++i)
+                b += "linea " + QByteArray::number(i) + end;
+            return b;
+        };
+        QTest::newRow("the shipped size") << numbered(1, 351, "\r\n") << 351 << QStringLiteral("linea 351") << false;
+        QTest::newRow("exactly the last division") << numbered(1, 999, "\n") << 999 << QStringLiteral("linea 999")
+                                                   << false;
+        QTest::newRow("one line more") << numbered(1, 1000, "\n") << 999 << QStringLiteral("linea 999") << true;
+        QTest::newRow("a huge file") << numbered(1, 300000, "\n") << 999 << QStringLiteral("linea 999") << true;
+        // Past the byte limit in the middle of a line: that line is left out.
+        const QByteArray longLines = QByteArray(300, 'x') + "\n";
+        QByteArray wide;
+        for (int i = 0; i < 1000; ++i)
+            wide += longLines;
+        const int whole = int(DivisionTable::maxBytes() / longLines.size());
+        QTest::newRow("lines longer than a division's") << wide << whole << QString(300, u'x') << true;
+        QTest::newRow("one line without end") << QByteArray(DivisionTable::maxBytes() * 2, 'y') << 0 << QString()
+                                              << true;
+    }
+
+    void longFileIsReadInPart()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, lines);
+        QFETCH(QString, last);
+        QFETCH(bool, warned);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("divisiones.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+
+        DivisionTable t;
+        QVERIFY(t.loadFirst({path}, QStringLiteral("windows-1252")));
+        QCOMPARE(t.lines().size(), lines);
+        QCOMPARE(t.lines().value(lines - 1), last);
+        if (warned) {
+            QCOMPARE(t.warning(), QStringLiteral("El archivo de divisiones \"%1\" es más largo que una tabla de "
+                                                 "divisiones: solo se han leído sus %2 primeras líneas.")
+                                      .arg(QDir::toNativeSeparators(path))
+                                      .arg(lines));
+        } else {
+            QVERIFY(t.warning().isEmpty());
+        }
     }
 };
 

@@ -158,7 +158,7 @@ void TestDocumentCommands::init()
     QVERIFY(mDir->isValid());
     mHost = std::make_unique<DocumentHost>();
     mSettings = std::make_unique<AppSettings>(mDir->filePath(QStringLiteral("quirvodex.ini")));
-    mSettings->setValue(QStringLiteral("general/installFolder"), mDir->path());
+    mSettings->setValue(AppSettings::installFolderKey(), mDir->path());
     mSettings->setValue(QStringLiteral("docs/host"), mHost->host());
 
     mMain = new QWidget;

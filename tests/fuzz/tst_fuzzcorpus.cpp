@@ -34,10 +34,12 @@ private slots:
         QFETCH(QString, path);
         const QByteArray data = bytes(path);
         KuxReadResult result = KuxFile::decode(data);
-        // A whole file holds its declared cells; a refused one never more.
-        QVERIFY(result.cells.size() <= size_t(data.size() / 4));
+        // A whole file holds its declared cells; a refused one never more,
+        // and the rows made never outnumber what the file could fill.
+        QVERIFY(result.cellsRead <= data.size() / 4);
+        QVERIFY(qint64(result.body.size()) * LogTable::ColumnCount * 4 <= data.size());
         if (result.ok)
-            QCOMPARE(qsizetype(result.cells.size()), qsizetype(result.columns) * result.rows);
+            QCOMPARE(result.cellsRead, qint64(result.columns) * result.rows);
         KuxFile::toTable(std::move(result));
     }
 

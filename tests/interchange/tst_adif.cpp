@@ -4,8 +4,12 @@
 #include "app/FileNames.h"
 #include "interchange/AdifWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using C = LogTable::Column;
@@ -89,6 +93,8 @@ private slots:
     void everyCutOfAnOwnFileReadsCleanly();
     void decode_data();
     void decode();
+    void readFileTakesOnlyRegularFiles_data();
+    void readFileTakesOnlyRegularFiles();
 
     void foreignFileImport();
     void foreignNumbering_data();
@@ -313,6 +319,13 @@ void TestAdif::read_data()
     QTest::newRow("fields after the last EOR")
         << u"<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB\r\n"_s << QStringList{u"|||AAAA"_s} << QString();
     QTest::newRow("empty file") << QString() << QStringList() << QString();
+    // A record that gives the log no value is no QSO.
+    QTest::newRow("records without fields")
+        << u"<EOR><eor>\r\n<EOR>\r\n<CALL:4>AAAA <EOR> <EOR>"_s << QStringList{u"|||AAAA"_s} << QString();
+    QTest::newRow("records of fields the log does not keep")
+        << u"<BAND:3>11M <EOR>\r\n<CALL:4>AAAA <BAND:3>11M <EOR>"_s << QStringList{u"|||AAAA"_s} << QString();
+    QTest::newRow("records of empty values only")
+        << u"<CALL:0> <NAME:0> <COMMENT:0> <EOR>\r\n<CALL:4>AAAA <EOR>"_s << QStringList{u"|||AAAA"_s} << QString();
 
     QTest::newRow("length not a number")
         << u"<CALL:4>AAAA <EOR>\r\n<NAME:X>ANA <CALL:4>BBBB <EOR>\r\n<CALL:4>CCCC <EOR>\r\n"_s
@@ -409,6 +422,43 @@ void TestAdif::decode()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(AdifReader::decode(bytes, u"WINDOWS-1252"_s), text);
+}
+
+void TestAdif::readFileTakesOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error"); // empty: read
+    QTest::newRow("a file") << u"log.adi"_s << QString();
+    // Opening a pipe for reading would wait for a writer for ever.
+    QTest::newRow("a pipe") << u"pipe.adi"_s << u"No es un archivo normal."_s;
+    QTest::newRow("a folder") << u"folder.adi"_s << u"No es un archivo normal."_s;
+    QTest::newRow("missing") << u"absent.adi"_s << u"El archivo o la carpeta no existe."_s;
+    QTest::newRow("larger than any log's") << u"huge.adi"_s
+                                           << u"El archivo es mayor que cualquier archivo ADIF de un log."_s;
+}
+
+void TestAdif::readFileTakesOnlyRegularFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QDir base(dir.path());
+    QFile log(base.filePath(u"log.adi"_s));
+    QVERIFY(log.open(QIODevice::WriteOnly) && log.write("<CALL:4>AAAA <EOR>") == 18);
+    log.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(base.filePath(u"pipe.adi"_s)).constData(), 0600), 0);
+    QVERIFY(base.mkdir(u"folder.adi"_s));
+    // A sparse file: its size is known without a byte on the disk.
+    QFile huge(base.filePath(u"huge.adi"_s));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(AdifReader::maxFileSize() + 1));
+    huge.close();
+
+    QString reason;
+    const std::optional<AdifContent> content = AdifReader::readFile(base.filePath(name), u"windows-1252"_s, &reason);
+    QCOMPARE(reason, error);
+    QCOMPARE(content.has_value(), error.isEmpty());
+    if (content)
+        QCOMPARE(content->rows.size(), size_t(1));
 }
 
 void TestAdif::foreignFileImport()

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
 #include "app/LogTable.h"
 #include "interchange/CabrilloWizard.h"
@@ -7,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +134,8 @@ private slots:
     void flagSurvivesAbandonedWizard();
     void replaceAnswered();
     void unwritableFile();
+    void fullDisk_data();
+    void fullDisk();
     void mainWindowOwnsThePages_data();
     void mainWindowOwnsThePages();
 };
@@ -454,6 +458,43 @@ void TestCabrilloWizard::unwritableFile()
     QVERIFY(shown.text.contains(u"log.cbr"_s));
     QVERIFY(!QFile::exists(file));
     QVERIFY(fx.wizard->multiOperator());
+}
+
+void TestCabrilloWizard::fullDisk_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("nothing free, new file") << 0 << false;
+    QTest::newRow("room for part of the file, new file") << 200 << false;
+    QTest::newRow("room for part of the file, replacing one") << 200 << true;
+}
+
+void TestCabrilloWizard::fullDisk()
+{
+    QFETCH(int, room);
+    QFETCH(bool, oldFile);
+    Fixture fx;
+    const QString file = fx.path(u"log.cbr"_s);
+    if (oldFile) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("viejo") == 5);
+    }
+    fx.toStationPage();
+    {
+        FileSizeLimit limit{rlim_t(room)};
+        QVERIFY(limit.ok());
+        fx.accept(file, {Dialogs::Answer::Yes});
+    }
+    const QStringList texts = fx.dialogs.messageTexts();
+    QVERIFY(!texts.contains(kDone));
+    QCOMPARE(texts.constLast(), u"No se puede crear el archivo \"%1\".\nEl archivo supera el tamaño máximo permitido."_s
+                                    .arg(QDir::toNativeSeparators(file)));
+    QCOMPARE(fx.dialogs.messages().constLast().icon, Dialogs::Icon::Error);
+    // No cut-short file; a file that was there is kept whole.
+    QCOMPARE(QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             oldFile ? QStringList{u"log.cbr"_s} : QStringList());
+    if (oldFile)
+        QCOMPARE(fx.fileLines(file), QStringList{u"viejo"_s});
 }
 
 void TestCabrilloWizard::mainWindowOwnsThePages_data()

@@ -14,6 +14,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -220,6 +221,28 @@ void TestKuxFile::textCountIsCodeUnits()
     QCOMPARE(read.logName, text);
 }
 
+namespace {
+
+// The cells a result holds, in file order (column by column).
+QStringList cellsInFileOrder(const KuxReadResult &read)
+{
+    QStringList out;
+    for (qint64 i = 0; i < read.cellsRead; ++i)
+        out << read.cell(int(i / read.rows), int(i % read.rows));
+    return out;
+}
+
+// Texts "C0" .. "C<n-1>".
+QStringList numbered(int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("C%1").arg(i);
+    return out;
+}
+
+} // namespace
+
 void TestKuxFile::damagedFileKeepsWhatWasRead_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -228,49 +251,60 @@ void TestKuxFile::damagedFileKeepsWhatWasRead_data()
     QTest::addColumn<int>("labelsRead");
 
     const int maxCount = std::numeric_limits<qint32>::max();
-    const QByteArray size1x2 = i32(1) + i32(2);
-    const QByteArray cellsAB = size1x2 + cells({QStringLiteral("A"), QStringLiteral("B")});
+    // A table of one row: the 13 captions.
+    const QByteArray size13x1 = i32(13) + i32(1);
+    const QStringList all = numbered(13);
+    const QByteArray allCells = size13x1 + cells(all);
     const QByteArray someLabels = labels(QStringLiteral("OP"), QStringLiteral("5"), QStringLiteral("LOG"));
     const QStringList none;
     const QStringList a{QStringLiteral("A")};
-    const QStringList ab{QStringLiteral("A"), QStringLiteral("B")};
 
     QTest::newRow("empty file") << QByteArray() << KuxError::UnexpectedEnd << none << 0;
     QTest::newRow("inside the column count") << QByteArray::fromHex("0D00") << KuxError::UnexpectedEnd << none << 0;
-    QTest::newRow("inside the row count") << i32(1) + QByteArray::fromHex("0200") << KuxError::UnexpectedEnd << none
+    QTest::newRow("inside the row count") << i32(13) + QByteArray::fromHex("0200") << KuxError::UnexpectedEnd << none
                                           << 0;
-    QTest::newRow("negative columns") << i32(-1) + i32(2) + cells(ab) + someLabels << KuxError::BadTableSize << none
+    QTest::newRow("negative columns") << i32(-1) + i32(2) + cells(all) + someLabels << KuxError::BadTableSize << none
                                       << 0;
     QTest::newRow("no columns") << i32(0) + i32(2) + someLabels << KuxError::BadTableSize << none << 0;
-    QTest::newRow("negative rows") << i32(1) + i32(-2) + cells(ab) + someLabels << KuxError::BadTableSize << none
+    // The program writes 13 columns; other counts are no log of it, whatever follows.
+    QTest::newRow("one column") << i32(1) + i32(2) + cells({QStringLiteral("A"), QString()}) + someLabels
+                                << KuxError::BadTableSize << none << 0;
+    QTest::newRow("fourteen columns") << i32(14) + i32(1) + cells(numbered(14)) + someLabels
+                                      << KuxError::BadTableSize << none << 0;
+    QTest::newRow("one column of empty records") << i32(1) + i32(50000) + QByteArray(4 * 50000, '\0') + someLabels
+                                                 << KuxError::BadTableSize << none << 0;
+    QTest::newRow("negative rows") << i32(13) + i32(-2) + cells(all) + someLabels << KuxError::BadTableSize << none
                                    << 0;
-    QTest::newRow("huge rows") << i32(1) + i32(maxCount) + cells(ab) + someLabels << KuxError::BadTableSize << none
+    QTest::newRow("huge rows") << i32(13) + i32(maxCount) + cells(all) + someLabels << KuxError::BadTableSize << none
                                << 0;
-    // 65536 x 65536 is 0 in 32 bits, which would let the labels be read.
-    QTest::newRow("columns x rows overflow") << i32(65536) + i32(65536) + someLabels << KuxError::BadTableSize
-                                             << none << 0;
-    // 2 x 2^29 records of 4 bytes are 2^32 bytes, 0 in 32 bits.
-    QTest::newRow("record bytes overflow") << i32(2) + i32(1 << 29) + someLabels << KuxError::BadTableSize << none
+    // 13 x 2^28 records of 4 bytes are 13 GiB: far more than the file holds.
+    QTest::newRow("records past the file") << i32(13) + i32(1 << 28) + someLabels << KuxError::BadTableSize << none
                                            << 0;
-    QTest::newRow("inside a cell count") << size1x2 + rec(QStringLiteral("A")) + QByteArray::fromHex("0100")
-                                         << KuxError::UnexpectedEnd << a << 0;
-    QTest::newRow("inside a cell text") << size1x2 + rec(QStringLiteral("A")) + i32(3) + rawText(QStringLiteral("BC"))
+    // Each case holds at least the 52 bytes that 13 empty records need, so
+    // the size is accepted and the damage is met while reading.
+    const QString twenty(20, u'X');
+    QTest::newRow("inside a cell count") << size13x1 + rec(QStringLiteral("A")) + rec(twenty) + QByteArray::fromHex("0100")
+                                         << KuxError::UnexpectedEnd << QStringList{QStringLiteral("A"), twenty} << 0;
+    QTest::newRow("inside a cell text") << size13x1 + rec(QStringLiteral("A")) + i32(100) + rawText(QStringLiteral("BC"))
+                                               + QByteArray(44, 'x')
                                         << KuxError::BadTextLength << a << 0;
-    QTest::newRow("half a code unit") << size1x2 + rec(QStringLiteral("A")) + i32(1) + QByteArray("B")
+    QTest::newRow("half a code unit") << size13x1 + rec(QStringLiteral("A")) + i32(24) + QByteArray(47, 'x')
                                       << KuxError::BadTextLength << a << 0;
-    QTest::newRow("negative cell length") << size1x2 + rec(QStringLiteral("A")) + i32(-1) + someLabels
+    QTest::newRow("negative cell length") << size13x1 + rec(QStringLiteral("A")) + i32(-1) + cells(numbered(11))
+                                                 + someLabels
                                           << KuxError::BadTextLength << a << 0;
-    QTest::newRow("cell length past the end") << size1x2 + rec(QStringLiteral("A")) + i32(maxCount) + someLabels
+    QTest::newRow("cell length past the end") << size13x1 + rec(QStringLiteral("A")) + i32(maxCount)
+                                                     + cells(numbered(11)) + someLabels
                                               << KuxError::BadTextLength << a << 0;
-    QTest::newRow("no trailing records") << cellsAB << KuxError::UnexpectedEnd << ab << 0;
-    QTest::newRow("negative creator length") << cellsAB + i32(-5) + rec(QStringLiteral("5"))
-                                             << KuxError::BadTextLength << ab << 0;
-    QTest::newRow("no divisions count") << cellsAB + rec(QStringLiteral("OP")) << KuxError::UnexpectedEnd << ab << 1;
-    QTest::newRow("no log name") << cellsAB + rec(QStringLiteral("OP")) + rec(QStringLiteral("5"))
-                                 << KuxError::UnexpectedEnd << ab << 2;
-    QTest::newRow("log name cut short") << cellsAB + rec(QStringLiteral("OP")) + rec(QStringLiteral("5")) + i32(3)
+    QTest::newRow("no trailing records") << allCells << KuxError::UnexpectedEnd << all << 0;
+    QTest::newRow("negative creator length") << allCells + i32(-5) + rec(QStringLiteral("5"))
+                                             << KuxError::BadTextLength << all << 0;
+    QTest::newRow("no divisions count") << allCells + rec(QStringLiteral("OP")) << KuxError::UnexpectedEnd << all << 1;
+    QTest::newRow("no log name") << allCells + rec(QStringLiteral("OP")) + rec(QStringLiteral("5"))
+                                 << KuxError::UnexpectedEnd << all << 2;
+    QTest::newRow("log name cut short") << allCells + rec(QStringLiteral("OP")) + rec(QStringLiteral("5")) + i32(3)
                                                + rawText(QStringLiteral("L"))
-                                        << KuxError::BadTextLength << ab << 2;
+                                        << KuxError::BadTextLength << all << 2;
 }
 
 void TestKuxFile::damagedFileKeepsWhatWasRead()
@@ -284,7 +318,7 @@ void TestKuxFile::damagedFileKeepsWhatWasRead()
     QVERIFY(!read.ok);
     QCOMPARE(read.errorCode, error);
     QVERIFY(!read.error.isEmpty());
-    QCOMPARE(QStringList(read.cells.begin(), read.cells.end()), cellsRead);
+    QCOMPARE(cellsInFileOrder(read), cellsRead);
     QCOMPARE(read.creator.has_value(), labelsRead >= 1);
     QCOMPARE(read.divisions.has_value(), labelsRead >= 2);
     QVERIFY(!read.logName.has_value());
@@ -293,9 +327,11 @@ void TestKuxFile::damagedFileKeepsWhatWasRead()
         QCOMPARE(*read.creator, QStringLiteral("OP"));
     if (labelsRead >= 2)
         QCOMPARE(*read.divisions, QStringLiteral("5"));
-    // A refused table size is not taken over.
-    if (error == KuxError::BadTableSize || cellsRead.isEmpty())
+    // A refused table size is not taken over, and nothing is made for it.
+    if (error == KuxError::BadTableSize || cellsRead.isEmpty()) {
         QCOMPARE(read.rows, 0);
+        QVERIFY(read.body.empty());
+    }
 }
 
 void TestKuxFile::resultBecomesTable_data()
@@ -325,29 +361,21 @@ void TestKuxFile::resultBecomesTable_data()
         << QStringList{captionsWith({QStringLiteral("H0")}), joined(row(QStringLiteral("A"))),
                        joined(row(QStringLiteral("B"))), emptyRow};
 
-    QTest::newRow("one column")
-        << i32(1) + i32(3) + cells({QStringLiteral("H0"), QStringLiteral("Q0"), QString()}) + someLabels << true
-        << QStringList{captionsWith({QStringLiteral("H0")}), joined(row(QStringLiteral("Q0"))), emptyRow};
+    QTest::newRow("other column count refused")
+        << i32(1) + i32(3) + cells({QStringLiteral("H0"), QStringLiteral("Q0"), QString()}) + someLabels << false
+        << QStringList{joined(fallback()), emptyRow};
 
-    QByteArray wide = i32(15) + i32(2);
-    for (int c = 0; c < 15; ++c)
-        wide += cells({QStringLiteral("H%1").arg(c), QStringLiteral("E%1").arg(c)});
-    QTest::newRow("columns past 13 dropped")
-        << wide + someLabels << true
-        << QStringList{QStringLiteral("H0|H1|H2|H3|H4|H5|H6|H7|H8|H9|H10|H11|H12"),
-                       QStringLiteral("E0|E1|E2|E3|E4|E5|E6|E7|E8|E9|E10|E11|E12")};
-
-    QTest::newRow("header row only") << i32(2) + i32(1) + cells({QStringLiteral("H0"), QStringLiteral("H1")})
-                                            + someLabels
-                                     << true
-                                     << QStringList{captionsWith({QStringLiteral("H0"), QStringLiteral("H1")}),
-                                                    emptyRow};
-    QTest::newRow("no rows") << i32(2) + i32(0) + someLabels << true << QStringList{joined(fallback()), emptyRow};
-    QTest::newRow("refused size") << i32(1) + i32(-3) + someLabels << false
+    QTest::newRow("header row only") << i32(13) + i32(1) + cells(numbered(13)) + someLabels << true
+                                     << QStringList{numbered(13).join(QLatin1Char('|')), emptyRow};
+    QTest::newRow("no rows") << i32(13) + i32(0) + someLabels << true << QStringList{joined(fallback()), emptyRow};
+    QTest::newRow("refused size") << i32(13) + i32(-3) + someLabels << false
                                   << QStringList{joined(fallback()), emptyRow};
+    QByteArray twoRows = i32(13) + i32(2);
+    for (int c = 0; c < 13; ++c)
+        twoRows += cells({QStringLiteral("H%1").arg(c), QString()});
     QTest::newRow("bytes after the log name ignored")
-        << i32(1) + i32(2) + cells({QStringLiteral("H0"), QString()}) + someLabels + QByteArray::fromHex("DEADBEEF")
-        << true << QStringList{captionsWith({QStringLiteral("H0")}), emptyRow};
+        << twoRows + someLabels + QByteArray::fromHex("DEADBEEF") << true
+        << QStringList{QStringLiteral("H0|H1|H2|H3|H4|H5|H6|H7|H8|H9|H10|H11|H12"), emptyRow};
 }
 
 void TestKuxFile::resultBecomesTable()
@@ -365,20 +393,34 @@ void TestKuxFile::resultBecomesTable()
 void TestKuxFile::loadRefusesUnreadablePath_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << QStringLiteral("absent.kux");
-    QTest::newRow("a directory") << QStringLiteral("folder.kux");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << QStringLiteral("absent.kux") << QStringLiteral("El archivo o la carpeta no existe.");
+    QTest::newRow("a directory") << QStringLiteral("folder.kux") << QStringLiteral("No es un archivo normal.");
+    // Opening a pipe for reading would wait for a writer for ever.
+    QTest::newRow("a pipe") << QStringLiteral("pipe.kux") << QStringLiteral("No es un archivo normal.");
+    QTest::newRow("a device") << QStringLiteral("/dev/zero") << QStringLiteral("No es un archivo normal.");
+    QTest::newRow("larger than any log") << QStringLiteral("huge.kux")
+                                         << QStringLiteral("El archivo es mayor que cualquier archivo de log.");
 }
 
 void TestKuxFile::loadRefusesUnreadablePath()
 {
     QFETCH(QString, name);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.kux")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.kux"))).constData(), 0600), 0);
+    // A sparse file: its size is known without a byte on the disk.
+    QFile huge(dir.filePath(QStringLiteral("huge.kux")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(KuxFile::maxFileSize() + 1));
+    huge.close();
 
-    const KuxReadResult read = KuxFile::load(dir.filePath(name));
+    const KuxReadResult read = KuxFile::load(QDir(dir.path()).filePath(name));
     QVERIFY(!read.ok);
     QCOMPARE(read.errorCode, KuxError::OpenFailed);
-    QVERIFY(read.cells.empty());
+    QCOMPARE(read.error, reason);
+    QCOMPARE(read.cellsRead, 0);
+    QVERIFY(read.body.empty());
 }
 
 void TestKuxFile::failedSaveIsReportedAndKeepsOldFile_data()
@@ -388,6 +430,7 @@ void TestKuxFile::failedSaveIsReportedAndKeepsOldFile_data()
 
     QTest::newRow("missing directory") << QStringLiteral("absent/log.kux") << false;
     QTest::newRow("target is a directory") << QStringLiteral("folder.kux") << false;
+    QTest::newRow("target is a pipe") << QStringLiteral("pipe.kux") << false;
     QTest::newRow("read-only directory") << QStringLiteral("locked/log.kux") << true;
 }
 
@@ -405,6 +448,8 @@ void TestKuxFile::failedSaveIsReportedAndKeepsOldFile()
     QDir base(dir.path());
     QVERIFY(base.mkdir(QStringLiteral("folder.kux")));
     QVERIFY(base.mkdir(QStringLiteral("locked")));
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.kux")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
     const QByteArray old("old log");
     const QString oldPath = dir.filePath(QStringLiteral("locked/log.kux"));
     QVERIFY(writeAll(oldPath, old));
@@ -423,6 +468,10 @@ void TestKuxFile::failedSaveIsReportedAndKeepsOldFile()
     QCOMPARE(readAll(oldPath), old);
     QCOMPARE(QDir(lockedPath).entryList(QDir::Files), QStringList{QStringLiteral("log.kux")});
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder.kux"))).isDir());
+    struct stat st {};
+    QCOMPARE(::stat(pipe.constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(base.entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("pipe.kux")});
 }
 
 void TestKuxFile::saveFailingMidwayKeepsOldFile_data()

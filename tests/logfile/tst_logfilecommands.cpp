@@ -120,11 +120,19 @@ void TestLogFileCommands::unreadableFilesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("rowsKept");
-    const QByteArray header = i32(1) + i32(3) + rec(QStringLiteral("NOMBRE LOG"));
-    QTest::newRow("truncated in a cell") << header + rec(QStringLiteral("A")) + i32(5) + QByteArray("x") << 3;
+    // 13 columns of 3 rows: room for the 39 records is checked first.
+    const QByteArray header = i32(13) + i32(3) + rec(QStringLiteral("NOMBRE LOG"));
+    QByteArray emptyRecords;
+    for (int i = 0; i < 37; ++i)
+        emptyRecords += i32(0);
+    QTest::newRow("truncated in a cell") << header + rec(QStringLiteral("A")) + i32(500) + QByteArray(200, 'x') << 3;
     QTest::newRow("oversized row count") << i32(13) + i32(0x7fffffff) + rec(QStringLiteral("x")) << 2;
-    QTest::newRow("negative text length") << header + i32(-4) << 3;
-    QTest::newRow("no trailing texts") << header + rec(QStringLiteral("A")) + rec(QString()) << 3;
+    QTest::newRow("negative text length") << header + i32(-4) + QByteArray(200, 'x') << 3;
+    QTest::newRow("no trailing texts") << header + rec(QStringLiteral("A")) + emptyRecords << 3;
+    QTest::newRow("not 13 columns") << i32(1) + i32(3) + rec(QStringLiteral("NOMBRE LOG")) + rec(QStringLiteral("A"))
+                                           + rec(QString()) + rec(QStringLiteral("OP")) + rec(QStringLiteral("1"))
+                                           + rec(QStringLiteral("LOG"))
+                                    << 2;
 }
 
 void TestLogFileCommands::unreadableFilesAreRefused()
