@@ -68,7 +68,9 @@ void TFormCargando::showOver()
 void TFormCargando::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
-    emit closed();
+    // A minimised main window hides it too; only the program closes it.
+    if (!event->spontaneous())
+        emit closed();
 }
 
 void TFormCargando::keyPressEvent(QKeyEvent *event)
