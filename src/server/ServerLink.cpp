@@ -70,8 +70,10 @@ void ServerLink::setConfig(const ServerConfig &config)
 std::optional<QsoSend::Result> ServerLink::send(const QsoSend::Request &request, std::chrono::milliseconds wait)
 {
     auto pending = std::make_shared<Pending>();
+    mPending.ref();
     QMetaObject::invokeMethod(mWorker, [this, w = mWorker, request, pending] {
         QsoSend::Result r = QsoSend::run(request, w->config);
+        mPending.deref();
         QMutexLocker lock(&pending->mutex);
         if (pending->abandoned) {
             lock.unlock();

@@ -3,6 +3,7 @@
 #include "server/QsoSend.h"
 #include "server/ServerSettings.h"
 
+#include <QAtomicInt>
 #include <QObject>
 
 #include <chrono>
@@ -39,6 +40,9 @@ public:
     // this user: "KUX" at character 2, 4 or 5; the community otherwise.
     static bool probesClub(const QString &sessionUser);
 
+    // Sends queued or running on the link's thread.
+    int pendingSends() const { return mPending.loadAcquire(); }
+
     // Waits until everything queued has run (tests, and the program's end).
     void drain();
 
@@ -50,4 +54,5 @@ private:
     class Worker;
     QThread *mThread = nullptr;
     Worker *mWorker = nullptr;
+    QAtomicInt mPending;
 };
