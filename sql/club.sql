@@ -1,0 +1,44 @@
+-- Club server: the tables Quirvo+Dex reads and writes on the club web site's
+-- database. Load into an empty database; the program's account is granted
+-- access by program-grants.sql.
+
+-- One row per QSO; a log is the set of rows with one ACTIVACION. Text is
+-- compared byte for byte, so a log whose name differs only in letter case
+-- is another log and is never deleted with this one.
+CREATE TABLE activaciones (
+  ACTIVACION VARCHAR(255) NOT NULL DEFAULT '',
+  ACTIVADOR  VARCHAR(255) NOT NULL DEFAULT '',
+  PRG        VARCHAR(255) NOT NULL DEFAULT '',
+  QRZ        VARCHAR(255) NOT NULL DEFAULT '',
+  QRA        VARCHAR(255) NOT NULL DEFAULT '',
+  FECHA      VARCHAR(255) NOT NULL DEFAULT '',
+  HORA       VARCHAR(255) NOT NULL DEFAULT '',
+  QRG        VARCHAR(255) NOT NULL DEFAULT '',
+  MODO       VARCHAR(255) NOT NULL DEFAULT '',
+  QSA        VARCHAR(255) NOT NULL DEFAULT '',
+  RECIBI     VARCHAR(255) NOT NULL DEFAULT '',
+  ENVIE      VARCHAR(255) NOT NULL DEFAULT '',
+  COMENTARIO VARCHAR(1024) NOT NULL DEFAULT '',
+  CREADO     VARCHAR(255) NULL DEFAULT NULL,
+  KEY activacion (ACTIVACION)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin;
+
+-- Accounts of the club web site. logpassword: MD5 of the password as 32
+-- lowercase hexadecimal digits; block 0 lets the user in; permlog 0..4 is
+-- the upload right.
+CREATE TABLE jos_users (
+  id          INT NOT NULL AUTO_INCREMENT,
+  username    VARCHAR(150) NOT NULL DEFAULT '',
+  block       TINYINT NOT NULL DEFAULT 0,
+  permlog     VARCHAR(10) NOT NULL DEFAULT '2',
+  logpassword VARCHAR(64) NOT NULL DEFAULT '',
+  PRIMARY KEY (id),
+  KEY username (username)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Group 8 marks an administrator.
+CREATE TABLE jos_user_usergroup_map (
+  user_id  INT NOT NULL DEFAULT 0,
+  group_id INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (user_id, group_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -1,0 +1,108 @@
+#include "Activaciones.h"
+
+#include "server/DbConnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const char *const kColumns =
+    "ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, QSA, RECIBI, ENVIE, COMENTARIO";
+
+QString insertStatement(int rows, int valuesPerRow)
+{
+    QString group = QStringLiteral("(?");
+    for (int i = 1; i < valuesPerRow; ++i)
+        group += QStringLiteral(",?");
+    group += QLatin1Char(')');
+
+    QString sql = QStringLiteral("INSERT INTO activaciones (") + QLatin1String(kColumns);
+    if (valuesPerRow > LogTable::ColumnCount)
+        sql += QStringLiteral(", CREADO");
+    sql += QStringLiteral(") VALUES ");
+    sql.reserve(sql.size() + rows * (group.size() + 1));
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += QLatin1Char(',');
+        sql += group;
+    }
+    return sql;
+}
+
+} // namespace
+
+namespace Activaciones {
+
+bool insertRows(DbConnection &db, std::span<const LogTable::Row> rows,
+                const std::optional<QString> &creator, int rowsPerStatement,
+                const std::function<void()> &afterBatch)
+{
+    if (rows.empty())
+        return true;
+    rowsPerStatement = std::max(1, rowsPerStatement);
+    const int valuesPerRow = LogTable::ColumnCount + (creator ? 1 : 0);
+    QSqlDatabase database = db.database();
+
+    // One prepared statement for the full batches and, when the rows do not
+    // divide evenly, one for the rest; values are rebound for each batch.
+    std::optional<QSqlQuery> full;
+    // The statement is prepared only once the connection is known to be open.
+    if (!database.isOpen()) {
+        db.noteError(QSqlError(QStringLiteral("La conexión no está abierta."), {}, QSqlError::ConnectionError));
+        return false;
+    }
+    int preparedRows = 0;
+    size_t done = 0;
+    while (done < rows.size()) {
+        const int n = int(std::min<size_t>(size_t(rowsPerStatement), rows.size() - done));
+        if (!full || preparedRows != n) {
+            full.emplace(database);
+            if (!full->prepare(insertStatement(n, valuesPerRow))) {
+                db.noteError(full->lastError());
+                return false;
+            }
+            preparedRows = n;
+        }
+        int pos = 0;
+        for (int r = 0; r < n; ++r) {
+            const LogTable::Row &row = rows[done + size_t(r)];
+            for (const QString &cell : row)
+                full->bindValue(pos++, DbConnection::text(cell));
+            if (creator)
+                full->bindValue(pos++, DbConnection::text(*creator));
+        }
+        if (!full->exec()) {
+            db.noteError(full->lastError());
+            return false;
+        }
+        done += size_t(n);
+        if (afterBatch)
+            afterBatch();
+    }
+    return true;
+}
+
+bool deleteLog(DbConnection &db, const QString &name)
+{
+    return db.exec(QStringLiteral("DELETE FROM activaciones WHERE ACTIVACION = ?"),
+                   {name}).has_value();
+}
+
+Existing lookUp(DbConnection &db, const QString &name)
+{
+    Existing e;
+    const std::optional<QVariant> found = db.scalar(
+        QStringLiteral("SELECT ACTIVACION FROM activaciones WHERE ACTIVACION = ? LIMIT 1"),
+        {name});
+    if (found)
+        e.name = found->toString();
+    const std::optional<QVariant> creator = db.scalar(
+        QStringLiteral("SELECT CREADO FROM activaciones WHERE ACTIVACION = ? LIMIT 1"), {e.name});
+    if (creator)
+        e.creator = creator->toString();
+    e.bothRead = found.has_value() && creator.has_value();
+    return e;
+}
+
+} // namespace Activaciones

@@ -1,0 +1,127 @@
+#include "Permissions.h"
+
+namespace {
+
+const QString kNoLog = QStringLiteral("NOMBRE LOG");
+
+ServerMessage permissionRefusal(const QString &text)
+{
+    return ServerTexts::error(ServerTexts::permissionCaption(), text);
+}
+
+Permissions::UploadPlan refuse(const QString &text)
+{
+    Permissions::UploadPlan p;
+    p.refusal = permissionRefusal(text);
+    return p;
+}
+
+} // namespace
+
+namespace Permissions {
+
+bool isOwner(const QString &logName, const QString &creator, const QString &sessionUser)
+{
+    return logName != kNoLog && sessionUser == creator;
+}
+
+ServerId sessionServerOf(const QString &sessionServer)
+{
+    return sessionServer == QLatin1String("0") ? ServerId::Club : ServerId::Community;
+}
+
+UploadPlan adminUpload(const QString &sessionServer)
+{
+    UploadPlan p;
+    if (sessionServer == QLatin1String("0"))
+        p.targets = {{ServerId::Club, 25, 50, false}, {ServerId::Community, 75, 0, false}};
+    else
+        p.targets = {{ServerId::Community, 50, 75, true}};
+    return p;
+}
+
+UploadPlan userUpload(const QString &sessionServer, const QString &permlog, bool owner)
+{
+    UploadPlan p;
+    if (sessionServer == QLatin1String("0")) {
+        if (permlog == QLatin1String("2"))
+            return refuse(ServerTexts::clubPermlogRefused());
+        if (permlog == QLatin1String("1")) {
+            if (!owner)
+                return refuse(ServerTexts::notOwnerOfThis());
+            p.targets = {{ServerId::Club, 75, 0, false}};
+            return p;
+        }
+        if (permlog == QLatin1String("0")) {
+            if (!owner)
+                return refuse(ServerTexts::notAllowedLog());
+            p.targets = {{ServerId::Club, 50, 75, false}, {ServerId::Community, 0, 0, false}};
+            return p;
+        }
+        // Any other value in a club session gets the community rule: "4"
+        // writes the owner's log to the community server, as it does for a
+        // single QSO; everything else is refused with a message rather than
+        // ending in silence.
+        if (permlog == QLatin1String("4")) {
+            if (!owner)
+                return refuse(ServerTexts::notAllowedLog());
+            p.targets = {{ServerId::Community, 50, 75, true}};
+            return p;
+        }
+        return refuse(ServerTexts::notAllowedLog());
+    }
+    if (permlog == QLatin1String("2"))
+        return refuse(ServerTexts::communityPermlogRefused());
+    if (permlog != QLatin1String("4") || !owner)
+        return refuse(ServerTexts::notAllowedLog());
+    p.targets = {{ServerId::Community, 75, 0, false}};
+    return p;
+}
+
+SendPlan send(const QString &sessionServer, bool admin, const QString &permlog, bool owner)
+{
+    SendPlan p;
+    const bool club = sessionServer == QLatin1String("0");
+    const auto ownerOnly = [&](std::vector<ServerId> targets) {
+        if (owner)
+            p.targets = std::move(targets);
+        else
+            p.refusal = permissionRefusal(ServerTexts::notOwnerOfThis());
+        return p;
+    };
+    if (admin) {
+        if (club) {
+            if (permlog == QLatin1String("1"))
+                p.targets = {ServerId::Club};
+            else if (permlog == QLatin1String("0") || permlog == QLatin1String("3"))
+                p.targets = {ServerId::Club, ServerId::Community};
+            else if (permlog == QLatin1String("4"))
+                p.targets = {ServerId::Community};
+        } else if (permlog == QLatin1String("4") || permlog == QLatin1String("3")) {
+            p.targets = {ServerId::Community};
+        }
+        return p;
+    }
+    if (club) {
+        if (permlog == QLatin1String("2"))
+            p.refusal = permissionRefusal(ServerTexts::clubPermlogRefused());
+        else if (permlog == QLatin1String("1"))
+            return ownerOnly({ServerId::Club});
+        else if (permlog == QLatin1String("0"))
+            return ownerOnly({ServerId::Club, ServerId::Community});
+        else if (permlog == QLatin1String("3"))
+            p.targets = {ServerId::Club, ServerId::Community};
+        else if (permlog == QLatin1String("4"))
+            return ownerOnly({ServerId::Community});
+        return p;
+    }
+    if (permlog == QLatin1String("2"))
+        p.refusal = permissionRefusal(ServerTexts::communityPermlogRefused());
+    else if (permlog == QLatin1String("4"))
+        return ownerOnly({ServerId::Community});
+    else if (permlog == QLatin1String("3"))
+        p.targets = {ServerId::Community};
+    return p;
+}
+
+} // namespace Permissions

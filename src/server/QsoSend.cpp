@@ -1,0 +1,74 @@
+#include "QsoSend.h"
+
+#include "server/Activaciones.h"
+#include "server/DbConnection.h"
+#include "server/Permissions.h"
+
+#include <array>
+#include <memory>
+#include <span>
+
+namespace QsoSend {
+
+Result run(const Request &r, const ServerConfig &config)
+{
+    Result result;
+    if (!r.sessionOpen)
+        return result;
+
+    std::array<std::unique_ptr<DbConnection>, 2> conn;
+    const auto connect = [&](ServerId id) -> DbConnection * {
+        std::unique_ptr<DbConnection> &c = conn[size_t(id)];
+        if (!c) {
+            c = std::make_unique<DbConnection>(config.of(id), id == ServerId::Club ? QStringLiteral("send.club")
+                                                                                    : QStringLiteral("send.community"));
+            if (!c->open()) {
+                result.errorText = c->errorText();
+                return nullptr;
+            }
+        }
+        return c->isOpen() ? c.get() : nullptr;
+    };
+    const auto failed = [&](bool unreachable) {
+        result.outcome = Result::Outcome::Failed;
+        result.unreachable = unreachable;
+        result.message = ServerTexts::linkFailure();
+        return result;
+    };
+
+    const bool club = r.sessionServer == QLatin1String("0");
+    const ServerId home = club ? ServerId::Club : ServerId::Community;
+    DbConnection *db = connect(home);
+    if (!db)
+        return failed(true);
+    const std::optional<QVariant> permlog = db->scalar(
+        club ? QStringLiteral("SELECT permlog FROM jos_users WHERE username = ? LIMIT 1")
+             : QStringLiteral("SELECT permlog FROM quirvo_users WHERE username = ? LIMIT 1"),
+        {r.sessionUser});
+    if (!permlog) {
+        result.errorText = db->errorText();
+        return failed(false);
+    }
+
+    const Permissions::SendPlan plan = Permissions::send(
+        r.sessionServer, r.admin, permlog->toString(), Permissions::isOwner(r.logName, r.creator, r.sessionUser));
+    if (plan.refusal) {
+        result.outcome = Result::Outcome::Refused;
+        result.message = plan.refusal;
+        return result;
+    }
+    for (ServerId target : plan.targets) {
+        DbConnection *t = connect(target);
+        if (!t)
+            return failed(false);
+        if (!Activaciones::insertRows(*t, std::span<const LogTable::Row>(&r.row, 1), std::nullopt)) {
+            result.errorText = t->errorText();
+            return failed(false);
+        }
+        result.written.push_back(target);
+    }
+    result.outcome = plan.targets.empty() ? Result::Outcome::Nothing : Result::Outcome::Sent;
+    return result;
+}
+
+} // namespace QsoSend

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QString>
+
+// A message box a server action asks the window to show.
+struct ServerMessage {
+    QString caption;
+    QString text;
+    Dialogs::Icon icon = Dialogs::Icon::Error;
+
+    bool operator==(const ServerMessage &) const = default;
+};
+
+// The texts of the server link, shared by the logic and the windows.
+namespace ServerTexts {
+
+inline QString title() { return QStringLiteral("Quirvo+Dex"); }
+inline QString errorCaption() { return QStringLiteral("Error"); }
+inline QString connectionCaption() { return QStringLiteral("Error de conexión"); }
+inline QString authCaption() { return QStringLiteral("Error de autenticación"); }
+inline QString permissionCaption() { return QStringLiteral("Error de permisos"); }
+
+// Login.
+inline QString emptyFields() { return QStringLiteral("Introduce un Indicativo o una contraseña válida."); }
+inline QString loginUnreachable()
+{
+    return QStringLiteral("No se puede conectar al servidor, comprueba su conexión a Internet o pruebe en unos instantes.");
+}
+inline QString clubRefused()
+{
+    return QStringLiteral("No se puede conectar al servidor Kilo Uniform Xray, su Indicativo no es correcto, su cuenta "
+                          "está bloqueada o debe registrarse en la web. En el primer caso contacte con un administrador.");
+}
+inline QString clubWrongPassword()
+{
+    return QStringLiteral("No se puede conectar al servidor Kilo Uniform Xray, su contraseña no es correcta.");
+}
+inline QString communityRefused()
+{
+    return QStringLiteral("No se puede conectar al servidor Quirvo+Dex, su Indicativo no es correcto, su cuenta está "
+                          "bloqueada o debe registrarse en la web. Para más información visite la sección FAQs de la web.");
+}
+inline QString communityUnregistered()
+{
+    return QStringLiteral("No se puede conectar al servidor Quirvo+Dex, su Indicativo no es correcto. Si ya se ha "
+                          "registrado en la web pruebe a identificarse, si no regístrese antes. ");
+}
+inline QString communityWrongPassword()
+{
+    return QStringLiteral("No se puede conectar al servidor Quirvo+Dex, su contraseña no es correcta.");
+}
+inline QString connectedClub() { return QStringLiteral("Ahora está conectado al servidor Kilo Uniform Xray."); }
+inline QString connectedCommunity() { return QStringLiteral("Ahora está conectado al servidor Quirvo+Dex."); }
+inline QString connectedCaption() { return QStringLiteral("Conexión correcta"); }
+
+// Uploads, deletes and sends.
+inline QString serverUnreachable()
+{
+    return QStringLiteral("No se puede conectar con el servidor. Compruebe su conexión a Internet o inténtelo de nuevo más tarde.");
+}
+inline QString nothingToSend() { return QStringLiteral("No hay nada que enviar. Introduzca datos en la tabla."); }
+inline QString askUpload() { return QStringLiteral("¿Quieres subir todos los datos del LOG al servidor?"); }
+inline QString askUploadChanges() { return QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"); }
+inline QString nameMissing() { return QStringLiteral("Antes asigna un nombre al LOG."); }
+inline QString nameTaken() { return QStringLiteral("Este LOG ya existe. No puede existir dos LOG con el mismo nombre."); }
+inline QString clubPermlogRefused() { return QStringLiteral("No tienes permisos para cargar LOG. Contacta con la Dirección."); }
+inline QString communityPermlogRefused()
+{
+    return QStringLiteral("No tienes permisos para cargar LOG en Quirvo+Dex. Contacta con la Administración.");
+}
+inline QString notOwnerOfThis()
+{
+    return QStringLiteral("No tienes permisos para cargar los datos de este LOG. Desconectate del servidor para no recibir este mensaje.");
+}
+inline QString notAllowedLog()
+{
+    return QStringLiteral("No tienes permisos para cargar los datos del LOG. Desconectate del servidor para no recibir este mensaje.");
+}
+inline QString nothingToDeleteNoLog() { return QStringLiteral("Nada que borrar."); }
+inline QString nothingToDelete() { return QStringLiteral("No hay nada que borrar."); }
+inline QString askDeleteOwner()
+{
+    return QStringLiteral("Eliminarás todo el LOG del servidor. Si el LOG tiene varios Activadores y eres su creador, se "
+                          "eliminará todo. ¿Deseas continuar?");
+}
+inline QString askDeleteAdmin() { return QStringLiteral("Eliminarás todo el LOG del servidor. ¿Deseas continuar?"); }
+inline QString deleteNotAllowed()
+{
+    return QStringLiteral("No tienes permisos para eliminar el LOG o no existen datos de mismo.");
+}
+inline QString foreignAdif()
+{
+    return QStringLiteral("El archivo ADIF que ha abierto no ha sido creado por Quirvo+Dex y no es compatible con los servidores.");
+}
+
+inline ServerMessage error(const QString &caption, const QString &text)
+{
+    return {caption, text, Dialogs::Icon::Error};
+}
+inline ServerMessage linkFailure() { return error(connectionCaption(), serverUnreachable()); }
+
+} // namespace ServerTexts

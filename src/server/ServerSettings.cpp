@@ -1,0 +1,70 @@
+#include "ServerSettings.h"
+
+#include "app/AppSettings.h"
+
+namespace {
+
+ServerSettings defaultsFor(ServerId id)
+{
+    ServerSettings s;
+    s.database = id == ServerId::Club ? QStringLiteral("quirvo_club") : QStringLiteral("quirvo_comunidad");
+    return s;
+}
+
+QString key(ServerId id, const char *name)
+{
+    return ServerSettings::group(id) + QLatin1Char('/') + QLatin1String(name);
+}
+
+} // namespace
+
+QString ServerSettings::group(ServerId id)
+{
+    return id == ServerId::Club ? QStringLiteral("club") : QStringLiteral("community");
+}
+
+ServerSettings ServerSettings::read(const AppSettings &settings, ServerId id)
+{
+    const ServerSettings d = defaultsFor(id);
+    ServerSettings s;
+    s.host = settings.value(key(id, "host"), d.host).toString();
+    bool ok = false;
+    const int port = settings.value(key(id, "port"), d.port).toInt(&ok);
+    s.port = ok && port > 0 && port < 65536 ? port : d.port;
+    s.database = settings.value(key(id, "database"), d.database).toString();
+    s.user = settings.value(key(id, "user"), d.user).toString();
+    s.password = settings.value(key(id, "password"), d.password).toString();
+    const int timeout = settings.value(key(id, "connectTimeout"), d.connectTimeout).toInt(&ok);
+    s.connectTimeout = ok && timeout > 0 ? timeout : d.connectTimeout;
+    s.compression = settings.value(key(id, "compression"), d.compression).toBool();
+    s.caFile = settings.value(key(id, "caFile"), d.caFile).toString();
+    return s;
+}
+
+void ServerSettings::writeMissingDefaults(AppSettings &settings)
+{
+    for (ServerId id : {ServerId::Club, ServerId::Community}) {
+        const ServerSettings d = defaultsFor(id);
+        const auto put = [&](const char *name, const QVariant &value) {
+            if (!settings.value(key(id, name)).isValid())
+                settings.setValue(key(id, name), value);
+        };
+        put("host", d.host);
+        put("port", d.port);
+        put("database", d.database);
+        put("user", d.user);
+        put("password", d.password);
+        put("connectTimeout", d.connectTimeout);
+        put("compression", d.compression);
+        put("caFile", d.caFile);
+    }
+}
+
+ServerConfig ServerConfig::read(const AppSettings &settings)
+{
+    ServerConfig c;
+    c.club = ServerSettings::read(settings, ServerId::Club);
+    c.community = ServerSettings::read(settings, ServerId::Community);
+    c.codePage = settings.codePage();
+    return c;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class AppSettings;
+
+// The two databases the program talks to.
+enum class ServerId { Club, Community };
+
+// How to reach one server, read from the settings file (groups "club" and
+// "community"). The password stays here and in the settings file; it is
+// never logged or shown.
+struct ServerSettings {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 3306;
+    QString database;
+    QString user = QStringLiteral("quirvodex");
+    QString password;
+    int connectTimeout = 60; // seconds
+    bool compression = false;
+    // Certificate authority that signed the server's certificate. When
+    // given, the link is encrypted and the server's certificate is checked
+    // against it; a server it did not sign is refused.
+    QString caFile;
+
+    static QString group(ServerId id);
+    static ServerSettings read(const AppSettings &settings, ServerId id);
+    // Writes every key that the file does not hold yet, so that the user
+    // finds them all to edit.
+    static void writeMissingDefaults(AppSettings &settings);
+};
+
+// Both servers and the code page of the password digest.
+struct ServerConfig {
+    ServerSettings club;
+    ServerSettings community;
+    QString codePage = QStringLiteral("windows-1252");
+
+    static ServerConfig read(const AppSettings &settings);
+    const ServerSettings &of(ServerId id) const { return id == ServerId::Club ? club : community; }
+};
