@@ -2,16 +2,16 @@
 
 namespace UserAdminRules {
 
-const Layout &layout(Server server)
+const Layout &layout(ServerId server)
 {
     static const Layout community{QStringLiteral("quirvo_users"), QStringLiteral("quirvo_user_usergroup_map"),
                                   QStringLiteral("4"), QStringLiteral("Indicativo"), 80, 55};
     static const Layout club{QStringLiteral("jos_users"), QStringLiteral("jos_user_usergroup_map"),
                              QStringLiteral("0"), QStringLiteral("INDICATIVO"), 90, 45};
-    return server == Server::Community ? community : club;
+    return server == ServerId::Community ? community : club;
 }
 
-State stateOf(Server server, const QString &permlog, const QString &block)
+State stateOf(ServerId server, const QString &permlog, const QString &block)
 {
     if (block != QLatin1String("0"))
         return State::Aislado;
@@ -22,7 +22,7 @@ State stateOf(Server server, const QString &permlog, const QString &block)
     return State::None;
 }
 
-ActionPlan plan(Server server, Action action)
+ActionPlan plan(ServerId server, Action action)
 {
     const QString table = layout(server).usersTable;
     switch (action) {
@@ -58,28 +58,28 @@ State stateAfter(Action action)
     return State::None;
 }
 
-QString userListStatement(Server server)
+QString userListStatement(ServerId server)
 {
     // Only the columns the list shows: the password digests stay on the server.
     return QStringLiteral("SELECT username, id FROM %1").arg(layout(server).usersTable);
 }
 
-QString stateStatement(Server server)
+QString stateStatement(ServerId server)
 {
     return QStringLiteral("SELECT permlog, block FROM %1 WHERE username = ? LIMIT 1").arg(layout(server).usersTable);
 }
 
-QString deleteStatement(Server server)
+QString deleteStatement(ServerId server)
 {
     return QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(layout(server).usersTable);
 }
 
-QString userIdStatement(Server server)
+QString userIdStatement(ServerId server)
 {
     return QStringLiteral("SELECT id FROM %1 WHERE username = ? LIMIT 1").arg(layout(server).usersTable);
 }
 
-QString groupIdStatement(Server server)
+QString groupIdStatement(ServerId server)
 {
     return QStringLiteral("SELECT group_id FROM %1 WHERE user_id = ? LIMIT 1").arg(layout(server).groupMapTable);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ServerSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +9,6 @@
 // the tables of a server differ: which table holds the users, which
 // `permlog` an active user has, and how the list is headed.
 namespace UserAdminRules {
-
-enum class Server { Community, Club };
 
 struct Layout {
     QString usersTable;      // `quirvo_users` or `jos_users`
@@ -18,7 +18,7 @@ struct Layout {
     int usernameWidth = 0;
     int idWidth = 0;
 };
-const Layout &layout(Server server);
+const Layout &layout(ServerId server);
 
 // The state a user is shown in; None checks no radio button.
 enum class State { None, Activado, Bloqueado, Aislado };
@@ -28,7 +28,7 @@ enum class State { None, Activado, Bloqueado, Aislado };
 // "2" blocked, anything else (the administrator's "3", a value only the
 // other server gives a meaning) checks no button, so the window never shows
 // the previous user's state for this one.
-State stateOf(Server server, const QString &permlog, const QString &block);
+State stateOf(ServerId server, const QString &permlog, const QString &block);
 
 // The three actions of the radio buttons.
 enum class Action { Activado, Bloqueado, Aislado };
@@ -42,17 +42,17 @@ struct ActionPlan {
     QString expected;
     QString failureCaption; // caption of the message when a statement fails
 };
-ActionPlan plan(Server server, Action action);
+ActionPlan plan(ServerId server, Action action);
 
 // The state an action leaves the user in.
 State stateAfter(Action action);
 
 // Statements that read and change the users of a server; every value is bound.
-QString userListStatement(Server server);   // `username` and `id`, server order
-QString stateStatement(Server server);      // `permlog`, `block` of one `username`
-QString deleteStatement(Server server);     // one user by `id`
-QString userIdStatement(Server server);     // `id` of one `username`
-QString groupIdStatement(Server server);    // first `group_id` of one `user_id`
+QString userListStatement(ServerId server);   // `username` and `id`, server order
+QString stateStatement(ServerId server);      // `permlog`, `block` of one `username`
+QString deleteStatement(ServerId server);     // one user by `id`
+QString userIdStatement(ServerId server);     // `id` of one `username`
+QString groupIdStatement(ServerId server);    // first `group_id` of one `user_id`
 
 // The group id of an administrator.
 inline constexpr int administratorGroup = 8;

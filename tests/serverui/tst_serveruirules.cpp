@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QTimeZone>
 
-using UserAdminRules::Server;
+using Server = ServerId;
 using UserAdminRules::State;
 
 Q_DECLARE_METATYPE(ClusterRules::EntryProblem)
-Q_DECLARE_METATYPE(UserAdminRules::Server)
+Q_DECLARE_METATYPE(ServerId)
 Q_DECLARE_METATYPE(UserAdminRules::State)
 
 class TestServerUiRules : public QObject
