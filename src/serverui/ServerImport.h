@@ -18,8 +18,8 @@ void offerUpload(const SessionState &session, LogImportTarget &target, Dialogs &
 // Replaces the shown log with log (at least one row): its rows ordered by
 // operator and, for each operator, by PRG; its name and creator; no file
 // name, so the next save asks for one; the entry row current. Rows whose
-// PRG is not a number are kept as they are, and the next PRG follows the
-// numbers among them.
+// PRG is not a number are kept as they are and end the import like any
+// other: the log is loaded, usable and saved like any other.
 void load(LogImportTarget &target, ServerImportRules::ServerLog log);
 
 } // namespace ServerImport

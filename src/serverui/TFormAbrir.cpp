@@ -8,6 +8,7 @@
 #include "serverui/UserAccounts.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@ TFormAbrir::TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &se
     setWindowTitle(QStringLiteral("*** Importar Tabla ***"));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(258, 215);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     auto makeList = [this](const char *name) {
         auto *list = new QListWidget(this);

@@ -8,6 +8,7 @@
 #include "serverui/SessionState.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +37,7 @@ TFormCluster::TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock
     setWindowTitle(QStringLiteral("*** Anunciar Activación ***"));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(625, 196);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     StringGridCluster = new QTableWidget(0, 6, this);
     StringGridCluster->setObjectName(QStringLiteral("StringGridCluster"));

@@ -6,6 +6,7 @@
 #include "serverui/UserAccounts.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,6 +40,7 @@ UserAdminWindow::UserAdminWindow(ServerId server, QWidget *parent, Dialogs &dial
     setWindowTitle(QStringLiteral("*** Usuarios ***"));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(325, 320);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
     const UserAdminRules::Layout &layout = UserAdminRules::layout(server);
 
     StringGridUsuarios = new QTableWidget(0, 2, this);
