@@ -4,6 +4,7 @@
 #include "server/ServerMessages.h"
 #include "server/ServerSettings.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -43,3 +44,5 @@ struct Result {
 Result run(const Request &request, const ServerConfig &config);
 
 } // namespace QsoSend
+
+Q_DECLARE_METATYPE(QsoSend::Result)

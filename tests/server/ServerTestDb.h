@@ -56,8 +56,10 @@ public:
     // Ends another session of the server, as a dropped link would.
     bool kill(qint64 serverSessionId);
 
-private:
+    // The administrator's connection.
     QSqlDatabase admin() const;
+
+private:
     QString mClub;
     QString mCommunity;
     QString mAdminName;
