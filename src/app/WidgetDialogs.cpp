@@ -104,5 +104,9 @@ QString WidgetDialogs::saveFileName(QWidget *parent, const QString &caption,
 bool WidgetDialogs::print(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dialog(printer, parent);
+    // Here "print to file" is the dialog's PDF printer, not a dump of a
+    // printer driver's output: without it a machine with no printer queue
+    // gets an empty printer list, and the report could not be kept as a PDF.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     return dialog.exec() == QDialog::Accepted;
 }

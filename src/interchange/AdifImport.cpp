@@ -1,5 +1,7 @@
 #include "AdifImport.h"
 
+#include "AdifValues.h"
+
 namespace AdifImport {
 
 using C = LogTable::Column;
@@ -9,7 +11,7 @@ void removeQrgDots(std::vector<LogTable::Row> &rows)
     for (LogTable::Row &row : rows) {
         QString &qrg = row[C::ColQrg];
         if (qrg.contains(u'.'))
-            qrg.remove(u'.');
+            qrg = AdifValues::freqFromAdif(qrg);
     }
 }
 
@@ -57,11 +59,15 @@ QString normalizeForeignLogName(const QString &logName)
 
 bool fillEmptyQsl(LogTable::Row &row)
 {
-    if (!row[C::ColQslRcv].isEmpty() && !row[C::ColQslSent].isEmpty())
-        return false;
-    row[C::ColQslRcv] = QStringLiteral("NO");
-    row[C::ColQslSent] = QStringLiteral("NO");
-    return true;
+    bool changed = false;
+    for (const int column : {C::ColQslRcv, C::ColQslSent}) {
+        QString &cell = row[size_t(column)];
+        if (cell.isEmpty()) {
+            cell = QStringLiteral("NO");
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 bool fillQslPass(LogTable &table)

@@ -12,7 +12,11 @@
 // merge) finish with removeQrgDots.
 namespace AdifImport {
 
-// Every "." out of the QRG cells: megahertz values such as 27.555 become 27555.
+// The point out of every QRG cell that holds one: such a cell is an ADIF
+// frequency in megahertz and becomes whole kilohertz (27.555 -> 27555,
+// 27.5 -> 27500). Cells without a point, the kilohertz of this program's
+// files, and texts that are no number stay as they are. Running it again
+// changes nothing.
 void removeQrgDots(std::vector<LogTable::Row> &rows);
 
 // "Unir ADIF" takes only files of this program made for the log shown: the
@@ -33,8 +37,9 @@ QString normalizeForeignCallSign(const QString &callSign);
 // The same for the log name, and "KUX" is always followed by one "/".
 QString normalizeForeignLogName(const QString &logName);
 
-// The deferred QSL fill after a foreign import: a row with an empty RECIBI
-// or ENVIE cell gets "NO" in both. True when the row was changed.
+// The deferred QSL fill after a foreign import: an empty RECIBI or ENVIE
+// cell gets "NO"; a cell that holds a state keeps it. True when the row was
+// changed.
 bool fillEmptyQsl(LogTable::Row &row);
 
 // One pass of the deferred QSL fill over every QSO row of the table. True

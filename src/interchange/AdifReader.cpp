@@ -48,6 +48,8 @@ QString cellValue(int column, QStringView raw)
         return AdifValues::dateFromAdif(value);
     case C::ColTime:
         return AdifValues::timeFromAdif(value);
+    case C::ColQrg:
+        return AdifValues::freqFromAdif(value);
     case C::ColQslRcv:
     case C::ColQslSent:
         return AdifValues::qslFromAdif(value);

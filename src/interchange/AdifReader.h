@@ -19,7 +19,7 @@ struct AdifContent
     QString creator;
     QString logName;
     // One row per record, in file order. Every value is upper case; dates,
-    // times and QSL states are already in the log's forms. A field a record
+    // times, frequencies and QSL states are already in the log's forms. A field a record
     // lacks is an empty cell of that row.
     std::vector<LogTable::Row> rows;
     // Empty when the whole text was read. Otherwise the reason, in Spanish,

@@ -2,6 +2,40 @@
 
 namespace AdifValues {
 
+namespace {
+
+bool allDigits(QStringView text)
+{
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// Leading zeros out, one "0" kept for zero itself.
+QStringView withoutLeadingZeros(QStringView digits)
+{
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.sliced(1);
+    return digits;
+}
+
+// Adds one to a string of digits, as long as it needs to be.
+void increment(QString &digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != u'9') {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return;
+        }
+        digits[i] = u'0';
+    }
+    digits.prepend(u'1');
+}
+
+} // namespace
+
 QString dateToAdif(const QString &cell)
 {
     QString digits = cell;
@@ -21,6 +55,15 @@ QString qslToAdif(const QString &cell)
     return cell == u"NO" ? QStringLiteral("N") : QStringLiteral("Y");
 }
 
+QString freqToAdif(const QString &cell)
+{
+    if (cell.isEmpty() || !allDigits(cell))
+        return cell;
+    // Text, not a number type: a cell of any length converts exactly.
+    const QString digits = withoutLeadingZeros(cell).toString().rightJustified(4, u'0');
+    return digits.left(digits.size() - 3) + u'.' + digits.right(3);
+}
+
 QString dateFromAdif(const QString &value)
 {
     if (value.isEmpty())
@@ -38,6 +81,24 @@ QString timeFromAdif(const QString &value)
 QString qslFromAdif(const QString &value)
 {
     return value == u"N" ? QStringLiteral("NO") : QStringLiteral("SI");
+}
+
+QString freqFromAdif(const QString &value)
+{
+    const QStringView number = QStringView(value).trimmed();
+    const qsizetype point = number.indexOf(u'.');
+    if (point < 0)
+        return value;
+    const QStringView whole = number.left(point);
+    const QStringView fraction = number.sliced(point + 1);
+    if ((whole.isEmpty() && fraction.isEmpty()) || !allDigits(whole) || !allDigits(fraction))
+        return value;
+    // Megahertz to kilohertz is the point moved three places; the digits
+    // are worked as text so that no value is rounded on the way.
+    QString kilohertz = whole.toString() + fraction.left(3).toString().leftJustified(3, u'0');
+    if (fraction.size() > 3 && fraction[3] >= u'5')
+        increment(kilohertz);
+    return withoutLeadingZeros(kilohertz).toString();
 }
 
 } // namespace AdifValues

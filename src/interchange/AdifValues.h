@@ -14,6 +14,10 @@ QString dateToAdif(const QString &cell);
 QString timeToAdif(const QString &cell);
 // RECIBI/ENVIE to QSL_RCVD/QSL_SENT: only "NO" is "N", anything else "Y".
 QString qslToAdif(const QString &cell);
+// QRG in whole kilohertz to FREQ in megahertz, always with three decimals so
+// that the point marks it as megahertz (27555 -> 27.555, 500 -> 0.500). A cell
+// that is not all digits (empty, or left so by an import) goes out unchanged.
+QString freqToAdif(const QString &cell);
 
 // QSO_DATE yyyymmdd to dd/mm/yyyy; an empty value stays empty.
 QString dateFromAdif(const QString &value);
@@ -22,5 +26,13 @@ QString dateFromAdif(const QString &value);
 QString timeFromAdif(const QString &value);
 // QSL_RCVD/QSL_SENT: "N" is "NO", anything else (an empty value too) "SI".
 QString qslFromAdif(const QString &value);
+// FREQ to QRG. A value with a decimal point is megahertz and becomes whole
+// kilohertz, rounded half up (27.555000 -> 27555, 27.5 -> 27500,
+// 27.5555 -> 27556). The result keeps every digit it needs: 144.300 gives
+// 144300, longer than the five digits one can type into the QRG field, but
+// the same frequency; the program never cuts a frequency it did not type.
+// A value without a point (the kilohertz of earlier files of this program)
+// and one that is no decimal number (27.555.0, -27.5) stay as they are.
+QString freqFromAdif(const QString &value);
 
 } // namespace AdifValues

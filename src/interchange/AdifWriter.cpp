@@ -162,7 +162,7 @@ void writeTo(Utf8Out &out, const AdifExportHeader &header, std::span<const LogTa
         out.field("NAME", row[C::ColQra]);
         out.field("QSO_DATE", AdifValues::dateToAdif(row[C::ColDate]));
         out.field("TIME_ON", AdifValues::timeToAdif(row[C::ColTime]));
-        out.field("FREQ", row[C::ColQrg]);
+        out.field("FREQ", AdifValues::freqToAdif(row[C::ColQrg]));
         out.field("BAND", u"11M");
         out.field("MODE", row[C::ColMode]);
         out.field("RST_SENT", row[C::ColQsa]);

@@ -8,20 +8,19 @@ using C = LogTable::Column;
 
 namespace {
 
-// Appends text padded with spaces to width characters (a longer text goes in
-// whole), then blanks every `blank` character of the field. The call signs
-// blank their "-", the report its ".", so those never reach the file.
-void appendField(QString &out, const QString &text, qsizetype width, QChar blank)
+// Appends text without blanks and without any `drop` character, padded with
+// spaces to width characters (a longer text goes in whole). Contest robots
+// split a QSO line at its blanks: a blank inside a field would shift every
+// field after it.
+void appendField(QString &out, const QString &text, qsizetype width, QChar drop = u' ')
 {
     const qsizetype start = out.size();
-    out += text;
-    for (qsizetype i = text.size(); i < width; ++i)
-        out += u' ';
-    QChar *data = out.data();
-    for (qsizetype i = start; i < out.size(); ++i) {
-        if (data[i] == blank)
-            data[i] = u' ';
+    for (QChar c : text) {
+        if (c != drop && !c.isSpace())
+            out += c;
     }
+    for (qsizetype i = out.size() - start; i < width; ++i)
+        out += u' ';
 }
 
 // FECHA is dd/mm/yyyy; Cabrillo wants yyyy-mm-dd. Cells of another shape are
@@ -60,8 +59,13 @@ void appendQsoLine(QString &out, const LogTable::Row &row, const QString &second
     appendField(out, operatorCall, 13, u'-');
     out += u' ';
     appendField(out, row[C::ColQsa], 3, u'.');
-    out += QLatin1String("        ");
+    out += u' ';
+    // The sent exchange: the progressive number, as ADIF's STX_STRING too.
+    appendField(out, row[C::ColPrg], 6);
+    out += u' ';
     appendField(out, row[C::ColQrz], 13, u'-');
+    // Nothing of the other station's report and exchange is logged: their
+    // columns stay blank before the transmitter.
     out += QLatin1String("            ");
     out += (!secondOperator.isEmpty() && operatorCall == secondOperator) ? u'1' : u'0';
 }
@@ -89,15 +93,24 @@ QString stationLine(const QString &station)
 
 QString modeCode(const QString &mode)
 {
-    if (mode == u"SSB" || mode == u"AM" || mode == u"ROS")
-        return QStringLiteral("PH");
-    if (mode == u"FM")
-        return QStringLiteral("FM");
-    if (mode == u"CW")
-        return QStringLiteral("CW");
-    if (mode == u"PSK")
-        return QStringLiteral("RY");
-    return QString();
+    static const struct {
+        const char16_t *mode;
+        const char16_t *code;
+    } known[] = {
+        // The first six are the program's oldest ("ROS" counts as phone,
+        // "PSK" alone as RTTY).
+        {u"SSB", u"PH"}, {u"AM", u"PH"},   {u"ROS", u"PH"}, {u"FM", u"FM"},
+        {u"CW", u"CW"},  {u"PSK", u"RY"},  {u"RTTY", u"RY"}, {u"DV", u"PH"},
+        {u"USB", u"PH"}, {u"LSB", u"PH"},  {u"DIGITALVOICE", u"PH"},
+    };
+    for (const auto &k : known) {
+        if (mode == QStringView(k.mode))
+            return QString::fromUtf16(k.code);
+    }
+    // The rest of the mode list (PSK31 ... QPSK125, SSTV, HELL, JT65, OLIVIA,
+    // CONTESTI) and any mode typed by hand are data modes. No mode goes out
+    // empty: that would move the date into the mode's place.
+    return QStringLiteral("DG");
 }
 
 QString secondOperator(const CabrilloExport &answers)
@@ -113,7 +126,7 @@ QStringList headerLines(const CabrilloExport &answers)
     } else {
         operators += answers.operator1;
         if (!answers.operator2.isEmpty())
-            operators += QStringLiteral(", ") + answers.operator2;
+            operators += u' ' + answers.operator2; // Cabrillo's list is blank-separated
     }
     return {
         QStringLiteral("START-OF-LOG: 3.0"),

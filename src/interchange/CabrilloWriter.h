@@ -29,12 +29,18 @@ QStringList headerLines(const CabrilloExport &answers);
 // anything else typed into its box.
 QString stationLine(const QString &station);
 
-// The Cabrillo mode of a MODO cell: "PH", "FM", "CW", "RY" or empty. Only the
-// whole texts "SSB", "AM", "ROS", "FM", "CW" and "PSK" are known.
+// The Cabrillo mode of a MODO cell, always one of "PH", "FM", "CW", "RY" and
+// "DG" (whole-text comparisons): "SSB", "AM", "ROS", "DV" and the other voice
+// modes are "PH", "PSK" and "RTTY" are "RY", and every other mode, one typed
+// by hand too, is "DG".
 QString modeCode(const QString &mode);
 
-// One "QSO: " line without its line end. secondOperator is the call sign
-// whose rows go out as transmitter 1; empty when there is none.
+// One "QSO: " line without its line end, in the columns of Cabrillo's QSO
+// template: frequency, mode, date, time, sent call, sent report, sent
+// exchange (the PRG), received call, the blank received report and
+// exchange, transmitter. Call signs go without "-" and the report without
+// ".", so that no field holds a blank. secondOperator is the call sign whose
+// rows go out as transmitter 1; empty when there is none.
 QString qsoLine(const LogTable::Row &row, const QString &secondOperator = QString());
 
 // The call sign whose QSOs are marked transmitter 1: operator 2 of a

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace {
 
 const QString kReportFont = QStringLiteral("Times New Roman");
@@ -19,12 +21,41 @@ void ensureFontSubstitute()
         QFont::insertSubstitution(kReportFont, QStringLiteral("Liberation Serif"));
 }
 
+// Sized in the layout's units: the painter's scale makes them points on paper.
 QFont reportFont(int pointSize, bool bold = false)
 {
     QFont font(kReportFont);
-    font.setPointSize(pointSize);
+    font.setPixelSize(PrintLayout::units(pointSize));
     font.setBold(bold);
     return font;
+}
+
+// How far right the report reaches, in units: the title line and every cell
+// as far as its clip rectangle lets it, but no wider than the layout's widest.
+double reportWidth(const QPrinter &printer, const LogTable &log, const std::vector<PrintLayout::TitleItem> &title,
+                   const PrintLayout &layout)
+{
+    double width = 0;
+    for (const PrintLayout::TitleItem &item : title)
+        width = std::max(width, item.x + QFontMetricsF(reportFont(item.pointSize), &printer).horizontalAdvance(item.text));
+
+    auto widen = [&](const QFontMetricsF &metrics, int row) {
+        const LogTable::Row &cells = log.row(row);
+        for (int col = PrintLayout::FirstColumn; col <= PrintLayout::LastColumn; ++col) {
+            const QString &text = cells[size_t(col)];
+            const double start = layout.left(col) + PrintLayout::TextInsetX;
+            // Most cells cannot reach past what is known already; only the
+            // others are measured.
+            if (text.isEmpty() || start + text.size() * metrics.maxWidth() <= width)
+                continue;
+            width = std::max(width, std::min<double>(layout.clipRight(col), start + metrics.horizontalAdvance(text)));
+        }
+    };
+    widen(QFontMetricsF(reportFont(PrintLayout::PointSize, true), &printer), 0);
+    const QFontMetricsF cellMetrics(reportFont(PrintLayout::PointSize), &printer);
+    for (int row = 1; row <= log.qsoCount() && width < layout.widestReport(); ++row)
+        widen(cellMetrics, row);
+    return std::min<double>(width, layout.widestReport());
 }
 
 // Text whose top-left corner is at (x, y).
@@ -100,8 +131,16 @@ bool LogPrinter::printLog(QPrinter &printer, const LogTable &log, const Report &
         return false;
 
     const int qsos = log.qsoCount();
-    const int pageHeight = printer.height();
-    const std::vector<int> starts = PrintLayout::pageStarts(qsos);
+    const double scale =
+        PrintLayout::scale(printer.resolution(), printer.width(),
+                           reportWidth(printer, log,
+                                       PrintLayout::titleLine(1, report.logName, report.qsoCount, report.divisionCount),
+                                       layout));
+    painter.scale(scale, scale);
+    // Each page takes the rows that fit on it, and the next page goes on
+    // with the row after: every row is printed once, whatever the paper.
+    const int perPage = PrintLayout::rowsPerPage(printer.height() / scale);
+    const std::vector<int> starts = PrintLayout::pageStarts(qsos, perPage);
     const QFont cellFont = reportFont(PrintLayout::PointSize);
     const QFont titleFont = reportFont(PrintLayout::PointSize, true);
 
@@ -116,11 +155,9 @@ bool LogPrinter::printLog(QPrinter &printer, const LogTable &log, const Report &
         painter.setFont(titleFont);
         drawBand(painter, layout, log.row(0), PrintLayout::HeaderTop);
 
-        // Every page lists the rows from its start to the end of the log;
-        // those below the paper are cut off, so they are not drawn at all.
         painter.setFont(cellFont);
         const int start = starts[page];
-        const int last = PrintLayout::lastRowReaching(start, qsos, pageHeight);
+        const int last = PrintLayout::lastRow(start, qsos, perPage);
         for (int row = start; row <= last; ++row)
             drawBand(painter, layout, log.row(row), PrintLayout::rowTop(start, row));
     }

@@ -42,23 +42,29 @@ QPoint PrintLayout::textOrigin(int column, int bandTop) const
     return QPoint(left(column) + TextInsetX, bandTop + TextInsetY);
 }
 
-std::vector<int> PrintLayout::pageStarts(int qsoCount)
+int PrintLayout::rowsPerPage(double pageHeight)
 {
+    const double room = pageHeight - FirstRowTop - TextBottom;
+    if (room < 0)
+        return 1;
+    return std::min(MaxRowsPerPage, 1 + int(room / RowPitch));
+}
+
+std::vector<int> PrintLayout::pageStarts(int qsoCount, int rowsPerPage)
+{
+    rowsPerPage = std::max(1, rowsPerPage);
     std::vector<int> starts{1};
-    if (qsoCount >= RowsPerPage + 1) {
-        starts.push_back(RowsPerPage + 1);
-        for (int m = 2; qsoCount >= RowsPerPage * m; ++m)
-            starts.push_back(starts.back() + RowsPerPage);
-    }
+    while (starts.back() + rowsPerPage <= qsoCount)
+        starts.push_back(starts.back() + rowsPerPage);
     return starts;
 }
 
-int PrintLayout::lastRowReaching(int pageStart, int qsoCount, int pageHeight)
+double PrintLayout::scale(double dotsPerInch, double paperWidth, double reportWidth)
 {
-    if (pageHeight <= FirstRowTop)
-        return pageStart - 1;
-    const int rows = (pageHeight - FirstRowTop + RowPitch - 1) / RowPitch;
-    return std::min(qsoCount, pageStart + rows - 1);
+    const double atResolution = dotsPerInch / UnitsPerInch;
+    if (reportWidth <= 0 || reportWidth * atResolution <= paperWidth)
+        return atResolution;
+    return paperWidth / reportWidth;
 }
 
 std::vector<PrintLayout::TitleItem> PrintLayout::titleLine(int page, const QString &logName,

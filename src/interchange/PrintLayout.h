@@ -8,9 +8,11 @@
 #include <array>
 #include <vector>
 
-// Where the printed report puts everything, in device pixels of the printer
-// (so the report scales with the printer's resolution: at 600 dpi a row is a
-// quarter inch). No painting here; LogPrinter draws what this describes.
+// Where the printed report puts everything, in units of one dot of a 600 dpi
+// printer (a row is a quarter inch). LogPrinter scales the units to the
+// printer's own resolution, so the report has the same size on paper at
+// 300, 600 or 1200 dpi, and shrinks it where it would be wider than the
+// paper. No painting here; LogPrinter draws what this describes.
 //
 // Printed columns are 1 (OPERADOR) to 12 (COMENTARIO) of the log table; the
 // log name column is left out because the title carries the name.
@@ -20,6 +22,8 @@ public:
     static constexpr int FirstColumn = LogTable::ColOperator;
     static constexpr int LastColumn = LogTable::ColComment;
 
+    static constexpr int UnitsPerInch = 600;
+
     static constexpr int TitleY = 100;
     static constexpr int TitlePointSize = 12;
     static constexpr int PointSize = 6; // column titles, cells, page number
@@ -28,7 +32,20 @@ public:
     static constexpr int FirstRowTop = HeaderTop + RowPitch;
     static constexpr int TextInsetX = 50;
     static constexpr int TextInsetY = 50;
-    static constexpr int RowsPerPage = 43; // rows a following page begins after its predecessor
+    // The line of text in a band, from the band's top: a row whose text
+    // ends on the paper fits, the blank rest of its band may fall into the
+    // printer's margin.
+    static constexpr int TextBottom = TextInsetY + 60;
+    // Rows on a page where the paper has room for more: 43, as the report
+    // has always had them on A4.
+    static constexpr int MaxRowsPerPage = 43;
+    // The comment the entry field takes, in characters: the report shrinks,
+    // where it must, until a comment this long in the widest letters fits
+    // across the paper, and no further.
+    static constexpr int CommentLength = 38;
+
+    // Units for a font size in points.
+    static constexpr int units(int points) { return points * UnitsPerInch / 72; }
 
     // One piece of the title line: text whose top-left corner is at (x, y).
     struct TitleItem {
@@ -50,16 +67,31 @@ public:
     // Top-left corner of the text of column s in that band.
     QPoint textOrigin(int column, int bandTop) const;
 
-    // First QSO row of every page, in page order: 1, then 44, 87, 130, ...
-    // Page 2 exists from 44 rows on; page m + 1 (m >= 2) from 43 * m rows on,
-    // so 86 rows give a third page with nothing but its titles.
-    static std::vector<int> pageStarts(int qsoCount);
+    // The widest the report gets: a full comment of the widest letters.
+    // Longer texts are cut at the paper's edge rather than shrink the whole
+    // report further.
+    int widestReport() const { return left(LastColumn) + TextInsetX + CommentLength * units(PointSize); }
+
+    // QSO rows whose text ends on a page pageHeight units high: at most
+    // MaxRowsPerPage, at least one (a row on too short a paper is cut, but
+    // every row still gets its page).
+    static int rowsPerPage(double pageHeight);
+    // First QSO row of every page, in page order: 1, 1 + n, 1 + 2n, ... for
+    // n rows per page, as long as a row is left for the page. An empty log
+    // has its one page of titles.
+    static std::vector<int> pageStarts(int qsoCount, int rowsPerPage = MaxRowsPerPage);
+    // Last QSO row of the page that begins with pageStart.
+    static int lastRow(int pageStart, int qsoCount, int rowsPerPage)
+    {
+        return qsoCount < pageStart + rowsPerPage - 1 ? qsoCount : pageStart + rowsPerPage - 1;
+    }
     // Top of the band of QSO row `row` on the page that begins with pageStart.
     static int rowTop(int pageStart, int row) { return FirstRowTop + RowPitch * (row - pageStart); }
-    // Last row of the page that begins with pageStart whose band begins above
-    // pageHeight; the rest would be cut off by the printer anyway. pageStart - 1
-    // when none is.
-    static int lastRowReaching(int pageStart, int qsoCount, int pageHeight);
+
+    // Printer dots per unit for a printer of dotsPerInch whose paper is
+    // paperWidth dots wide: its resolution over 600, less when reportWidth
+    // units would not fit across the paper.
+    static double scale(double dotsPerInch, double paperWidth, double reportWidth);
 
     // Title line of page `page` (from 1): the log name and both counters on
     // the first page, the page number on every page.

@@ -1,5 +1,6 @@
 #include "interchange/AdifImport.h"
 #include "interchange/AdifReader.h"
+#include "interchange/AdifValues.h"
 #include "app/FileNames.h"
 #include "interchange/AdifWriter.h"
 
@@ -74,6 +75,11 @@ private slots:
     void exportSmallLog();
     void exportDateTimeLengths_data();
     void exportDateTimeLengths();
+    void frequencyToAdif_data();
+    void frequencyToAdif();
+    void frequencyFromAdif_data();
+    void frequencyFromAdif();
+    void removeQrgDots();
     void proposedFileName();
 
     void read_data();
@@ -120,10 +126,10 @@ void TestAdif::exportSmallLog()
         u"<EOH>"_s,
         // "José" and "AÑO NUEVO" are 4 and 9 characters, 5 and 10 bytes.
         u"<CONTEST_ID:9>30KUX/001 <OPERATOR:8>30KUX004 <STX_STRING:3>001 <CALL:6>14AT12 <NAME:4>José "
-        "<QSO_DATE:8>20150314 <TIME_ON:4>1230 <FREQ:5>27555 <BAND:3>11M <MODE:3>SSB <RST_SENT:2>59 "
+        "<QSO_DATE:8>20150314 <TIME_ON:4>1230 <FREQ:6>27.555 <BAND:3>11M <MODE:3>SSB <RST_SENT:2>59 "
         "<QSL_RCVD:1>N <QSL_SENT:1>Y <COMMENT:9>AÑO NUEVO <EOR>"_s,
         u"<CONTEST_ID:9>30KUX/001 <OPERATOR:8>30KUX004 <STX_STRING:3>002 <CALL:6>1AB234 <NAME:0> "
-        "<QSO_DATE:8>20150315 <TIME_ON:4>0005 <FREQ:5>27455 <BAND:3>11M <MODE:2>FM <RST_SENT:2>+0 "
+        "<QSO_DATE:8>20150315 <TIME_ON:4>0005 <FREQ:6>27.455 <BAND:3>11M <MODE:2>FM <RST_SENT:2>+0 "
         "<QSL_RCVD:1>Y <QSL_SENT:1>N <COMMENT:0> <EOR>"_s,
     };
     QCOMPARE(lines.size(), expected.size());
@@ -169,6 +175,87 @@ void TestAdif::exportDateTimeLengths()
     QCOMPARE(back.rows[0][C::ColComment], u"AÑO NUEVO"_s);
 }
 
+void TestAdif::frequencyToAdif_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("freq");
+    QTest::newRow("channel") << u"27555"_s << u"27.555"_s;
+    QTest::newRow("whole megahertz keeps its point") << u"27000"_s << u"27.000"_s;
+    QTest::newRow("below one megahertz") << u"500"_s << u"0.500"_s;
+    QTest::newRow("a few kilohertz") << u"5"_s << u"0.005"_s;
+    QTest::newRow("zero") << u"0"_s << u"0.000"_s;
+    QTest::newRow("leading zero") << u"027555"_s << u"27.555"_s;
+    QTest::newRow("six digits") << u"144300"_s << u"144.300"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("already megahertz") << u"27.555"_s << u"27.555"_s;
+    QTest::newRow("not a number") << u"CANAL 5"_s << u"CANAL 5"_s;
+}
+
+void TestAdif::frequencyToAdif()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, freq);
+    QCOMPARE(AdifValues::freqToAdif(cell), freq);
+    // What goes out comes back as the same kilohertz (leading zeros aside).
+    if (!freq.isEmpty() && freq != cell)
+        QCOMPARE(AdifValues::freqFromAdif(freq), QString::number(cell.toLongLong()));
+}
+
+void TestAdif::frequencyFromAdif_data()
+{
+    QTest::addColumn<QString>("freq");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("three decimals") << u"27.555"_s << u"27555"_s;
+    QTest::newRow("six decimals") << u"27.555000"_s << u"27555"_s;
+    QTest::newRow("one decimal") << u"27.5"_s << u"27500"_s;
+    QTest::newRow("point at the end") << u"27."_s << u"27000"_s;
+    QTest::newRow("point at the start") << u".5"_s << u"500"_s;
+    QTest::newRow("below one megahertz") << u"0.5"_s << u"500"_s;
+    QTest::newRow("half a kilohertz rounds up") << u"27.5555"_s << u"27556"_s;
+    QTest::newRow("less than half rounds down") << u"27.5554999"_s << u"27555"_s;
+    QTest::newRow("rounding carries") << u"27.9999"_s << u"28000"_s;
+    QTest::newRow("rounding adds a digit") << u"99.9995"_s << u"100000"_s;
+    QTest::newRow("blanks around") << u" 27.555 "_s << u"27555"_s;
+    // More than the five digits the field takes: kept whole, the same
+    // frequency, never cut to another.
+    QTest::newRow("two metres") << u"144.300"_s << u"144300"_s;
+    QTest::newRow("beyond any integer")
+        << u"123456789012345678901234.5"_s << u"123456789012345678901234500"_s;
+    // No point: the kilohertz of this program's earlier files, as they are.
+    QTest::newRow("kilohertz") << u"27555"_s << u"27555"_s;
+    QTest::newRow("short kilohertz") << u"275"_s << u"275"_s;
+    QTest::newRow("long without point") << u"27555000"_s << u"27555000"_s;
+    // No decimal number: left for the operator to see.
+    QTest::newRow("two points") << u"27.555.0"_s << u"27.555.0"_s;
+    QTest::newRow("negative") << u"-27.555"_s << u"-27.555"_s;
+    QTest::newRow("decimal comma") << u"27,555"_s << u"27,555"_s;
+    QTest::newRow("exponent") << u"2.7555E1"_s << u"2.7555E1"_s;
+    QTest::newRow("unit") << u"27.555 MHZ"_s << u"27.555 MHZ"_s;
+    QTest::newRow("point alone") << u"."_s << u"."_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestAdif::frequencyFromAdif()
+{
+    QFETCH(QString, freq);
+    QFETCH(QString, cell);
+    QCOMPARE(AdifValues::freqFromAdif(freq), cell);
+}
+
+void TestAdif::removeQrgDots()
+{
+    std::vector<Row> rows(5);
+    const QStringList before = {u"27.455"_s, u"27555"_s, u"27.5"_s, u"27.555.0"_s, QString()};
+    const QStringList after = {u"27455"_s, u"27555"_s, u"27500"_s, u"27.555.0"_s, QString()};
+    for (int i = 0; i < before.size(); ++i)
+        rows[size_t(i)][C::ColQrg] = before.at(i);
+    for (int pass = 0; pass < 2; ++pass) { // a second pass changes nothing
+        AdifImport::removeQrgDots(rows);
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(rows[size_t(i)][C::ColQrg], after.at(i));
+    }
+}
+
 void TestAdif::proposedFileName()
 {
     QCOMPARE(FileNames::proposed(u"30KUX/001 CABO"_s), u"30KUX_001_CABO"_s);
@@ -203,7 +290,14 @@ void TestAdif::read_data()
         << QStringList{u"|||AAAA|||||||||"_s + QString(100, u'X') + u"<CALL:4>ZZZZ<EOR>123"_s} << QString();
     QTest::newRow("type indicators")
         << u"<CALL:6:S>14AT12 <QSO_DATE:8:D>20150314 <TIME_ON:6:T>123045 <FREQ:6:N>27.555 <EOR>"_s
-        << QStringList{u"|||14AT12||14/03/2015|12:30|27.555"_s} << QString();
+        << QStringList{u"|||14AT12||14/03/2015|12:30|27555"_s} << QString();
+    // Earlier versions of this program wrote the kilohertz as they are.
+    QTest::newRow("earlier file, kilohertz without a point")
+        << u"<CALL:4>AAAA <FREQ:5>27555 <EOR><CALL:4>BBBB <FREQ:3>275 <EOR>"_s
+        << QStringList{u"|||AAAA||||27555"_s, u"|||BBBB||||275"_s} << QString();
+    QTest::newRow("megahertz of another program")
+        << u"<CALL:4>AAAA <FREQ:9>27.555000 <EOR><CALL:4>BBBB <FREQ:4>27.5 <EOR>"_s
+        << QStringList{u"|||AAAA||||27555"_s, u"|||BBBB||||27500"_s} << QString();
     QTest::newRow("lower case")
         << u"<call:6>14at12 <name:4>josé <qsl_rcvd:1>n <qsl_sent:1>y <eor>"_s
         << QStringList{u"|||14AT12|JOSÉ||||||NO|SI"_s} << QString();
@@ -426,7 +520,10 @@ void TestAdif::fillEmptyQsl_data()
     QTest::addColumn<QString>("sentAfter");
 
     QTest::newRow("both empty") << QString() << QString() << true << u"NO"_s << u"NO"_s;
-    QTest::newRow("sent empty") << u"SI"_s << QString() << true << u"NO"_s << u"NO"_s;
+    // A received card stays received when the file says nothing of one sent.
+    QTest::newRow("sent empty") << u"SI"_s << QString() << true << u"SI"_s << u"NO"_s;
+    QTest::newRow("received empty") << QString() << u"SI"_s << true << u"NO"_s << u"SI"_s;
+    QTest::newRow("received NO, sent empty") << u"NO"_s << QString() << true << u"NO"_s << u"NO"_s;
     QTest::newRow("both set") << u"SI"_s << u"NO"_s << false << u"SI"_s << u"NO"_s;
 }
 

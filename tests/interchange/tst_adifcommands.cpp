@@ -240,10 +240,10 @@ void TestAdifCommands::exportSmallLog()
         u"<USERDEF1:8:I>30KUX001"_s,
         u"<EOH>"_s,
         u"<CONTEST_ID:8>30KUX/01 <OPERATOR:8>30KUX004 <STX_STRING:3>001 <CALL:6>14AT12 <NAME:4>JOSÉ "
-        "<QSO_DATE:8>20150314 <TIME_ON:4>1230 <FREQ:5>27555 <BAND:3>11M <MODE:3>SSB <RST_SENT:2>59 "
+        "<QSO_DATE:8>20150314 <TIME_ON:4>1230 <FREQ:6>27.555 <BAND:3>11M <MODE:3>SSB <RST_SENT:2>59 "
         "<QSL_RCVD:1>N <QSL_SENT:1>Y <COMMENT:9>AÑO NUEVO <EOR>"_s,
         u"<CONTEST_ID:8>30KUX/01 <OPERATOR:8>30KUX004 <STX_STRING:3>002 <CALL:6>1AB234 <NAME:0> "
-        "<QSO_DATE:8>20150315 <TIME_ON:4>0005 <FREQ:5>27455 <BAND:3>11M <MODE:2>FM <RST_SENT:2>+0 "
+        "<QSO_DATE:8>20150315 <TIME_ON:4>0005 <FREQ:6>27.455 <BAND:3>11M <MODE:2>FM <RST_SENT:2>+0 "
         "<QSL_RCVD:1>Y <QSL_SENT:1>N <COMMENT:0> <EOR>"_s,
     };
     QCOMPARE(lines.size(), expected.size());
@@ -444,13 +444,13 @@ void TestAdifCommands::importOwnFile()
     QCOMPARE(w->prgIndex.size(), size_t(3));
     QCOMPARE(w->prgIndex.front().qrg, u"27555"_s);
 
-    // An own file does not start the QSL fill; a pass fills the row without
-    // ENVIE and leaves nothing for another pass, even when the last row
-    // needed no fill.
+    // An own file does not start the QSL fill; a pass fills the empty ENVIE
+    // cell, keeps the received card, and leaves nothing for another pass,
+    // even when the last row needed no fill.
     QVERIFY(!w->Timer5->isActive());
     w->Timer5->start();
     w->Timer5Timer();
-    QCOMPARE(f.cell(C::ColQslRcv, 2), u"NO"_s);
+    QCOMPARE(f.cell(C::ColQslRcv, 2), u"SI"_s);
     QCOMPARE(f.cell(C::ColQslSent, 2), u"NO"_s);
     QCOMPARE(f.cell(C::ColQslRcv, 1), u"NO"_s);
     QCOMPARE(f.cell(C::ColQslSent, 1), u"SI"_s);

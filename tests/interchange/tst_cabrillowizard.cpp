@@ -235,7 +235,7 @@ void TestCabrilloWizard::singleOperatorExport()
     QCOMPARE(lines.at(4), u"OPERATORS: 30KUX004"_s);
     QCOMPARE(lines.at(5), u"CATEGORY-OPERATOR: SINGLE-OP"_s);
     QCOMPARE(lines.at(11), u"CATEGORY-STATION: FIXED"_s);
-    QCOMPARE(lines.at(17), u"QSO: 27555 PH 2015-03-14 1230 30KUX004      59         14AT12                   0"_s);
+    QCOMPARE(lines.at(17), u"QSO: 27555 PH 2015-03-14 1230 30KUX004      59  001    14AT12                   0"_s);
     QCOMPARE(lines.at(18).right(1), u"0"_s);
     QCOMPARE(lines.at(20), u"END-OF-LOG: "_s);
     QCOMPARE(lines.at(21), QString());
@@ -251,10 +251,10 @@ void TestCabrilloWizard::multiOperatorExport()
     fx.accept(file);
 
     const QStringList lines = fx.fileLines(file);
-    QCOMPARE(lines.at(4), u"OPERATORS: 30KUX004, 30KUX005"_s);
+    QCOMPARE(lines.at(4), u"OPERATORS: 30KUX004 30KUX005"_s);
     QCOMPARE(lines.at(5), u"CATEGORY-OPERATOR: MULTI-OP"_s);
     QCOMPARE(lines.at(17).right(1), u"0"_s);
-    QCOMPARE(lines.at(18), u"QSO: 27555 PH 2015-03-14 1230 30KUX005      59         1AB234                   1"_s);
+    QCOMPARE(lines.at(18), u"QSO: 27555 PH 2015-03-14 1230 30KUX005      59  001    1AB234                   1"_s);
     QCOMPARE(lines.at(19).right(1), u"0"_s);
 
     // The save dialog ends the multi-operator answer.

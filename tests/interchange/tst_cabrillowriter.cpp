@@ -1,6 +1,7 @@
 #include "interchange/CabrilloWriter.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,8 @@ private slots:
     void qsoLine();
     void modeCode_data();
     void modeCode();
+    void fieldsInTheirColumns_data();
+    void fieldsInTheirColumns();
     void transmitter_data();
     void transmitter();
     void header_data();
@@ -72,33 +75,41 @@ void TestCabrilloWriter::qsoLine_data()
     QTest::addColumn<Row>("row");
     QTest::addColumn<QString>("line");
 
-    // The line every contest robot sees most: 81 characters.
+    // The line every contest robot sees most: 81 characters, the PRG as the
+    // sent exchange in its six columns.
     QTest::newRow("ssb example") << qso(u"30KUX004"_s, u"14AT12"_s)
-        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      59         14AT12                   0"_s;
-    QTest::newRow("psk31 leaves the mode empty") << qso(u"30KUX004"_s, u"14AT12"_s, u"PSK31"_s)
-        << u"QSO: 27555  2015-03-14 1230 30KUX004      59         14AT12                   0"_s;
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      59  001    14AT12                   0"_s;
+    QTest::newRow("psk31 is data") << qso(u"30KUX004"_s, u"14AT12"_s, u"PSK31"_s)
+        << u"QSO: 27555 DG 2015-03-14 1230 30KUX004      59  001    14AT12                   0"_s;
     QTest::newRow("ros report +0 gets one space") << qso(u"30KUX004"_s, u"14AT12"_s, u"ROS"_s, u"+0"_s)
-        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      +0         14AT12                   0"_s;
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      +0  001    14AT12                   0"_s;
     QTest::newRow("three-digit report fills its field") << qso(u"30KUX004"_s, u"14AT12"_s, u"CW"_s, u"599"_s)
-        << u"QSO: 27555 CW 2015-03-14 1230 30KUX004      599        14AT12                   0"_s;
+        << u"QSO: 27555 CW 2015-03-14 1230 30KUX004      599 001    14AT12                   0"_s;
     QTest::newRow("13-character operator fills its field") << qso(u"30KUX004ABCDE"_s, u"14AT12"_s)
-        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004ABCDE 59         14AT12                   0"_s;
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004ABCDE 59  001    14AT12                   0"_s;
     QTest::newRow("longer operator is written whole, the rest shifts")
         << qso(u"30KUX004ABCDEFG"_s, u"14AT12"_s)
-        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004ABCDEFG 59         14AT12                   0"_s;
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004ABCDEFG 59  001    14AT12                   0"_s;
     QTest::newRow("longer qrz is written whole") << qso(u"30KUX004"_s, u"14AT12345678901"_s)
-        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      59         14AT12345678901            0"_s;
-    QTest::newRow("dashes of call signs become spaces") << qso(u"30KUX-4"_s, u"1-AT-12"_s)
-        << u"QSO: 27555 PH 2015-03-14 1230 30KUX 4       59         1 AT 12                  0"_s;
-    QTest::newRow("dots of the report become spaces") << qso(u"30KUX004"_s, u"14AT12"_s, u"SSB"_s, u"5.9"_s)
-        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      5 9        14AT12                   0"_s;
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      59  001    14AT12345678901            0"_s;
+    // A blank inside a field would split it in two for a contest robot.
+    QTest::newRow("dashes leave the call signs") << qso(u"30KUX-4"_s, u"1-AT-12"_s)
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX4        59  001    1AT12                    0"_s;
+    QTest::newRow("blanks leave the call signs") << qso(u"30KUX 4"_s, u"EA 1AB"_s)
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX4        59  001    EA1AB                    0"_s;
+    QTest::newRow("dots leave the report") << qso(u"30KUX004"_s, u"14AT12"_s, u"SSB"_s, u"5.9"_s)
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      59  001    14AT12                   0"_s;
     QTest::newRow("empty report is three spaces") << qso(u"30KUX004"_s, u"14AT12"_s, u"SSB"_s, QString())
-        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004                 14AT12                   0"_s;
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004          001    14AT12                   0"_s;
     QTest::newRow("frequency goes unchanged, midnight keeps its zeros")
         << qso(u"30KUX004"_s, u"14AT12"_s, u"FM"_s, u"59"_s, u"01/12/2016"_s, u"00:05"_s, u"26965.5"_s)
-        << u"QSO: 26965.5 FM 2016-12-01 0005 30KUX004      59         14AT12                   0"_s;
+        << u"QSO: 26965.5 FM 2016-12-01 0005 30KUX004      59  001    14AT12                   0"_s;
     QTest::newRow("non-ascii call sign counts characters") << qso(u"30ÑÚ004"_s, u"14AT12"_s)
-        << u"QSO: 27555 PH 2015-03-14 1230 30ÑÚ004       59         14AT12                   0"_s;
+        << u"QSO: 27555 PH 2015-03-14 1230 30ÑÚ004       59  001    14AT12                   0"_s;
+    Row bigPrg = qso(u"30KUX004"_s, u"14AT12"_s);
+    bigPrg[C::ColPrg] = u"1000"_s;
+    QTest::newRow("four-digit PRG") << bigPrg
+        << u"QSO: 27555 PH 2015-03-14 1230 30KUX004      59  1000   14AT12                   0"_s;
 }
 
 void TestCabrilloWriter::qsoLine()
@@ -112,17 +123,33 @@ void TestCabrilloWriter::modeCode_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("code");
+    // The mode list, in its order.
     QTest::newRow("SSB") << u"SSB"_s << u"PH"_s;
     QTest::newRow("FM") << u"FM"_s << u"FM"_s;
     QTest::newRow("AM") << u"AM"_s << u"PH"_s;
     QTest::newRow("CW") << u"CW"_s << u"CW"_s;
-    QTest::newRow("PSK") << u"PSK"_s << u"RY"_s;
     QTest::newRow("ROS") << u"ROS"_s << u"PH"_s;
-    QTest::newRow("PSK31") << u"PSK31"_s << QString();
-    QTest::newRow("RTTY") << u"RTTY"_s << QString();
-    QTest::newRow("lower case ssb") << u"ssb"_s << QString();
-    QTest::newRow("trailing space") << u"SSB "_s << QString();
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("PSK31") << u"PSK31"_s << u"DG"_s;
+    QTest::newRow("PSK63") << u"PSK63"_s << u"DG"_s;
+    QTest::newRow("PSK125") << u"PSK125"_s << u"DG"_s;
+    QTest::newRow("QPSK31") << u"QPSK31"_s << u"DG"_s;
+    QTest::newRow("QPSK63") << u"QPSK63"_s << u"DG"_s;
+    QTest::newRow("QPSK125") << u"QPSK125"_s << u"DG"_s;
+    QTest::newRow("RTTY") << u"RTTY"_s << u"RY"_s;
+    QTest::newRow("SSTV") << u"SSTV"_s << u"DG"_s;
+    QTest::newRow("HELL") << u"HELL"_s << u"DG"_s;
+    QTest::newRow("JT65") << u"JT65"_s << u"DG"_s;
+    QTest::newRow("DV") << u"DV"_s << u"PH"_s;
+    QTest::newRow("OLIVIA") << u"OLIVIA"_s << u"DG"_s;
+    QTest::newRow("CONTESTI") << u"CONTESTI"_s << u"DG"_s;
+    // Typed by hand or imported.
+    QTest::newRow("PSK") << u"PSK"_s << u"RY"_s;
+    QTest::newRow("USB") << u"USB"_s << u"PH"_s;
+    QTest::newRow("LSB") << u"LSB"_s << u"PH"_s;
+    QTest::newRow("FT8") << u"FT8"_s << u"DG"_s;
+    QTest::newRow("lower case ssb") << u"ssb"_s << u"DG"_s;
+    QTest::newRow("trailing space") << u"SSB "_s << u"DG"_s;
+    QTest::newRow("empty") << QString() << u"DG"_s;
 }
 
 void TestCabrilloWriter::modeCode()
@@ -130,6 +157,60 @@ void TestCabrilloWriter::modeCode()
     QFETCH(QString, mode);
     QFETCH(QString, code);
     QCOMPARE(CabrilloWriter::modeCode(mode), code);
+}
+
+// A contest robot reads a QSO line as its blank-separated words:
+// QSO: freq mo date time call-sent rst-sent exch-sent call-rcvd ... t.
+void TestCabrilloWriter::fieldsInTheirColumns_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("report");
+    const struct {
+        const char16_t *mode, *code, *report;
+    } modes[] = {
+        {u"SSB", u"PH", u"59"},     {u"FM", u"FM", u"59"},     {u"AM", u"PH", u"59"},
+        {u"CW", u"CW", u"599"},     {u"ROS", u"PH", u"+0"},    {u"PSK31", u"DG", u"599"},
+        {u"PSK63", u"DG", u"599"},  {u"PSK125", u"DG", u"599"}, {u"QPSK31", u"DG", u"599"},
+        {u"QPSK63", u"DG", u"599"}, {u"QPSK125", u"DG", u"599"}, {u"RTTY", u"RY", u"599"},
+        {u"SSTV", u"DG", u"59"},    {u"HELL", u"DG", u"59"},   {u"JT65", u"DG", u"-12"},
+        {u"DV", u"PH", u"59"},      {u"OLIVIA", u"DG", u"599"}, {u"CONTESTI", u"DG", u"599"},
+    };
+    for (const auto &m : modes)
+        QTest::newRow(QString::fromUtf16(m.mode).toUtf8().constData())
+            << QString::fromUtf16(m.mode) << QString::fromUtf16(m.code) << QString::fromUtf16(m.report);
+}
+
+void TestCabrilloWriter::fieldsInTheirColumns()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, code);
+    QFETCH(QString, report);
+
+    CabrilloExport answers = singleOperator();
+    answers.multiOperator = true;
+    answers.operator1 = u"30KUX004"_s;
+    answers.operator2 = u"30KUX005"_s;
+    Row first = qso(u"30KUX004"_s, u"14AT12"_s, mode, report, u"14/03/2015"_s, u"23:59"_s, u"27555"_s);
+    Row second = qso(u"30KUX005"_s, u"1ÑA234"_s, mode, report, u"15/03/2015"_s, u"00:01"_s, u"26965"_s);
+    second[C::ColPrg] = u"002"_s;
+    const std::vector<Row> rows = {first, second};
+    const QStringList lines = QString::fromUtf8(CabrilloWriter::write(answers, rows)).split(u"\r\n"_s);
+
+    const QStringList expected[] = {
+        {u"QSO:"_s, u"27555"_s, code, u"2015-03-14"_s, u"2359"_s, u"30KUX004"_s, report, u"001"_s, u"14AT12"_s, u"0"_s},
+        {u"QSO:"_s, u"26965"_s, code, u"2015-03-15"_s, u"0001"_s, u"30KUX005"_s, report, u"002"_s, u"1ÑA234"_s, u"1"_s},
+    };
+    static const QRegularExpression blanks(u"\\s+"_s);
+    for (int i = 0; i < 2; ++i) {
+        const QString &line = lines.at(17 + i);
+        QCOMPARE(line.split(blanks, Qt::SkipEmptyParts), expected[i]);
+        // The fixed columns hold too: the transmitter in column 81.
+        QCOMPARE(line.size(), 81);
+    }
+    // The operators are a list of call signs, blank-separated.
+    QVERIFY(lines.at(4).startsWith(u"OPERATORS: "_s));
+    QCOMPARE(lines.at(4).mid(11).split(blanks, Qt::SkipEmptyParts), (QStringList{u"30KUX004"_s, u"30KUX005"_s}));
 }
 
 void TestCabrilloWriter::transmitter_data()
@@ -173,7 +254,7 @@ void TestCabrilloWriter::header_data()
     QTest::newRow("single operator names the creator")
         << false << u"30KUX009"_s << u"30KUX010"_s << u"OPERATORS: 30KUX004"_s << u"CATEGORY-OPERATOR: SINGLE-OP"_s;
     QTest::newRow("multi with two operators")
-        << true << u"30KUX004"_s << u"30KUX005"_s << u"OPERATORS: 30KUX004, 30KUX005"_s
+        << true << u"30KUX004"_s << u"30KUX005"_s << u"OPERATORS: 30KUX004 30KUX005"_s
         << u"CATEGORY-OPERATOR: MULTI-OP"_s;
     QTest::newRow("multi with operator 1 only")
         << true << u"30KUX006"_s << QString() << u"OPERATORS: 30KUX006"_s << u"CATEGORY-OPERATOR: MULTI-OP"_s;
@@ -265,8 +346,8 @@ void TestCabrilloWriter::largeLog()
     const QByteArray bytes = CabrilloWriter::write(singleOperator(), rows);
     const QList<QByteArray> lines = bytes.split('\n');
     QCOMPARE(lines.size(), 17 + 100000 + 1 + 1);
-    QCOMPARE(lines.at(17), QByteArray("QSO: 27555 PH 2015-03-14 1230 30KUX004      59         14AT0                    0\r"));
-    QCOMPARE(lines.at(17 + 99999), QByteArray("QSO: 27555 PH 2015-03-14 1230 30KUX004      59         14AT99999                0\r"));
+    QCOMPARE(lines.at(17), QByteArray("QSO: 27555 PH 2015-03-14 1230 30KUX004      59  001    14AT0                    0\r"));
+    QCOMPARE(lines.at(17 + 99999), QByteArray("QSO: 27555 PH 2015-03-14 1230 30KUX004      59  001    14AT99999                0\r"));
     QCOMPARE(lines.at(17 + 100000), QByteArray("END-OF-LOG: \r"));
 }
 

@@ -17,7 +17,6 @@ using Row = LogTable::Row;
 
 namespace {
 
-constexpr int kDpi = 600;
 
 // Row k of the test logs: every printed cell a single word naming its column
 // and its row, so each can be found on the page.
@@ -39,15 +38,15 @@ void fillLog(LogTable &log, int qsos)
     log.replaceAll(LogTable::defaultCaptions(), rows);
 }
 
-// A PDF printer at 600 dpi on A4 whose margins leave the 43 rows of a page on
-// the paper, as on an office laser printer.
-void setUpPdf(QPrinter &printer, const QString &file)
+// A PDF printer of the given resolution and paper, with QPrinter's own
+// margins, as the print dialog hands it over.
+void setUpPdf(QPrinter &printer, const QString &file, int dpi = 600,
+              QPageSize::PageSizeId paper = QPageSize::A4)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    printer.setResolution(kDpi);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(4.2, 4.2, 4.2, 4.2), QPageLayout::Millimeter);
+    printer.setResolution(dpi);
+    printer.setPageSize(QPageSize(paper));
 }
 
 struct Word {
@@ -102,9 +101,8 @@ PdfText readPdf(const QString &file)
 
 } // namespace
 
-#define REQUIRE_TOOL(name)                                                                         \
-    if (tool(QStringLiteral(name)).isEmpty())                                                      \
-        QSKIP(name " (poppler-utils) is not installed");
+// poppler-utils comes with scripts/install-dependencies.
+#define REQUIRE_TOOL(name) QVERIFY2(!tool(QStringLiteral(name)).isEmpty(), name " (poppler-utils) is not installed")
 
 class TestLogPrinter : public QObject
 {
@@ -114,33 +112,62 @@ private slots:
     void pagesAndPositions();
     void titleLine();
     void cellsAreClipped();
+    void wideCommentFitsThePaper_data();
+    void wideCommentFitsThePaper();
     void cancelledDialogPrintsNothing();
 
 private:
-    // Where a device pixel of the report lands on the PDF page, in points.
-    QPointF toPoints(const QPrinter &printer, QPoint devicePixel) const
+    // Where a point of the layout (in units of a 600 dpi dot) lands on the
+    // PDF page, in points, for a report that needs no shrinking.
+    QPointF toPoints(const QPrinter &printer, QPoint unit) const
     {
         const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
-        return paint.topLeft() + QPointF(devicePixel) * 72.0 / kDpi;
+        return paint.topLeft() + QPointF(unit) * 72.0 / PrintLayout::UnitsPerInch;
     }
 };
 
 void TestLogPrinter::pagesAndPositions_data()
 {
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("paper");
     QTest::addColumn<int>("qsos");
     QTest::addColumn<QList<int>>("pageStarts");
-    QTest::newRow("empty log") << 0 << QList<int>{1};
-    QTest::newRow("43 rows") << 43 << QList<int>{1};
-    QTest::newRow("44 rows") << 44 << QList<int>{1, 44};
-    QTest::newRow("86 rows") << 86 << QList<int>{1, 44, 87};
-    QTest::newRow("130 rows") << 130 << QList<int>{1, 44, 87, 130};
+
+    // A4 less the margins holds 43 rows, Letter 40, at every resolution.
+    const QList<int> a4_200 = {1, 44, 87, 130, 173};
+    const QList<int> letter_200 = {1, 41, 81, 121, 161};
+    for (int dpi : {300, 600, 1200}) {
+        const struct {
+            const char *name;
+            QPageSize::PageSizeId id;
+            QList<int> starts200;
+            int perPage;
+        } papers[] = {{"A4", QPageSize::A4, a4_200, 43}, {"Letter", QPageSize::Letter, letter_200, 40}};
+        for (const auto &paper : papers) {
+            for (int qsos : {1, 43, 44, 200}) {
+                QList<int> starts{1};
+                if (qsos == 200)
+                    starts = paper.starts200;
+                else if (qsos > paper.perPage)
+                    starts = {1, paper.perPage + 1};
+                QTest::addRow("%s, %d dpi, %d rows", paper.name, dpi, qsos)
+                    << dpi << int(paper.id) << qsos << starts;
+            }
+        }
+    }
+    QTest::newRow("empty log") << 600 << int(QPageSize::A4) << 0 << QList<int>{1};
+    QTest::newRow("86 rows, no empty third page") << 600 << int(QPageSize::A4) << 86 << QList<int>{1, 44};
+    QTest::newRow("90 rows at 1200 dpi") << 1200 << int(QPageSize::A4) << 90 << QList<int>{1, 44, 87};
 }
 
-// A real printout through the print command: the pages, the column titles of
-// every page and each row where the layout puts it, on the page it belongs to.
+// A real printout through the print command, read back from the PDF: the
+// pages, the column titles of every page, and each row exactly once, on its
+// page, where the layout puts it, inside the printable area.
 void TestLogPrinter::pagesAndPositions()
 {
     REQUIRE_TOOL("pdftotext");
+    QFETCH(int, dpi);
+    QFETCH(int, paper);
     QFETCH(int, qsos);
     QFETCH(QList<int>, pageStarts);
 
@@ -153,7 +180,7 @@ void TestLogPrinter::pagesAndPositions()
                        {[] { return u"30KUX/001"_s; }, [qsos] { return QString::number(qsos); },
                         [] { return u"7"_s; }, {}});
     const QString file = dir.filePath(u"log.pdf"_s);
-    setUpPdf(printer.printer(), file);
+    setUpPdf(printer.printer(), file, dpi, QPageSize::PageSizeId(paper));
     QVERIFY(printer.print());
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown.constFirst().kind, u"print"_s);
@@ -164,7 +191,14 @@ void TestLogPrinter::pagesAndPositions()
     const PrintLayout layout;
     const double tolerance = 1.0; // points
 
-    // Column titles on every page, bold, in the band 250..400.
+    // Nothing is printed outside the printable area.
+    const QRectF paint = printer.printer().pageLayout().paintRect(QPageLayout::Point);
+    for (const Word &w : pdf.words) {
+        QVERIFY2(w.xMin >= paint.left() - tolerance && w.xMax <= paint.right() + tolerance, qPrintable(w.text));
+        QVERIFY2(w.yMin >= paint.top() - tolerance && w.yMax <= paint.bottom() + tolerance, qPrintable(w.text));
+    }
+
+    // Column titles on every page, in the band 250..400.
     const QStringList titles = {u"OPERADOR"_s, u"PRG."_s, u"QRZ"_s, u"QRA"_s, u"FECHA"_s, u"HORA"_s,
                                 u"QRG"_s, u"MODO"_s, u"SEÑAL"_s, u"RECIBI"_s, u"ENVIE"_s, u"COMENTARIO"_s};
     for (int col = 1; col <= 12; ++col) {
@@ -176,8 +210,15 @@ void TestLogPrinter::pagesAndPositions()
             QVERIFY2(qAbs(w.yMin - at.y()) < 2.0, qPrintable(w.text));
         }
     }
+    for (int page = 1; page <= pdf.pages; ++page) {
+        bool numbered = false;
+        for (const Word &w : pdf.words)
+            numbered = numbered || (w.page == page && w.text == QString::number(page) && w.yMin < toPoints(printer.printer(), QPoint(0, 250)).y());
+        QVERIFY2(numbered, qPrintable(QString::number(page)));
+    }
 
-    // Each row, every column, on the page that starts with it or after it.
+    // Each row, every column, once: on the page that starts with it or
+    // after it, and not on the next.
     for (int k = 1; k <= qsos; ++k) {
         int page = 0;
         while (page + 1 < pageStarts.size() && pageStarts.at(page + 1) <= k)
@@ -270,7 +311,7 @@ void TestLogPrinter::cellsAreClipped()
 
     const PrintLayout layout;
     const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Inch);
-    auto toImage = [&](int px) { return px * dpi / double(kDpi); };
+    auto toImage = [&](int px) { return px * dpi / double(PrintLayout::UnitsPerInch); };
     const struct {
         int row;
         int column;
@@ -296,6 +337,57 @@ void TestLogPrinter::cellsAreClipped()
         QVERIFY2(rightmost <= limit + 1, qPrintable(QString::number(rightmost)));
         QVERIFY2(rightmost >= limit - 6, qPrintable(QString::number(rightmost)));
     }
+}
+
+void TestLogPrinter::wideCommentFitsThePaper_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("paper");
+    for (int dpi : {300, 600, 1200}) {
+        QTest::addRow("A4, %d dpi", dpi) << dpi << int(QPageSize::A4);
+        QTest::addRow("Letter, %d dpi", dpi) << dpi << int(QPageSize::Letter);
+    }
+}
+
+// A full comment of the widest letters runs past the paper's edge at the
+// report's own size: the report shrinks until the comment ends on the paper,
+// and the rows of each page still fit.
+void TestLogPrinter::wideCommentFitsThePaper()
+{
+    REQUIRE_TOOL("pdftotext");
+    QFETCH(int, dpi);
+    QFETCH(int, paper);
+
+    QTemporaryDir dir;
+    LogTable log;
+    std::vector<Row> rows;
+    for (int k = 1; k <= 100; ++k) {
+        Row row = numberedRow(k);
+        if (k == 50)
+            row[C::ColComment] = u"PEÑA "_s + QString(33, u'W');
+        rows.push_back(row);
+    }
+    log.replaceAll(LogTable::defaultCaptions(), rows);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString file = dir.filePath(u"wide.pdf"_s);
+    setUpPdf(printer, file, dpi, QPageSize::PageSizeId(paper));
+    QVERIFY(LogPrinter::printLog(printer, log, {u"X"_s, u"100"_s, u"0"_s}));
+
+    const PdfText pdf = readPdf(file);
+    const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+    const QList<Word> comment = pdf.find(QString(33, u'W'));
+    QCOMPARE(comment.size(), 1);
+    QCOMPARE(pdf.find(u"PEÑA"_s).size(), 1);
+    QVERIFY2(comment.first().xMax <= paint.right() + 1.0, qPrintable(QString::number(comment.first().xMax)));
+    // Smaller print: the comment starts left of where the full size puts it.
+    QVERIFY(pdf.find(u"PEÑA"_s).first().xMin < toPoints(printer, QPoint(3760, 0)).x() - 1.0);
+    for (int k = 1; k <= 100; ++k) {
+        const QList<Word> found = pdf.find(u"OPx"_s + QString::number(k));
+        QVERIFY2(found.size() == 1, qPrintable(QString::number(k)));
+        QVERIFY(found.first().yMax <= paint.bottom() + 1.0);
+    }
+    for (const Word &w : pdf.words)
+        QVERIFY2(w.xMax <= paint.right() + 1.0, qPrintable(w.text));
 }
 
 void TestLogPrinter::cancelledDialogPrintsNothing()

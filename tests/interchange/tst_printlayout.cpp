@@ -18,8 +18,10 @@ private slots:
     void pageStarts();
     void rowTops_data();
     void rowTops();
-    void lastRowReaching_data();
-    void lastRowReaching();
+    void rowsPerPage_data();
+    void rowsPerPage();
+    void scale_data();
+    void scale();
     void titleLine();
 };
 
@@ -77,24 +79,35 @@ void TestPrintLayout::cellGeometry()
 void TestPrintLayout::pageStarts_data()
 {
     QTest::addColumn<int>("qsos");
+    QTest::addColumn<int>("perPage");
     QTest::addColumn<QList<int>>("starts");
-    QTest::newRow("empty log") << 0 << QList<int>{1};
-    QTest::newRow("43 rows") << 43 << QList<int>{1};
-    QTest::newRow("44 rows") << 44 << QList<int>{1, 44};
-    QTest::newRow("85 rows") << 85 << QList<int>{1, 44};
-    QTest::newRow("86 rows: third page of titles only") << 86 << QList<int>{1, 44, 87};
-    QTest::newRow("128 rows") << 128 << QList<int>{1, 44, 87};
-    QTest::newRow("129 rows") << 129 << QList<int>{1, 44, 87, 130};
-    QTest::newRow("130 rows") << 130 << QList<int>{1, 44, 87, 130};
-    QTest::newRow("172 rows") << 172 << QList<int>{1, 44, 87, 130, 173};
+    QTest::newRow("empty log") << 0 << 43 << QList<int>{1};
+    QTest::newRow("one row") << 1 << 43 << QList<int>{1};
+    QTest::newRow("43 rows") << 43 << 43 << QList<int>{1};
+    QTest::newRow("44 rows") << 44 << 43 << QList<int>{1, 44};
+    QTest::newRow("86 rows: no page without rows") << 86 << 43 << QList<int>{1, 44};
+    QTest::newRow("87 rows") << 87 << 43 << QList<int>{1, 44, 87};
+    QTest::newRow("200 rows") << 200 << 43 << QList<int>{1, 44, 87, 130, 173};
+    QTest::newRow("200 rows on Letter") << 200 << 40 << QList<int>{1, 41, 81, 121, 161};
+    QTest::newRow("one row a page") << 3 << 1 << QList<int>{1, 2, 3};
+    QTest::newRow("no room is still a row a page") << 2 << 0 << QList<int>{1, 2};
 }
 
 void TestPrintLayout::pageStarts()
 {
     QFETCH(int, qsos);
+    QFETCH(int, perPage);
     QFETCH(QList<int>, starts);
-    const std::vector<int> got = PrintLayout::pageStarts(qsos);
+    const std::vector<int> got = PrintLayout::pageStarts(qsos, perPage);
     QCOMPARE(QList<int>(got.begin(), got.end()), starts);
+
+    // Every row on exactly one page, in order.
+    int next = 1;
+    for (size_t page = 0; page < got.size(); ++page) {
+        QCOMPARE(got[page], next);
+        next = PrintLayout::lastRow(got[page], qsos, std::max(1, perPage)) + 1;
+    }
+    QCOMPARE(next, qsos + 1);
 }
 
 void TestPrintLayout::rowTops_data()
@@ -118,29 +131,54 @@ void TestPrintLayout::rowTops()
     QCOMPARE(PrintLayout::rowTop(pageStart, row), top);
 }
 
-void TestPrintLayout::lastRowReaching_data()
+void TestPrintLayout::rowsPerPage_data()
 {
-    QTest::addColumn<int>("pageStart");
-    QTest::addColumn<int>("qsos");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<int>("last");
-    // 6814 pixels: A4 at 600 dpi less the margins. Row 44's band begins at
-    // 6850, row 43's at 6700.
-    QTest::newRow("A4, long log") << 1 << 1000 << 6814 << 43;
-    QTest::newRow("band starting on the edge is out") << 1 << 1000 << 6850 << 43;
-    QTest::newRow("band starting just above the edge is in") << 1 << 1000 << 6851 << 44;
-    QTest::newRow("short log ends first") << 44 << 50 << 6814 << 50;
-    QTest::newRow("page without rows") << 87 << 86 << 6814 << 86;
-    QTest::newRow("paper too short for any row") << 1 << 10 << 400 << 0;
+    QTest::addColumn<double>("height"); // paintable height, in units
+    QTest::addColumn<int>("rows");
+    // Paintable heights of A4 and Letter less QPrinter's 10 point margins,
+    // as each resolution rounds them.
+    QTest::newRow("A4 at 600 dpi") << 6851.0 << 43;
+    QTest::newRow("A4 at 300 dpi") << 3424.0 * 2 << 43;
+    QTest::newRow("A4 at 1200 dpi") << 13699.0 / 2 << 43;
+    QTest::newRow("Letter at 600 dpi") << 6434.0 << 40;
+    QTest::newRow("A4 without margins keeps 43") << 7016.0 << 43;
+    QTest::newRow("Letter shrunk to fit its width") << 6434.0 * 5660 / 4934 << 43;
+    // Row n's text ends 110 units below its band's top.
+    QTest::newRow("text of row 2 ends on the edge") << 400.0 + 150 + 110 << 2;
+    QTest::newRow("text of row 2 a hair past the edge") << 400.0 + 150 + 109.9 << 1;
+    QTest::newRow("paper too short for any row") << 300.0 << 1;
 }
 
-void TestPrintLayout::lastRowReaching()
+void TestPrintLayout::rowsPerPage()
 {
-    QFETCH(int, pageStart);
-    QFETCH(int, qsos);
-    QFETCH(int, height);
-    QFETCH(int, last);
-    QCOMPARE(PrintLayout::lastRowReaching(pageStart, qsos, height), last);
+    QFETCH(double, height);
+    QFETCH(int, rows);
+    QCOMPARE(PrintLayout::rowsPerPage(height), rows);
+}
+
+void TestPrintLayout::scale_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("paperWidth"); // dots
+    QTest::addColumn<double>("reportWidth"); // units
+    QTest::addColumn<double>("scale");
+    QTest::newRow("600 dpi, fits") << 600.0 << 4792.0 << 4750.0 << 1.0;
+    QTest::newRow("1200 dpi, fits") << 1200.0 << 9583.0 << 4750.0 << 2.0;
+    QTest::newRow("300 dpi, fits") << 300.0 << 2395.0 << 4750.0 << 0.5;
+    QTest::newRow("600 dpi, too wide") << 600.0 << 4792.0 << 5660.0 << 4792.0 / 5660;
+    QTest::newRow("300 dpi, too wide") << 300.0 << 2395.0 << 5660.0 << 2395.0 / 5660;
+    QTest::newRow("nothing measured") << 1200.0 << 9583.0 << 0.0 << 2.0;
+}
+
+void TestPrintLayout::scale()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, paperWidth);
+    QFETCH(double, reportWidth);
+    QFETCH(double, scale);
+    const double got = PrintLayout::scale(dpi, paperWidth, reportWidth);
+    QCOMPARE(got, scale);
+    QVERIFY(reportWidth * got <= paperWidth);
 }
 
 void TestPrintLayout::titleLine()
@@ -162,6 +200,10 @@ void TestPrintLayout::titleLine()
         QCOMPARE(first[i].pointSize, expected[i].pointSize);
         QCOMPARE(first[i].text, expected[i].text);
     }
+
+    // Wide enough for the widest 38-character comment, from the comment's
+    // column on.
+    QCOMPARE(PrintLayout().widestReport(), 3710 + 50 + 38 * 50);
 
     const auto third = PrintLayout::titleLine(3, u"30KUX/001"_s, u"12"_s, u"5"_s);
     QCOMPARE(third.size(), size_t(1));
