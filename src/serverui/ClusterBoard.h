@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class DbConnection;
+
+// The announcements of the community server's table `cluster`.
+namespace ClusterBoard {
+
+struct Announcement {
+    QString id;
+    QString de;         // the log name
+    QString fecha;      // ClusterRules::timeText
+    QString qrg;
+    QString modo;
+    QString comentario;
+    QString imagen;     // ClusterRules::imageName
+};
+
+// Every announcement in the order the table keeps them: the newest first,
+// as each sending reorders the table. Nothing on failure.
+std::optional<std::vector<Announcement>> read(DbConnection &db);
+
+enum class SendResult {
+    Sent,
+    InsertFailed,  // nothing was stored
+    ReorderFailed, // the row is stored, the table not reordered
+};
+// Stores one announcement (its id is the server's) and keeps the table
+// ordered with the newest row first.
+SendResult send(DbConnection &db, const Announcement &announcement);
+
+} // namespace ClusterBoard

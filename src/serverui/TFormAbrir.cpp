@@ -1,0 +1,236 @@
+#include "TFormAbrir.h"
+
+#include "app/Dialogs.h"
+#include "server/DbConnection.h"
+#include "serverui/ServerImport.h"
+#include "serverui/ServerLogs.h"
+#include "serverui/SessionState.h"
+#include "serverui/UserAccounts.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+const QString kUnreachable =
+    QStringLiteral("No se puede conectar al servidor, comprueba su conexión a Internet o pruebe en unos instantes.");
+
+} // namespace
+
+TFormAbrir::TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, const SessionState &session,
+                       LogImportTarget &target, MainCursor cursor)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , mDialogs(dialogs)
+    , mServers(servers)
+    , mSession(session)
+    , mTarget(target)
+    , mCursor(cursor)
+{
+    setObjectName(QStringLiteral("TFormAbrir"));
+    setWindowTitle(QStringLiteral("*** Importar Tabla ***"));
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(258, 215);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    auto makeList = [this](const char *name) {
+        auto *list = new QListWidget(this);
+        list->setObjectName(QLatin1String(name));
+        list->setGeometry(8, 8, 242, 94);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->hide();
+        // A double click anywhere on the list, on an entry or not, accepts.
+        list->viewport()->installEventFilter(this);
+        return list;
+    };
+    ListBoxComunidad = makeList("ListBoxComunidad");
+    ListBoxClub = makeList("ListBoxClub");
+
+    GroupBoxBuscar = new QGroupBox(QStringLiteral("BUSCAR"), this);
+    GroupBoxBuscar->setObjectName(QStringLiteral("GroupBoxBuscar"));
+    GroupBoxBuscar->setGeometry(8, 106, 242, 48);
+    EditBuscar = new QLineEdit(GroupBoxBuscar);
+    EditBuscar->setObjectName(QStringLiteral("EditBuscar"));
+    EditBuscar->setGeometry(8, 18, 148, 22);
+    ButtonBuscar = new QPushButton(QStringLiteral("BUSCAR"), GroupBoxBuscar);
+    ButtonBuscar->setObjectName(QStringLiteral("ButtonBuscar"));
+    ButtonBuscar->setGeometry(162, 17, 72, 24);
+    ButtonBuscar->setAutoDefault(false);
+
+    const QString grey = QStringLiteral("color: gray;");
+    auto *line1 = new QLabel(QStringLiteral("Desde aquí puedes importar todas los LOG"), this);
+    line1->setGeometry(8, 157, 242, 14);
+    line1->setStyleSheet(grey);
+    auto *line2 = new QLabel(QStringLiteral("que tu hayas creado, así como modificarlas."), this);
+    line2->setGeometry(8, 170, 242, 14);
+    line2->setStyleSheet(grey);
+
+    ButtonCancelar = new QPushButton(QStringLiteral("CANCELAR"), this);
+    ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
+    ButtonCancelar->setGeometry(40, 186, 80, 24);
+    ButtonAceptar = new QPushButton(QStringLiteral("ACEPTAR"), this);
+    ButtonAceptar->setObjectName(QStringLiteral("ButtonAceptar"));
+    ButtonAceptar->setGeometry(138, 186, 80, 24);
+    for (QPushButton *button : {ButtonCancelar, ButtonAceptar})
+        button->setAutoDefault(false);
+
+    connect(ButtonBuscar, &QPushButton::clicked, this, &TFormAbrir::ButtonBuscarClick);
+    connect(ButtonAceptar, &QPushButton::clicked, this, &TFormAbrir::ButtonAceptarClick);
+    connect(ButtonCancelar, &QPushButton::clicked, this, &TFormAbrir::ButtonCancelarClick);
+}
+
+TFormAbrir::~TFormAbrir() = default;
+
+DbConnection &TFormAbrir::connection(ServerId server)
+{
+    std::unique_ptr<DbConnection> &slot = server == ServerId::Club ? mClub : mCommunity;
+    if (!slot) {
+        slot = std::make_unique<DbConnection>(mServers.of(server),
+                                              QStringLiteral("TFormAbrir.") + ServerSettings::group(server));
+    }
+    return *slot;
+}
+
+QListWidget *TFormAbrir::visibleList() const
+{
+    if (ListBoxComunidad->isVisibleTo(this))
+        return ListBoxComunidad;
+    if (ListBoxClub->isVisibleTo(this))
+        return ListBoxClub;
+    return nullptr;
+}
+
+void TFormAbrir::runCommand()
+{
+    mCursor.busy();
+    if (prepare())
+        exec();
+}
+
+bool TFormAbrir::prepare()
+{
+    const std::optional<ServerId> server = sessionServerId(mSession);
+    if (!server) {
+        mCursor.normal();
+        return true;
+    }
+    QListWidget *shown = *server == ServerId::Community ? ListBoxComunidad : ListBoxClub;
+    QListWidget *hidden = shown == ListBoxComunidad ? ListBoxClub : ListBoxComunidad;
+    hidden->hide();
+    shown->show();
+
+    DbConnection &db = connection(*server);
+    if (!db.open()) {
+        failAndClose();
+        return false;
+    }
+    mCursor.normal();
+
+    if (*server == ServerId::Community) {
+        // The community login stored the group it found.
+        mGroupId = mSession.sessionGroupId().toInt();
+    } else {
+        const std::optional<int> group = UserAccounts::groupIdOf(db, ServerId::Club, mSession.sessionCallSign());
+        if (!group) {
+            failAndClose();
+            return false;
+        }
+        mGroupId = *group;
+    }
+    const std::optional<QStringList> names =
+        ServerLogs::names(db, ServerImportRules::listsEveryLog(mGroupId), mSession.sessionUserName());
+    if (!names) {
+        failAndClose();
+        return false;
+    }
+    shown->addItems(*names);
+    return true;
+}
+
+void TFormAbrir::ButtonBuscarClick()
+{
+    if (QListWidget *list = visibleList()) {
+        QStringList entries;
+        entries.reserve(list->count());
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->item(i)->text();
+        const int found = ServerImportRules::findWholeName(entries, EditBuscar->text());
+        if (found >= 0)
+            list->setCurrentRow(found);
+    }
+    EditBuscar->clear();
+}
+
+void TFormAbrir::ButtonAceptarClick()
+{
+    const std::optional<ServerId> server = sessionServerId(mSession);
+    QListWidget *list = visibleList();
+    if (!server || !list) {
+        failAndClose();
+        return;
+    }
+    DbConnection &db = connection(*server);
+    if (!db.open()) {
+        failAndClose();
+        return;
+    }
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty()) {
+        failAndClose();
+        return;
+    }
+    // A log that is gone from the server meanwhile fails here too: the
+    // shown log is replaced only by rows that were read.
+    std::optional<ServerImportRules::ServerLog> log = ServerLogs::read(db, selected.front()->text());
+    if (!log || log->rows.empty()) {
+        failAndClose();
+        return;
+    }
+    ServerImport::offerUpload(mSession, mTarget, mDialogs, this);
+    ServerImport::load(mTarget, std::move(*log));
+    accept();
+}
+
+void TFormAbrir::ButtonCancelarClick()
+{
+    reject();
+}
+
+void TFormAbrir::failAndClose()
+{
+    mDialogs.inform(this, QStringLiteral("Error de conexión"), kUnreachable, Dialogs::Icon::Error);
+    mCursor.normal();
+    done(QDialog::Rejected);
+}
+
+void TFormAbrir::closeConnections()
+{
+    mClub.reset();
+    mCommunity.reset();
+}
+
+void TFormAbrir::done(int result)
+{
+    closeConnections();
+    for (QListWidget *list : {ListBoxComunidad, ListBoxClub}) {
+        list->clear();
+        list->hide();
+    }
+    mCursor.normal();
+    QDialog::done(result);
+}
+
+bool TFormAbrir::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick
+        && (watched == ListBoxComunidad->viewport() || watched == ListBoxClub->viewport())) {
+        ButtonAceptarClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

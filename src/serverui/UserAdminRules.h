@@ -1,0 +1,64 @@
+#pragma once
+
+#include "server/ServerSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+// The rules of user administration, the same for both servers except where
+// the tables of a server differ: which table holds the users, which
+// `permlog` an active user has, and how the list is headed.
+namespace UserAdminRules {
+
+struct Layout {
+    QString usersTable;      // `quirvo_users` or `jos_users`
+    QString groupMapTable;   // the user-group map of that server
+    QString activePermlog;   // what "ACTIVADO" writes: "4" or "0"
+    QString usernameCaption; // heading of the call sign column
+    int usernameWidth = 0;
+    int idWidth = 0;
+};
+const Layout &layout(ServerId server);
+
+// The state a user is shown in; None checks no radio button.
+enum class State { None, Activado, Bloqueado, Aislado };
+
+// A `block` other than "0" refuses the login, so the user is shown
+// isolated; otherwise `permlog` decides: the active value of the server,
+// "2" blocked, anything else (the administrator's "3", a value only the
+// other server gives a meaning) checks no button, so the window never shows
+// the previous user's state for this one.
+State stateOf(ServerId server, const QString &permlog, const QString &block);
+
+// The three actions of the radio buttons.
+enum class Action { Activado, Bloqueado, Aislado };
+
+struct ActionPlan {
+    // One statement, so that `permlog` and `block` change together or not
+    // at all; the user's name is its last bound value.
+    QString update;
+    QStringList values;     // bound before the user name
+    QString verifyStatement; // reads the column that must hold `expected`
+    QString expected;
+    QString failureCaption; // caption of the message when a statement fails
+};
+ActionPlan plan(ServerId server, Action action);
+
+// The state an action leaves the user in.
+State stateAfter(Action action);
+
+// Statements that read and change the users of a server; every value is bound.
+QString userListStatement(ServerId server);   // `username` and `id`, server order
+QString stateStatement(ServerId server);      // `permlog`, `block` of one `username`
+QString deleteStatement(ServerId server);     // one user by `id`
+QString userIdStatement(ServerId server);     // `id` of one `username`
+QString groupIdStatement(ServerId server);    // first `group_id` of one `user_id`
+
+// The group id of an administrator.
+inline constexpr int administratorGroup = 8;
+
+// BUSCAR: the index of the last name that begins with text, letter case
+// ignored; -1 when none does or text is empty.
+int lastPrefixMatch(const QStringList &usernames, const QString &text);
+
+} // namespace UserAdminRules
