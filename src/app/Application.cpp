@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

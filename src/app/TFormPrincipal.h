@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/EntryRules.h"
-#include "app/LogTable.h"
+#include "model/EntryRules.h"
+#include "model/LogTable.h"
 #include "divisions/DivisionTable.h"
 
 #include <QMainWindow>

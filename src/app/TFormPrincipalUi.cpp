@@ -1,8 +1,8 @@
 // The main window's widgets, menu and timers, as the window is built.
 #include "TFormPrincipal.h"
 
-#include "app/LengthValidator.h"
-#include "app/LogTable.h"
+#include "model/LengthValidator.h"
+#include "model/LogTable.h"
 #include "divisions/DivisionTable.h"
 
 #include <QAction>

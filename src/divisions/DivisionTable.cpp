@@ -1,6 +1,6 @@
 #include "DivisionTable.h"
 
-#include "app/CodePage.h"
+#include "model/CodePage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "DocumentCommands.h"
 
-#include "app/AppSettings.h"
-#include "app/Dialogs.h"
+#include "model/AppSettings.h"
+#include "model/Dialogs.h"
 #include "docs/TAboutBox.h"
 #include "docs/TFormAyuda.h"
 #include "docs/TFormDivisiones.h"

@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "AdifValues.h"
-#include "app/CodePage.h"
+#include "model/CodePage.h"
 
 #include <QStringDecoder>
 

@@ -3,8 +3,8 @@
 #include "TForm1.h"
 #include "TForm2.h"
 #include "TForm3.h"
-#include "app/Dialogs.h"
-#include "app/LogTable.h"
+#include "model/Dialogs.h"
+#include "model/LogTable.h"
 
 #include <QGuiApplication>
 #include <QScreen>

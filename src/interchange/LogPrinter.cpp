@@ -1,6 +1,6 @@
 #include "LogPrinter.h"
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 
 #include <QFont>
 #include <QFontMetrics>

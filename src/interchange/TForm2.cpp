@@ -3,7 +3,7 @@
 #include "CabrilloWizard.h"
 #include "TForm1.h"
 #include "TForm3.h"
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -3,8 +3,8 @@
 #include "CabrilloWizard.h"
 #include "CabrilloWriter.h"
 #include "TForm2.h"
-#include "app/Dialogs.h"
-#include "app/LogTable.h"
+#include "model/Dialogs.h"
+#include "model/LogTable.h"
 
 #include <QComboBox>
 #include <QDir>

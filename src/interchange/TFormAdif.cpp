@@ -1,6 +1,6 @@
 #include "TFormAdif.h"
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 #include "app/TFormPrincipal.h"
 #include "interchange/AdifImport.h"
 
@@ -12,13 +12,14 @@
 #include <QTimer>
 
 TFormAdif::TFormAdif(TFormPrincipal &main)
-    : IdentityDialog(main, QStringLiteral("TFormAdif"), QStringLiteral("Datos ADIF"),
+    : IdentityDialog(&main, main.dialogs(), QStringLiteral("TFormAdif"), QStringLiteral("Datos ADIF"),
                      {[](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-' || c == u'/'; },
                       QStringLiteral("No se permite el caracter introducido.\n"
                                      "Solamente números, letras y caracter '/'.")},
                      {[](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-'; },
                       QStringLiteral("No se permite el caracter introducido.\n"
                                      "Solamente números y letras.")})
+    , mMain(main)
 {
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/IdentityDialog.h"
+#include "model/IdentityDialog.h"
+
+class TFormPrincipal;
 
 #include <QString>
 
@@ -28,5 +30,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TFormPrincipal &mMain;
     QString mAcceptedLogName;
 };

@@ -1,8 +1,8 @@
 #include "LogFileCommands.h"
 
-#include "app/Dialogs.h"
-#include "app/EntryRules.h"
-#include "app/FileNames.h"
+#include "model/Dialogs.h"
+#include "model/EntryRules.h"
+#include "model/FileNames.h"
 #include "app/TFormPrincipal.h"
 #include "logfile/KuxFile.h"
 #include "logfile/TFormActivador.h"

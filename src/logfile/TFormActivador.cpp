@@ -1,7 +1,7 @@
 #include "TFormActivador.h"
 
-#include "app/CharFilter.h"
-#include "app/Dialogs.h"
+#include "model/CharFilter.h"
+#include "model/Dialogs.h"
 #include "app/TFormPrincipal.h"
 #include "logfile/LogFileCommands.h"
 

@@ -1,7 +1,7 @@
 #include "TFormNuevo.h"
 
-#include "app/Dialogs.h"
-#include "app/EntryRules.h"
+#include "model/Dialogs.h"
+#include "model/EntryRules.h"
 #include "app/TFormPrincipal.h"
 #include "logfile/LogFileCommands.h"
 
@@ -14,13 +14,14 @@
 #include <QTimer>
 
 TFormNuevo::TFormNuevo(TFormPrincipal &main)
-    : IdentityDialog(main, QStringLiteral("TFormNuevo"), QStringLiteral("Crear Log"),
+    : IdentityDialog(&main, main.dialogs(), QStringLiteral("TFormNuevo"), QStringLiteral("Crear Log"),
                      {[](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-' || c == u'/'; },
                       QStringLiteral("No se permite el caracter introducido.\n"
                                      "Solamente números, letras sin espacios y caracter '/'.")},
                      {[](QChar c) { return isLetterOrDigit(c) || c == u'-'; },
                       QStringLiteral("No se permite el caracter introducido.\n"
                                      "Solamente números y letras sin espacios.")})
+    , mMain(main)
 {
 }
 

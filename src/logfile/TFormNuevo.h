@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/IdentityDialog.h"
+#include "model/IdentityDialog.h"
+
+class TFormPrincipal;
 
 // "Crear Log": asks for the name and the creator of a new log.
 class TFormNuevo : public IdentityDialog
@@ -14,4 +16,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    TFormPrincipal &mMain;
 };

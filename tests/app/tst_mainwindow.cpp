@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/Application.h"
-#include "app/LengthValidator.h"
+#include "model/LengthValidator.h"
 
 #include <QAction>
 #include <QCheckBox>

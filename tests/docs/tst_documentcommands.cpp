@@ -3,7 +3,7 @@
 // and the about box.
 
 #include "ScriptedDialogs.h"
-#include "app/AppSettings.h"
+#include "model/AppSettings.h"
 #include "docs/DocumentCommands.h"
 #include "docs/TAboutBox.h"
 #include "docs/TFormAyuda.h"

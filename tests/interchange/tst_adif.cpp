@@ -1,6 +1,6 @@
 #include "interchange/AdifImport.h"
 #include "interchange/AdifReader.h"
-#include "app/FileNames.h"
+#include "model/FileNames.h"
 #include "interchange/AdifWriter.h"
 
 #include <QFile>

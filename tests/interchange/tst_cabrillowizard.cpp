@@ -1,5 +1,5 @@
 #include "ScriptedDialogs.h"
-#include "app/LogTable.h"
+#include "model/LogTable.h"
 #include "interchange/CabrilloWizard.h"
 #include "interchange/TForm1.h"
 #include "interchange/TForm2.h"

@@ -7,8 +7,8 @@
 //
 // The document host comes from the settings file (docs/host).
 
-#include "app/AppSettings.h"
-#include "app/Dialogs.h"
+#include "model/AppSettings.h"
+#include "model/Dialogs.h"
 #include "docs/DocumentCommands.h"
 #include "docs/TFormAyuda.h"
 #include "docs/TFormDivisiones.h"

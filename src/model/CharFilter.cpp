@@ -1,6 +1,6 @@
 #include "CharFilter.h"
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
