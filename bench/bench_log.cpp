@@ -190,7 +190,7 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
             },
             [&] {
-                w->logFiles()->abrir();
+                w->logFiles()->open();
                 QCoreApplication::processEvents();
             }));
 

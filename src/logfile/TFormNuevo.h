@@ -2,14 +2,16 @@
 
 #include "model/IdentityDialog.h"
 
-class TFormPrincipal;
+class LogFileCommands;
+class LogSession;
+class LogWindow;
 
 // "Crear Log": asks for the name and the creator of a new log.
 class TFormNuevo : public IdentityDialog
 {
     Q_OBJECT
 public:
-    explicit TFormNuevo(TFormPrincipal &main);
+    TFormNuevo(LogSession &session, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles);
 
     void ButtonAceptarNClick() override;
     void ButtonCancelarNClick() override;
@@ -18,5 +20,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TFormPrincipal &mMain;
+    LogSession &mSession;
+    LogWindow &mWindow;
+    LogFileCommands &mLogFiles;
 };

@@ -9,6 +9,7 @@
 
 #include "model/AppSettings.h"
 #include "model/Dialogs.h"
+#include "model/LogSession.h"
 #include "docs/DocumentCommands.h"
 #include "docs/TFormAyuda.h"
 #include "docs/TFormDivisiones.h"
@@ -79,7 +80,10 @@ int main(int argc, char **argv)
     stand.setCentralWidget(table);
     QTimer timer3;
     timer3.setInterval(5000);
-    DocumentCommands commands(&stand, table, dialogs, settings, &timer3, [] { return true; });
+    // As during a server session: the documents come from the web site.
+    LogSession session;
+    session.setConnected(LogSession::yes);
+    DocumentCommands commands(&stand, table, dialogs, settings, &timer3, session);
 
     const QString document = option(args, QStringLiteral("document"), QStringLiteral("manual"));
     DocumentWindow *window = commands.formAyuda();
