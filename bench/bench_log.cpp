@@ -42,7 +42,6 @@ public:
         return b == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
-    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {file}; }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &, const QString &) override
     {
         return file;

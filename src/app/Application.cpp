@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "model/CommonTexts.h"
 #include "model/Dialogs.h"
 
 #include <QLibraryInfo>
@@ -30,7 +31,7 @@ int &Application::prepare(int &argc)
 Application::Application(int &argc, char **argv)
     : QApplication(prepare(argc), argv)
 {
-    setApplicationName(QStringLiteral("Quirvo+Dex"));
+    setApplicationName(CommonTexts::title);
     setApplicationDisplayName(QString());
     setOrganizationName(QStringLiteral("quirvodex"));
 }
@@ -53,7 +54,7 @@ void Application::reportEscapedError(const QString &text)
     if (!mDialogs || mReporting)
         return;
     mReporting = true;
-    mDialogs->inform(activeWindow(), QStringLiteral("Quirvo+Dex"), text, Dialogs::Icon::Error);
+    mDialogs->inform(activeWindow(), CommonTexts::title, text, Dialogs::Icon::Error);
     mReporting = false;
 }
 

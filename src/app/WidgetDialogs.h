@@ -10,8 +10,6 @@ public:
                    Buttons buttons) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
                          const QString &defaultSuffix) override;
-    QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter,
-                              const QString &defaultSuffix) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &proposedName,
                          const QString &filter, const QString &defaultSuffix) override;
     bool print(QWidget *parent, QPrinter *printer) override;

@@ -1,5 +1,6 @@
 #include "LogPrinter.h"
 
+#include "model/CommonTexts.h"
 #include "model/Dialogs.h"
 
 #include <QFont>
@@ -83,7 +84,7 @@ bool LogPrinter::print()
     report.divisionCount = mSources.divisionCount ? mSources.divisionCount() : QString();
     const PrintLayout layout = mSources.columnWidths ? PrintLayout(mSources.columnWidths()) : PrintLayout();
     if (!printLog(target, mLog, report, layout)) {
-        mDialogs.inform(mMainWindow, QStringLiteral("Quirvo+Dex"),
+        mDialogs.inform(mMainWindow, CommonTexts::title,
                         QStringLiteral("La impresora seleccionada no es válida."), Dialogs::Icon::Error);
         return false;
     }

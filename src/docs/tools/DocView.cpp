@@ -41,10 +41,6 @@ public:
     {
         return {};
     }
-    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
                          const QString &) override
     {
