@@ -394,6 +394,13 @@ KuxReadResult KuxFile::decode(QByteArrayView bytes)
 
 KuxReadResult KuxFile::load(const QString &path)
 {
+    // A file that declares another column count is refused on its first
+    // bytes, before the rest of it is read into memory.
+    const InputFile::Result head = InputFile::read(path, 2 * kCountSize, InputFile::Oversize::ReadPart);
+    if (head.ok() && head.bytes.size() == 2 * kCountSize
+        && qFromLittleEndian<qint32>(head.bytes.constData()) != LogTable::ColumnCount)
+        return decode(head.bytes);
+
     InputFile::Result input = InputFile::read(path, maxFileSize());
     if (!input.ok())
         return failed(KuxReadResult(), KuxError::OpenFailed, input.error);

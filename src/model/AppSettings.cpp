@@ -169,6 +169,18 @@ bool AppSettings::setValue(const QString &key, const QVariant &value)
     return save();
 }
 
+bool AppSettings::addMissing(const QList<Key> &keys)
+{
+    bool added = false;
+    for (const Key &key : keys) {
+        if (!mValues.contains(key.name)) {
+            mValues.insert(key.name, key.defaultValue);
+            added = true;
+        }
+    }
+    return !added || save();
+}
+
 QString AppSettings::installFolder() const
 {
     const QString folder = value(installFolderKey()).toString();

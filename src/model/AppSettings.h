@@ -42,6 +42,9 @@ public:
     // Sets a value and saves the file; false when it could not be saved
     // (problem() says why). The value holds for this run either way.
     bool setValue(const QString &key, const QVariant &value);
+    // Gives every key of keys that has no value yet its default and saves
+    // the file once; true when nothing was missing or the file was saved.
+    bool addMissing(const QList<Key> &keys);
 
     // The path names something that is not a regular file: the program
     // should say so and stop rather than run on other settings.

@@ -43,11 +43,12 @@ ServerSettings ServerSettings::read(const AppSettings &settings, ServerId id)
 
 void ServerSettings::writeMissingDefaults(AppSettings &settings)
 {
+    // All keys of both servers in one save of the file.
+    QList<AppSettings::Key> keys;
     for (ServerId id : {ServerId::Club, ServerId::Community}) {
         const ServerSettings d = defaultsFor(id);
         const auto put = [&](const char *name, const QVariant &value) {
-            if (!settings.value(key(id, name)).isValid())
-                settings.setValue(key(id, name), value);
+            keys.append({key(id, name), value.toString()});
         };
         put("host", d.host);
         put("port", d.port);
@@ -58,6 +59,7 @@ void ServerSettings::writeMissingDefaults(AppSettings &settings)
         put("compression", d.compression);
         put("caFile", d.caFile);
     }
+    settings.addMissing(keys);
 }
 
 ServerConfig ServerConfig::read(const AppSettings &settings)

@@ -19,6 +19,12 @@
 
 #include <sys/resource.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QD_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace {
 
 // The child may grow its address space by this much over what it has at
@@ -165,7 +171,7 @@ void TestInputMemory::memoryFollowsWhatTheFileHolds_data()
 
 void TestInputMemory::memoryFollowsWhatTheFileHolds()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(QD_ADDRESS_SANITIZER)
     QSKIP("The sanitizer's allocator keeps freed memory and maps its own: the figures would not be the program's.");
 #endif
     QFETCH(QString, kind);

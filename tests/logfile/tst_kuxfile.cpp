@@ -412,7 +412,8 @@ void TestKuxFile::loadRefusesUnreadablePath()
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.kux"))).constData(), 0600), 0);
     // A sparse file: its size is known without a byte on the disk.
     QFile huge(dir.filePath(QStringLiteral("huge.kux")));
-    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(KuxFile::maxFileSize() + 1));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write(i32(13) + i32(2)) == 8
+            && huge.resize(KuxFile::maxFileSize() + 1));
     huge.close();
 
     const KuxReadResult read = KuxFile::load(QDir(dir.path()).filePath(name));

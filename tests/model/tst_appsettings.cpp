@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "model/AppSettings.h"
 #include "docs/DocumentCatalog.h"
+#include "server/ServerSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,7 @@ private slots:
     void newFileHoldsEveryKeyForItsOwnerOnly();
     void everyKeyIsWrittenEditedAndReadBack();
     void setValueIsReadBack();
+    void serverKeysAreWrittenEditedAndReadBack();
     void missingKeysAreAddedAndOldGroupTakenOver();
     void userFileIsLeftAsItIs();
     void pathThatIsNoFileIsRefusedAndLeftAlone_data();
@@ -114,6 +116,58 @@ void TestAppSettings::setValueIsReadBack()
     const AppSettings settings(path);
     for (int i = 0; i < AppSettings::keys().size(); ++i)
         QCOMPARE(settings.value(AppSettings::keys()[i].name).toString(), values[i % values.size()]);
+}
+
+void TestAppSettings::serverKeysAreWrittenEditedAndReadBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quirvodex.ini"));
+    {
+        AppSettings settings(path);
+        ServerSettings::writeMissingDefaults(settings);
+        QCOMPARE(settings.problem(), QString());
+    }
+    // Both groups, every key, as the user finds them.
+    const QSettings written(path, QSettings::IniFormat);
+    QStringList serverKeys;
+    for (const QString &key : written.allKeys()) {
+        if (key.startsWith(QLatin1String("club/")) || key.startsWith(QLatin1String("community/")))
+            serverKeys << key;
+    }
+    QCOMPARE(serverKeys.size(), 16);
+
+    // A new value of the same kind for each, typed into the file.
+    QByteArray ini = readAll(path);
+    QMap<QString, QString> typed;
+    int n = 0;
+    for (const QString &key : serverKeys) {
+        const QString old = written.value(key).toString();
+        bool number = false;
+        old.toInt(&number);
+        const QString value = number ? QString::number(4000 + ++n)
+                              : old == QLatin1String("false") ? QStringLiteral("true")
+                                                              : QStringLiteral("editado%1").arg(++n);
+        typed.insert(key, value);
+        ini = edited(ini, key, value);
+    }
+    QVERIFY(writeAll(path, ini));
+
+    const AppSettings settings(path);
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        QCOMPARE(settings.value(it.key()).toString(), it.value());
+    const ServerConfig config = ServerConfig::read(settings);
+    for (ServerId id : {ServerId::Club, ServerId::Community}) {
+        const QString g = ServerSettings::group(id) + QLatin1Char('/');
+        const ServerSettings &s = config.of(id);
+        QCOMPARE(s.host, typed.value(g + QStringLiteral("host")));
+        QCOMPARE(QString::number(s.port), typed.value(g + QStringLiteral("port")));
+        QCOMPARE(s.database, typed.value(g + QStringLiteral("database")));
+        QCOMPARE(s.user, typed.value(g + QStringLiteral("user")));
+        QCOMPARE(s.password, typed.value(g + QStringLiteral("password")));
+        QCOMPARE(QString::number(s.connectTimeout), typed.value(g + QStringLiteral("connectTimeout")));
+        QVERIFY(s.compression);
+        QCOMPARE(s.caFile, typed.value(g + QStringLiteral("caFile")));
+    }
 }
 
 void TestAppSettings::missingKeysAreAddedAndOldGroupTakenOver()
