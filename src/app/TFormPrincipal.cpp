@@ -259,21 +259,36 @@ void TFormPrincipal::disconnectFromServers()
 
 // ---------------------------------------------------------------- session
 
+namespace {
+
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// A style sheet set again polishes the widget again: only changes are set.
+void showColour(QLabel *label, bool green)
+{
+    const QString sheet = green ? QStringLiteral("color: green;") : QStringLiteral("color: red;");
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
+} // namespace
+
 void TFormPrincipal::showSession()
 {
-    LabelActn->setText(mSession.logName());
-    LabelActivador1n->setText(mSession.creatorCallSign());
-    LabelQsosn->setText(QString::number(mSession.qsoCount()));
-    LabelDivisionesn->setText(mSession.divisionCount());
-    LabelConectadon->setText(mSession.connected());
-    LabelConectadon->setStyleSheet(mSession.isConnected() ? QStringLiteral("color: green;")
-                                                          : QStringLiteral("color: red;"));
-    LabelEnlace->setText(mSession.linkIndicator());
-    LabelEnlace->setStyleSheet(mSession.linkIndicator() == QLatin1String("CONEX SI")
-                                   ? QStringLiteral("color: green;")
-                                   : QStringLiteral("color: red;"));
-    LabelCaracteres->setText(QStringLiteral("(Máx. ") + QString::number(mSession.commentCharsLeft())
-                             + QStringLiteral(" caracteres)"));
+    showText(LabelActn, mSession.logName());
+    showText(LabelActivador1n, mSession.creatorCallSign());
+    showText(LabelQsosn, QString::number(mSession.qsoCount()));
+    showText(LabelDivisionesn, mSession.divisionCount());
+    showText(LabelConectadon, mSession.connected());
+    showColour(LabelConectadon, mSession.isConnected());
+    showText(LabelEnlace, mSession.linkIndicator());
+    showColour(LabelEnlace, mSession.linkIndicator() == QLatin1String("CONEX SI"));
+    showText(LabelCaracteres, QStringLiteral("(Máx. ") + QString::number(mSession.commentCharsLeft())
+                                  + QStringLiteral(" caracteres)"));
     applyCommandStates();
 }
 
@@ -290,6 +305,9 @@ bool TFormPrincipal::isEnabled(Command command) const
 void TFormPrincipal::applyCommandStates()
 {
     const CommandStates::States states = commandStates();
+    if (mAppliedStates && *mAppliedStates == states)
+        return;
+    mAppliedStates = states;
     for (size_t i = 0; i < states.size(); ++i) {
         const CommandStates::State &state = states[i];
         QObject *control = mCommandControls[i];

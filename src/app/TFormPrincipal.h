@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class AdifCommands;
 class AppSettings;
@@ -267,4 +268,6 @@ private:
     QList<QAction *> mMenuActions;
     // The control each command's state is applied to.
     std::array<QObject *, CommandStates::commandCount> mCommandControls{};
+    // What applyCommandStates last set, so that an unchanged state sets nothing.
+    std::optional<CommandStates::States> mAppliedStates;
 };
