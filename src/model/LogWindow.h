@@ -23,14 +23,16 @@ public:
     virtual void clearLogTable() = 0;
     // prgIndex rebuilt and sorted, the next PRG in its field.
     virtual void computeNextPrg() = 0;
-    // The "Ir a la última fila" button.
-    virtual void goToEntryRow() = 0;
-    // Makes the entry row current (the row selection runs when it changes).
+    // Makes the entry row current and readies the fields for a new QSO of
+    // the log shown, as a click on the entry row does (also when it was
+    // current).
     virtual void selectEntryRow() = 0;
     virtual void sortLogTable(int column) = 0;
     virtual void recountDivisions() = 0;
-    // Offers the upload and saves the shown log before it is replaced.
-    virtual void leaveCurrentLog() = 0;
+    // Offers the upload and saves the shown log before it is replaced. False
+    // when the log could not be saved (the file dialog was cancelled, the
+    // write failed): the log must then not be replaced.
+    virtual bool leaveCurrentLog() = 0;
     // The table was replaced as a whole: the view follows the current row.
     virtual void tableReplaced() = 0;
 
