@@ -211,7 +211,8 @@ bool TFormPrincipal::leaveCurrentLog()
         uploadLogAndWait();
     if (!mSession.hasFile())
         sortLogTable(LogTable::ColPrg);
-    return saveLog();
+    // A log without QSOs has nothing to lose when its save is cancelled.
+    return saveLog() || mTable->qsoCount() == 0;
 }
 
 bool TFormPrincipal::saveLog()

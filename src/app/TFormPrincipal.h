@@ -64,7 +64,8 @@ public:
     void goToEntryRow();
     void sortLogTable(int column) override;
     void recountDivisions() override;
-    // Only while a log is shown; false when the log could not be saved.
+    // Only while a log is shown; false when a log with QSOs could not be
+    // saved.
     bool leaveCurrentLog() override;
 
     // The current row of the log table (log numbering: 1 = first QSO).

@@ -205,10 +205,15 @@ void LogFileCommands::merge()
                Dialogs::Icon::Information, Dialogs::Buttons::YesNo)
                != Dialogs::Answer::Yes)
         return;
+    // The first file replaces the table: the log shown is saved first, as
+    // before "Abrir...", and stays when it cannot be.
+    const bool first = !mSession.mergeStarted();
+    if (first && !mWindow.leaveCurrentLog())
+        return;
     const QString path = mDialogs.openFileName(mWindow.widget(), QStringLiteral("Unir"), kFilter, kSuffix);
     if (path.isEmpty())
         return;
-    mergeFile(path, !mSession.mergeStarted());
+    mergeFile(path, first);
 }
 
 void LogFileCommands::mergeFile(const QString &path, bool first)

@@ -146,6 +146,8 @@ class TestNoContactLost : public QObject
 private slots:
     void sortWithRowOneCurrentReloadsIt();
     void mergeEndsOnTheEntryRow();
+    void mergeSavesTheShownLogFirst_data();
+    void mergeSavesTheShownLogFirst();
     void failedOpenLeavesTheEntryRowCurrent_data();
     void failedOpenLeavesTheEntryRowCurrent();
     void fileWithAnEmptyPrgOpensAgain();
@@ -153,6 +155,7 @@ private slots:
     void emptyLogOpenedSecondKeepsItsOwnName();
     void cancelledSaveCancelsTheReplacement_data();
     void cancelledSaveCancelsTheReplacement();
+    void emptyLogIsReplacedAfterACancelledSave();
     void failedMergeStopsSavesIntoTheDamagedFile();
     void commandCodesOnlyWithoutAContact_data();
     void commandCodesOnlyWithoutAContact();
@@ -210,6 +213,44 @@ void TestNoContactLost::mergeEndsOnTheEntryRow()
 
     u.add(QStringLiteral("19XY9"));
     QCOMPARE(qrzColumn(w), QStringLiteral("14AT001,14AT002,14AT003,19XY009"));
+}
+
+void TestNoContactLost::mergeSavesTheShownLogFirst_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("saved") << true;
+    QTest::newRow("save cancelled") << false;
+}
+
+void TestNoContactLost::mergeSavesTheShownLogFirst()
+{
+    QFETCH(bool, saved);
+    User writer;
+    writer.start();
+    writer.newLog(QStringLiteral("A"), QStringLiteral("30BB1"), writer.path(QStringLiteral("a.kux")));
+    writer.add(QStringLiteral("14AT001"));
+
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), QString()); // no file
+    u.dialogs.fileNames << QString();
+    u.add(QStringLiteral("19XY1"));
+
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::Yes;
+    const QString kept = u.path(QStringLiteral("isla.kux"));
+    u.dialogs.fileNames << (saved ? kept : QString()) << writer.path(QStringLiteral("a.kux")) << QString();
+    TFormActivador *creator = w->formActivador();
+    whenShown(creator, [creator] { QTest::mouseClick(creator->Button1, Qt::LeftButton); });
+    u.shortcut(Qt::Key_O); // "Unir..."
+
+    if (saved) {
+        QCOMPARE(KuxFile::load(kept).cell(C::ColQrz, 1), QStringLiteral("19XY001"));
+        QCOMPARE(qrzColumn(w), QStringLiteral("14AT001"));
+    } else {
+        QCOMPARE(u.dialogs.shown.last().kind, QStringLiteral("save"));
+        QCOMPARE(qrzColumn(w), QStringLiteral("19XY001"));
+    }
 }
 
 void TestNoContactLost::failedOpenLeavesTheEntryRowCurrent_data()
@@ -360,6 +401,22 @@ void TestNoContactLost::cancelledSaveCancelsTheReplacement()
     QCOMPARE(u.dialogs.shown.last().kind, QStringLiteral("save")); // nothing after the cancelled save
     QCOMPARE(qrzColumn(w), QStringLiteral("14AT001"));
     QCOMPARE(w->LabelActn->text(), QStringLiteral("ISLA"));
+}
+
+void TestNoContactLost::emptyLogIsReplacedAfterACancelledSave()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), QString()); // no file, no QSO
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::Yes;
+    u.dialogs.fileNames << QString() << QString(); // the save, then the open dialog
+    u.shortcut(Qt::Key_A);
+    QStringList kinds;
+    for (const auto &shown : u.dialogs.shown)
+        kinds << shown.kind;
+    QCOMPARE(kinds, (QStringList{QStringLiteral("save"), QStringLiteral("message"), QStringLiteral("open")}));
+    QVERIFY(w->isVisible());
 }
 
 void TestNoContactLost::failedMergeStopsSavesIntoTheDamagedFile()
