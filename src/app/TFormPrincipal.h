@@ -98,7 +98,6 @@ public:
     // ---- LogWindow
     QWidget *widget() override { return this; }
     void selectEntryRow() override;
-    void tableReplaced() override { syncViewToCurrentRow(); }
     void startEntryClock() override;
     void startQslFill() override;
     void stopQslFill() override;

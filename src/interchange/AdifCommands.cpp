@@ -229,7 +229,6 @@ void AdifCommands::mergeAdif()
 bool AdifCommands::loadRows(std::vector<LogTable::Row> rows, const AdifContent &content)
 {
     mTable.replaceAll(mTable.row(0), std::move(rows));
-    mWindow.tableReplaced();
     if (content.ok())
         return true;
     // A damaged file ends the import where the damage is; what was read

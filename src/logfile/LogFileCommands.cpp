@@ -162,7 +162,6 @@ bool LogFileCommands::readLogFile(const QString &path, OpenMode mode)
     const std::optional<QString> divisions = result.divisions;
     const std::optional<QString> logName = result.logName;
     KuxFile::toTable(std::move(result)).applyTo(mTable);
-    mWindow.tableReplaced();
     mSession.setQsoCount(mTable.qsoCount());
     if (creator)
         mSession.setCreatorCallSign(*creator);
@@ -237,7 +236,6 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
         std::move(contents.qsos.begin(), contents.qsos.end(), std::back_inserter(rows));
         mTable.replaceAll(mTable.row(0), std::move(rows));
     }
-    mWindow.tableReplaced();
     mSession.setQsoCount(mTable.qsoCount());
     if (!ok) {
         reportUnreadable();

@@ -8,7 +8,9 @@ class QWidget;
 // operations on the log table's current row and on the entry fields, and
 // nothing of its widgets. The commands read and set the program state in
 // LogSession and the log in LogTable; this is only for what moves the
-// window itself.
+// window itself. A command that replaces, empties or sorts the whole table
+// needs no call for the fields: the window then makes the entry row
+// current itself, so the fields never show a QSO that is no longer there.
 class LogWindow
 {
 public:
@@ -33,8 +35,6 @@ public:
     // when the log could not be saved (the file dialog was cancelled, the
     // write failed): the log must then not be replaced.
     virtual bool leaveCurrentLog() = 0;
-    // The table was replaced as a whole: the view follows the current row.
-    virtual void tableReplaced() = 0;
 
     // The entry clock (Timer1) and the QSL fill after an import (Timer5).
     virtual void startEntryClock() = 0;
