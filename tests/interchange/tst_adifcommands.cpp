@@ -541,6 +541,11 @@ void TestAdifCommands::damagedFileStopsTheImport()
     QCOMPARE(f.cell(C::ColQrz, 1), u"14AT12"_s);
     QCOMPARE(w->LabelActivador1n->text(), u"30KUX001"_s);
     QVERIFY(!w->ButtonAgregar->isEnabled());
+    // The counters tell the rows that stay, and the fields wait on the
+    // entry row for the QSO after them.
+    QCOMPARE(w->LabelQsosn->text(), u"1"_s);
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QCOMPARE(w->EditProg->text(), u"002"_s);
 }
 
 void TestAdifCommands::largeLogLoadsInOneReset()
