@@ -866,7 +866,10 @@ void TFormPrincipal::searchFrom(int first, int last, int step)
     const int row = mTable->findPrefix(LogTable::ColQrz, mEntry->qrz(), first, last, step);
     if (row == 0)
         return;
-    setCurrentRow(row);
+    // The hit is loaded also when it is the current row: the QRZ field holds
+    // the search text, not the row's call sign.
+    clickRow(row);
+    Tabla->scrollTo(mTable->index(row - 1, 0));
     mSession.setSearchRow(row);
     mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, row)));
 }

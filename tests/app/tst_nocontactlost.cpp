@@ -167,6 +167,7 @@ private slots:
     void noUploadStillSavesAtClose();
     void firstRowButtonReadsAnEmptyQslAsNo();
     void renameModeEndsWithItsLog();
+    void searchHitOnTheCurrentRowLoadsIt();
 
     void scriptedSessionKeepsFieldsAndRowTogether();
 };
@@ -681,6 +682,26 @@ void TestNoContactLost::renameModeEndsWithItsLog()
     u.focusMainWindow();
     u.add(QStringLiteral("2ZZ1"));
     QCOMPARE(qrzColumn(w), QStringLiteral("19XY001,2ZZ001"));
+}
+
+void TestNoContactLost::searchHitOnTheCurrentRowLoadsIt()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    u.add(QStringLiteral("30AB1"));
+    u.add(QStringLiteral("14AT1"));
+    u.clickRow(1);
+
+    // The search text goes into the QRZ field of the row shown; the hit is
+    // that same row.
+    w->EditQrz->selectAll();
+    QTest::keyClicks(w->EditQrz, QStringLiteral("30A"));
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w->currentRow(), 1);
+    u.checkFieldsShowCurrentRow("search");
+    QTest::keyClick(w->EditQra, Qt::Key_Return);
+    QCOMPARE(qrzColumn(w), QStringLiteral("30AB001,14AT001"));
 }
 
 void TestNoContactLost::scriptedSessionKeepsFieldsAndRowTogether()
