@@ -85,6 +85,9 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     connectCommands();
 
     connect(&mSession, &LogSession::changed, this, &TFormPrincipal::showSession);
+    connect(mTable, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { mDataRowBeforeReset = mCurrentRow != mTable->entryRow(); });
+    connect(mTable, &QAbstractItemModel::modelReset, this, &TFormPrincipal::tableReset);
     // The row buttons follow the number of QSOs.
     connect(mTable, &QAbstractItemModel::modelReset, this, &TFormPrincipal::applyCommandStates);
     connect(mTable, &QAbstractItemModel::rowsInserted, this, &TFormPrincipal::applyCommandStates);
@@ -175,22 +178,22 @@ void TFormPrincipal::showEvent(QShowEvent *event)
 
 void TFormPrincipal::closeEvent(QCloseEvent *event)
 {
+    // With changes to upload, the upload question stands for the close
+    // question. Either way the log is saved before the program ends, and a
+    // save that was cancelled or failed keeps the program open.
     if (mSession.offersUpload()) {
-        // "No" ends the program at once, without saving.
-        if (askUploadUnsent()) {
+        if (askUploadUnsent())
             uploadLogAndWait();
-            saveLog();
-        }
-        event->accept();
-        return;
-    }
-    if (!mDialogs.ask(this, CommonTexts::title, QStringLiteral("¿Quieres cerrar Quirvo+Dex?"))) {
+    } else if (!mDialogs.ask(this, CommonTexts::title, QStringLiteral("¿Quieres cerrar Quirvo+Dex?"))) {
         event->ignore();
         return;
     }
     if (mTable->qsoCount() >= 1) {
         sortLogTable(LogTable::ColPrg);
-        saveLog();
+        if (!saveLog()) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }
@@ -200,31 +203,23 @@ void TFormPrincipal::ActionNuevoClick()
     mLogFiles->newLog();
 }
 
-void TFormPrincipal::leaveCurrentLog()
+bool TFormPrincipal::leaveCurrentLog()
 {
     if (!mSession.isLogShown())
-        return;
-    if (mSession.offersUpload()) {
-        if (askUploadUnsent()) {
-            uploadLogAndWait();
-            saveLog();
-        }
-        return;
-    }
-    if (mSession.hasFile()) {
-        mLogFiles->save();
-        return;
-    }
-    sortLogTable(LogTable::ColPrg);
-    mLogFiles->saveIfNoFile();
+        return true;
+    // Declining the upload only skips the upload: the log is saved all the
+    // same, so that it is never replaced unsaved.
+    if (mSession.offersUpload() && askUploadUnsent())
+        uploadLogAndWait();
+    if (!mSession.hasFile())
+        sortLogTable(LogTable::ColPrg);
+    // A log without QSOs has nothing to lose when its save is cancelled.
+    return saveLog() || mTable->qsoCount() == 0;
 }
 
-void TFormPrincipal::saveLog()
+bool TFormPrincipal::saveLog()
 {
-    if (mSession.hasFile())
-        mLogFiles->save();
-    else
-        mLogFiles->saveIfNoFile();
+    return mSession.hasFile() ? mLogFiles->save() : mLogFiles->saveIfNoFile();
 }
 
 bool TFormPrincipal::askUploadUnsent()
@@ -335,7 +330,7 @@ void TFormPrincipal::Timer1Timer()
     if (mCurrentRow != mTable->entryRow())
         return;
     const QDateTime now = mClock.utcNow();
-    mEntry->setDateAndTime(Clock::dateText(now.date()), Clock::timeText(now.time()));
+    mEntry->showClock(Clock::dateText(now.date()), Clock::timeText(now.time()));
 }
 
 void TFormPrincipal::Timer3Timer()
@@ -397,7 +392,24 @@ void TFormPrincipal::setCurrentRow(int row)
 
 void TFormPrincipal::selectEntryRow()
 {
-    setCurrentRow(mTable->entryRow());
+    clickRow(mTable->entryRow());
+    Tabla->scrollTo(mTable->index(mTable->entryRow() - 1, 0));
+}
+
+void TFormPrincipal::tableReset()
+{
+    // The table holds other rows now: the entry row is current. Fields that
+    // showed a QSO are made ready for a new one, since that QSO may be
+    // another row now, or gone; a contact being typed stays. A sort loads
+    // its first row itself.
+    mCurrentRow = mTable->entryRow();
+    syncViewToCurrentRow();
+    if (!mDataRowBeforeReset || mSorting)
+        return;
+    mSession.setCommentCharsLeft(EntryRules::commentLength);
+    const int last = mTable->qsoCount();
+    mEntry->change([&](EntryFields &f) { f.prepareNewQso(last > 0 ? &mTable->row(last) : nullptr, nullptr); });
+    Edit12->setText(DivisionTable::noDivisionText());
 }
 
 void TFormPrincipal::clickRow(int row)
@@ -607,7 +619,9 @@ void TFormPrincipal::EditProgExit()
 
 QString TFormPrincipal::entryDate() const
 {
-    return Clock::dateText(mClock.localToday());
+    // Today as the entry clock writes it: the UTC date, whatever the local
+    // date is around midnight.
+    return Clock::dateText(mClock.utcNow().date());
 }
 
 void TFormPrincipal::EditFechaExit()
@@ -630,6 +644,10 @@ void TFormPrincipal::ComboBoxModoSelect(int index)
 
 void TFormPrincipal::runCommandCode()
 {
+    // A signal report may read like a code: codes are taken only while no
+    // contact is typed or shown, on the entry row with the QRZ field empty.
+    if (mCurrentRow != mTable->entryRow() || !mEntry->qrz().isEmpty())
+        return;
     const QString code = mEntry->fields().qsa;
     if (code == QLatin1String("41")) {
         // The connect dialog arrives with the server link.
@@ -638,7 +656,8 @@ void TFormPrincipal::runCommandCode()
         formActivador()->exec();
     if (code == QLatin1String("56"))
         enterRenameMode();
-    if (code == QLatin1String("64"))
+    if (code == QLatin1String("64")
+        && mDialogs.ask(this, CommonTexts::title, CommonTexts::replaceLogQuestion))
         emptyLog();
 }
 
@@ -652,10 +671,10 @@ void TFormPrincipal::enterRenameMode()
 
 void TFormPrincipal::emptyLog()
 {
-    // Counters and flags stay as they are until the next add.
-    mTable->clear();
-    mCurrentRow = mTable->entryRow();
-    syncViewToCurrentRow();
+    // The counters follow the emptied table; the flags stay.
+    clearLogTable();
+    mSession.setQsoCount(0);
+    recountDivisions();
     mEntry->change([](EntryFields &f) { f.resetAfterEmptyLog(); });
     mEntry->focusQrz();
 }
@@ -707,9 +726,15 @@ void TFormPrincipal::renameEveryRow(const QString &logName)
         row[LogTable::ColLogName] = logName;
         return true;
     });
+    leaveRenameMode();
+    mEntry->clearQslBoxes();
+}
+
+void TFormPrincipal::leaveRenameMode()
+{
     mRenameMode = false;
     EditActivacion->setStyleSheet(QString());
-    mEntry->clearQslBoxes();
+    EditActivacion->setReadOnly(true);
 }
 
 void TFormPrincipal::storeFields(const EntryFields &fields)
@@ -753,9 +778,11 @@ void TFormPrincipal::followLatestQso()
 
 void TFormPrincipal::clearLogTable()
 {
+    // A new name was meant for the log that is going.
+    leaveRenameMode();
     mTable->clear();
-    mCurrentRow = mTable->entryRow();
-    syncViewToCurrentRow();
+    // The next PRG of the emptied log must not follow the QSOs it had.
+    mPrgIndex.rebuild(*mTable);
     mEntry->setPrg(EntryRules::firstPrg);
 }
 
@@ -763,12 +790,7 @@ void TFormPrincipal::computeNextPrg()
 {
     mPrgIndex.rebuild(*mTable);
     mPrgIndex.sort();
-    if (mPrgIndex.empty()) {
-        mEntry->setPrg(EntryRules::firstPrg);
-        return;
-    }
-    if (const auto next = mPrgIndex.nextPrg())
-        mEntry->setPrg(*next);
+    mEntry->setPrg(mPrgIndex.nextPrg());
 }
 
 void TFormPrincipal::recountDivisions()
@@ -787,7 +809,10 @@ void TFormPrincipal::selectRow()
     if (entry) {
         mEntry->focusQrz();
         goToEntryRow();
-        mEntry->change([this](EntryFields &f) { f.prepareNewQso(mTable->row(mTable->qsoCount()), mPrgIndex.latest()); });
+        const int last = mTable->qsoCount();
+        mEntry->change([&](EntryFields &f) {
+            f.prepareNewQso(last > 0 ? &mTable->row(last) : nullptr, mPrgIndex.latest());
+        });
     } else {
         mEntry->loadRow(mTable->row(y));
     }
@@ -805,7 +830,7 @@ void TFormPrincipal::goToFirstRow()
 {
     setCurrentRow(1);
     mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, 1)));
-    mEntry->loadRow(mTable->row(mCurrentRow), EntryFields::EmptyQsl::Ticked);
+    mEntry->loadRow(mTable->row(mCurrentRow));
 }
 
 void TFormPrincipal::goToEntryRow()
@@ -813,24 +838,25 @@ void TFormPrincipal::goToEntryRow()
     mEntry->focusQrz();
     mSession.setCommentCharsLeft(EntryRules::commentLength);
     mEntry->clearQslBoxes();
+    // The clock takes over the date and time again, also where they were typed.
+    mEntry->releaseDateAndTime();
     Timer1->start();
     setCurrentRow(mTable->entryRow());
     mPrgIndex.sort();
-    if (const auto next = mPrgIndex.nextPrg())
-        mEntry->setPrg(*next);
+    mEntry->setPrg(mPrgIndex.nextPrg());
 }
 
 void TFormPrincipal::sortLogTable(int column)
 {
     if (mTable->qsoCount() == 0)
         return;
-    const bool wasFirst = mCurrentRow == 1;
+    mSorting = true;
     mTable->sortByColumn(column);
-    if (wasFirst) {
-        syncViewToCurrentRow();
-        return;
-    }
-    setCurrentRow(1);
+    mSorting = false;
+    // Row 1 is current and loaded, also when it was current before: the QSO
+    // the fields showed may be another row now.
+    clickRow(1);
+    Tabla->scrollTo(mTable->index(0, 0));
 }
 
 // ---------------------------------------------------------------- search
@@ -842,7 +868,10 @@ void TFormPrincipal::searchFrom(int first, int last, int step)
     const int row = mTable->findPrefix(LogTable::ColQrz, mEntry->qrz(), first, last, step);
     if (row == 0)
         return;
-    setCurrentRow(row);
+    // The hit is loaded also when it is the current row: the QRZ field holds
+    // the search text, not the row's call sign.
+    clickRow(row);
+    Tabla->scrollTo(mTable->index(row - 1, 0));
     mSession.setSearchRow(row);
     mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, row)));
 }

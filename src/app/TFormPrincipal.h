@@ -61,11 +61,12 @@ public:
     void computeNextPrg() override;
     void selectRow();
     void goToFirstRow();
-    void goToEntryRow() override;
+    void goToEntryRow();
     void sortLogTable(int column) override;
     void recountDivisions() override;
-    // Only while a log is shown.
-    void leaveCurrentLog() override;
+    // Only while a log is shown; false when a log with QSOs could not be
+    // saved.
+    bool leaveCurrentLog() override;
 
     // The current row of the log table (log numbering: 1 = first QSO).
     int currentRow() const { return mCurrentRow; }
@@ -81,6 +82,7 @@ public:
     AppSettings &settings() const { return mSettings; }
     bool renameMode() const { return mRenameMode; }
     void enterRenameMode();
+    void leaveRenameMode();
 
     // The states of the commands as the session and the table stand.
     CommandStates::States commandStates() const;
@@ -96,7 +98,6 @@ public:
     // ---- LogWindow
     QWidget *widget() override { return this; }
     void selectEntryRow() override;
-    void tableReplaced() override { syncViewToCurrentRow(); }
     void startEntryClock() override;
     void startQslFill() override;
     void stopQslFill() override;
@@ -218,8 +219,11 @@ private:
     void applyCommandStates();
     bool isEnabled(CommandStates::Command command) const;
 
-    // Saves the shown log to its file, or asks for one.
-    void saveLog();
+    // Saves the shown log to its file, or asks for one; false when the
+    // file dialog was cancelled or the write failed.
+    bool saveLog();
+    // The table was replaced, emptied or sorted as a whole.
+    void tableReset();
     // While connected with unsent changes: asks whether to upload the log
     // first; true when the user said yes.
     bool askUploadUnsent();
@@ -259,6 +263,8 @@ private:
     bool mSyncingView = false;
     int mPendingClickRow = -1;
     bool mRenameMode = false;
+    bool mDataRowBeforeReset = false;
+    bool mSorting = false;
     bool mFirstShow = true;
     std::unique_ptr<LogFileCommands> mLogFiles;
     std::unique_ptr<DocumentCommands> mDocuments;

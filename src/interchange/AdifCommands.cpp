@@ -95,7 +95,8 @@ void AdifCommands::importAdif()
     if (mSession.logLoaded()
         && !mDialogs.ask(mWindow.widget(), CommonTexts::title, CommonTexts::replaceLogQuestion))
         return;
-    mWindow.leaveCurrentLog();
+    if (!mWindow.leaveCurrentLog())
+        return;
 
     const QString path = mDialogs.openFileName(mWindow.widget(), QStringLiteral("Importar ADIF"), kFilter, kSuffix);
     if (path.isEmpty())
@@ -228,12 +229,13 @@ void AdifCommands::mergeAdif()
 bool AdifCommands::loadRows(std::vector<LogTable::Row> rows, const AdifContent &content)
 {
     mTable.replaceAll(mTable.row(0), std::move(rows));
-    mWindow.tableReplaced();
     if (content.ok())
         return true;
     // A damaged file ends the import where the damage is; what was read
-    // before it stays in the table.
+    // before it stays in the table, counted, with the entry row ready for
+    // the next QSO.
     mDialogs.inform(mWindow.widget(), CommonTexts::title, content.error, Dialogs::Icon::Error);
+    finishLoad(false);
     return false;
 }
 
@@ -246,7 +248,7 @@ void AdifCommands::finishLoad(bool enableLogCommands)
         mSession.setLogActive(true);
     // Makes the entry row current: the log name and operator fields take the
     // last QSO's, and the PRG field the next progressive number.
-    mWindow.goToEntryRow();
+    mWindow.selectEntryRow();
 }
 
 void AdifCommands::reportNoEntries()

@@ -1,6 +1,7 @@
 #include "AdifImport.h"
 
 #include "AdifValues.h"
+#include "model/EntryRules.h"
 
 namespace AdifImport {
 
@@ -78,11 +79,7 @@ bool fillQslPass(LogTable &table)
 
 QString emptyForeignSignalReport(int modeIndex)
 {
-    if (modeIndex == 4)
-        return QStringLiteral("+0");
-    if (modeIndex == 5)
-        return QStringLiteral("599");
-    return QStringLiteral("59");
+    return EntryRules::qsaDefaultForModeIndex(modeIndex);
 }
 
 } // namespace AdifImport

@@ -47,8 +47,8 @@ bool fillEmptyQsl(LogTable::Row &row);
 bool fillQslPass(LogTable &table);
 
 // The signal report left in the entry field when a foreign file turned out
-// to hold no QSO: "+0" for ROS (index 4 of the mode list), "599" for PSK31
-// (index 5), "59" for every other mode, a typed one (-1) too.
+// to hold no QSO: the one choosing the mode gives (index in the mode list,
+// -1 for a typed mode).
 QString emptyForeignSignalReport(int modeIndex);
 
 } // namespace AdifImport

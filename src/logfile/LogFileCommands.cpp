@@ -40,7 +40,8 @@ void LogFileCommands::newLog()
     }
     if (mSession.logLoaded() && !mDialogs.ask(mWindow.widget(), CommonTexts::title, CommonTexts::replaceLogQuestion))
         return;
-    mWindow.leaveCurrentLog();
+    if (!mWindow.leaveCurrentLog())
+        return;
     mFormNuevo->exec();
 }
 
@@ -68,46 +69,49 @@ QString LogFileCommands::askFileName()
     return path;
 }
 
-void LogFileCommands::saveAs()
+bool LogFileCommands::saveAs()
 {
     const QString path = askFileName();
     if (path.isEmpty())
-        return;
+        return false;
     if (QFileInfo::exists(path)
         && !mDialogs.ask(mWindow.widget(), CommonTexts::replaceFileTitle, CommonTexts::replaceFileQuestion))
-        return;
+        return false;
     // The old file is replaced only once the new one is complete.
     if (!writeLog(path))
-        return;
+        return false;
     mSession.setCurrentFileName(path);
     mSession.setHasFile(true);
+    return true;
 }
 
-void LogFileCommands::saveIfNoFile()
+bool LogFileCommands::saveIfNoFile()
 {
-    if (!mSession.hasFile())
-        saveAs();
+    return mSession.hasFile() || saveAs();
 }
 
-void LogFileCommands::save()
+bool LogFileCommands::save()
 {
     if (!mSession.currentFileName().isEmpty()) {
         // A file that can no longer be written is given up, so that the next
         // save asks where to keep the log instead of failing again.
-        if (!writeLog(mSession.currentFileName()))
-            mSession.setHasFile(false);
-        return;
+        if (writeLog(mSession.currentFileName()))
+            return true;
+        mSession.setHasFile(false);
+        return false;
     }
     const QString path = askFileName();
     if (path.isEmpty() || !writeLog(path))
-        return;
+        return false;
     mSession.setCurrentFileName(path);
     mSession.setHasFile(true);
+    return true;
 }
 
 void LogFileCommands::open()
 {
-    mWindow.leaveCurrentLog();
+    if (!mWindow.leaveCurrentLog())
+        return;
     const bool go = !mSession.logLoaded()
                     || mDialogs.ask(mWindow.widget(), CommonTexts::title, CommonTexts::replaceLogQuestion);
     if (go) {
@@ -141,8 +145,10 @@ bool LogFileCommands::readLogFile(const QString &path, OpenMode mode)
         } else {
             reportUnreadable();
         }
-        // The next save asks for a name instead of writing into this file.
+        // The next save asks for a name instead of writing into this file,
+        // and the next QSO follows the ones that were read.
         mSession.setHasFile(false);
+        mWindow.computeNextPrg();
         return false;
     };
 
@@ -151,13 +157,11 @@ bool LogFileCommands::readLogFile(const QString &path, OpenMode mode)
     mSession.setCurrentFileName(path);
 
     KuxReadResult result = KuxFile::load(path);
-    const bool readName = !mSession.isLogShown();
-    const bool whole = result.ok || (!readName && result.completeExceptLogName());
+    const bool whole = result.ok;
     const std::optional<QString> creator = result.creator;
     const std::optional<QString> divisions = result.divisions;
     const std::optional<QString> logName = result.logName;
     KuxFile::toTable(std::move(result)).applyTo(mTable);
-    mWindow.tableReplaced();
     mSession.setQsoCount(mTable.qsoCount());
     if (creator)
         mSession.setCreatorCallSign(*creator);
@@ -165,22 +169,18 @@ bool LogFileCommands::readLogFile(const QString &path, OpenMode mode)
         mSession.setDivisionCount(*divisions);
     if (!whole)
         return fail();
+    // Every log brings its own name: a log without QSOs has no row to take
+    // the name and creator of the entry fields from.
     EntryForm &entry = mWindow.entryForm();
-    if (readName) {
-        mSession.setLogName(*logName);
-        entry.setLogName(*logName);
-        entry.setOperatorCall(*creator);
-    }
+    mSession.setLogName(*logName);
+    entry.setLogName(*logName);
+    entry.setOperatorCall(*creator);
 
-    // The next PRG follows the last QSO in file order.
+    // The next PRG follows the greatest number, so that a file this program
+    // wrote always opens, whatever its last PRG cell holds.
     PrgIndex &index = mWindow.prgIndex();
     index.rebuild(mTable);
-    if (!index.empty()) {
-        const auto next = EntryRules::nextPrg(index.back().prg);
-        if (!next)
-            return fail();
-        entry.setPrg(*next);
-    }
+    entry.setPrg(index.nextPrg());
 
     mWindow.sortLogTable(LogTable::ColPrg);
     mWindow.selectEntryRow();
@@ -204,10 +204,15 @@ void LogFileCommands::merge()
                Dialogs::Icon::Information, Dialogs::Buttons::YesNo)
                != Dialogs::Answer::Yes)
         return;
+    // The first file replaces the table: the log shown is saved first, as
+    // before "Abrir...", and stays when it cannot be.
+    const bool first = !mSession.mergeStarted();
+    if (first && !mWindow.leaveCurrentLog())
+        return;
     const QString path = mDialogs.openFileName(mWindow.widget(), QStringLiteral("Unir"), kFilter, kSuffix);
     if (path.isEmpty())
         return;
-    mergeFile(path, !mSession.mergeStarted());
+    mergeFile(path, first);
 }
 
 void LogFileCommands::mergeFile(const QString &path, bool first)
@@ -231,15 +236,18 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
         std::move(contents.qsos.begin(), contents.qsos.end(), std::back_inserter(rows));
         mTable.replaceAll(mTable.row(0), std::move(rows));
     }
-    mWindow.tableReplaced();
     mSession.setQsoCount(mTable.qsoCount());
     if (!ok) {
         reportUnreadable();
+        // As after a failed open: the saves no longer go into that file.
+        mSession.setHasFile(false);
+        mWindow.computeNextPrg();
         return;
     }
     mWindow.computeNextPrg();
-    mWindow.selectEntryRow();
     mWindow.sortLogTable(LogTable::ColOperator);
+    // The fields wait for a new QSO, not on the first row of the sort.
+    mWindow.selectEntryRow();
     // The joined log belongs to no file yet; the first file asks at once
     // for the call sign under which the joined log is saved.
     mSession.setHasFile(false);

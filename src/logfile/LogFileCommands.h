@@ -18,9 +18,11 @@ public:
     LogFileCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window);
 
     void newLog();
-    void save();
-    void saveAs();
-    void saveIfNoFile();
+    // Each save says whether the log is now in a file: false when the file
+    // dialog was cancelled or the write failed.
+    bool save();
+    bool saveAs();
+    bool saveIfNoFile();
     void open();
     void merge();
     // The log named on the command line; on failure the main window closes.

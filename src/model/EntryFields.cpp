@@ -9,13 +9,9 @@ const QString kNo = QStringLiteral("NO");
 
 } // namespace
 
-EntryFields EntryFields::fromRow(const LogTable::Row &r, EmptyQsl emptyQsl)
+EntryFields EntryFields::fromRow(const LogTable::Row &r)
 {
-    auto ticked = [emptyQsl](const QString &cell) {
-        if (cell == kNo)
-            return false;
-        return emptyQsl == EmptyQsl::Ticked || !cell.isEmpty();
-    };
+    auto ticked = [](const QString &cell) { return !cell.isEmpty() && cell != kNo; };
     EntryFields f;
     f.logName = r[LogTable::ColLogName];
     f.operatorCall = r[LogTable::ColOperator];
@@ -121,10 +117,12 @@ void EntryFields::clearAfterStore(const LogTable::Row &stored)
     qslSent = false;
 }
 
-void EntryFields::prepareNewQso(const LogTable::Row &lastQso, const PrgIndex::Entry *latest)
+void EntryFields::prepareNewQso(const LogTable::Row *lastQso, const PrgIndex::Entry *latest)
 {
-    logName = lastQso[LogTable::ColLogName];
-    operatorCall = lastQso[LogTable::ColOperator];
+    if (lastQso) {
+        logName = (*lastQso)[LogTable::ColLogName];
+        operatorCall = (*lastQso)[LogTable::ColOperator];
+    }
     qrz.clear();
     qra.clear();
     if (latest) {

@@ -27,10 +27,10 @@ struct EntryFields
 
     bool operator==(const EntryFields &) const = default;
 
-    // How an empty QSL cell loads: selecting a row leaves its box unticked;
-    // the first-row button ticks it, and only "NO" unticks a box there.
-    enum class EmptyQsl { Unticked, Ticked };
-    static EntryFields fromRow(const LogTable::Row &row, EmptyQsl emptyQsl = EmptyQsl::Unticked);
+    // A row as the fields show it. A QSL box is ticked unless its cell is
+    // "NO" or empty: an empty cell (from an import) means "NO", so that
+    // storing the row unchanged never turns it into a received QSL.
+    static EntryFields fromRow(const LogTable::Row &row);
 
     // The row a store writes in place of previous: every field as it
     // stands, the PRG brought to three digits (an empty PRG field keeps the
@@ -52,11 +52,11 @@ struct EntryFields
     // After a store: the log name and operator of the stored row, no QRA,
     // signal report or comment, both QSL boxes clear; the rest stays.
     void clearAfterStore(const LogTable::Row &stored);
-    // The entry row became current: the identity of the last QSO row, the
-    // QRG and mode of the latest QSO (when there is one), the signal report
-    // of that mode, and no contact. The PRG, date and time are left to the
-    // caller.
-    void prepareNewQso(const LogTable::Row &lastQso, const PrgIndex::Entry *latest);
+    // The entry row became current: the identity of the last QSO row (a log
+    // without QSOs keeps the identity it has), the QRG and mode of the
+    // latest QSO (when there is one), the signal report of that mode, and no
+    // contact. The PRG, date and time are left to the caller.
+    void prepareNewQso(const LogTable::Row *lastQso, const PrgIndex::Entry *latest);
     // A new log: its name and operator, the first PRG, the default QRG,
     // mode and signal report, no contact. Date and time stay.
     void resetForNewLog(const QString &name, const QString &call);

@@ -78,9 +78,9 @@ void EntryForm::change(const std::function<void(EntryFields &)> &edit)
     show(f);
 }
 
-void EntryForm::loadRow(const LogTable::Row &row, EntryFields::EmptyQsl emptyQsl)
+void EntryForm::loadRow(const LogTable::Row &row)
 {
-    show(EntryFields::fromRow(row, emptyQsl));
+    show(EntryFields::fromRow(row));
 }
 
 void EntryForm::clearContact()
@@ -149,6 +149,20 @@ void EntryForm::setDateAndTime(const QString &date, const QString &time)
 {
     write(mW.date, date);
     write(mW.time, time);
+}
+
+void EntryForm::showClock(const QString &date, const QString &time)
+{
+    for (auto [edit, text] : {std::pair{mW.date, date}, std::pair{mW.time, time}}) {
+        if (!edit->hasFocus() && !edit->isModified())
+            write(edit, text);
+    }
+}
+
+void EntryForm::releaseDateAndTime()
+{
+    mW.date->setModified(false);
+    mW.time->setModified(false);
 }
 
 void EntryForm::clearQslBoxes()

@@ -39,7 +39,7 @@ public:
     void change(const std::function<void(EntryFields &)> &edit);
 
     // ---- The named preparations (see EntryFields)
-    void loadRow(const LogTable::Row &row, EntryFields::EmptyQsl emptyQsl = EntryFields::EmptyQsl::Unticked);
+    void loadRow(const LogTable::Row &row);
     void clearContact();
     void resetForNewLog(const QString &name, const QString &call);
     // Also shows the date and time hints again.
@@ -56,6 +56,11 @@ public:
     QString modeText() const;
     void setQsa(const QString &qsa);
     void setDateAndTime(const QString &date, const QString &time);
+    // What the entry clock writes: a field the user is in, or has typed
+    // into, keeps its text, so that a contact can be dated by hand.
+    void showClock(const QString &date, const QString &time);
+    // The clock may write both fields again.
+    void releaseDateAndTime();
     void clearQslBoxes();
 
     void focusQrz();

@@ -225,11 +225,7 @@ bool prefixMatch(QStringView cell, QStringView text)
 
 QString qsaDefaultForModeText(const QString &mode)
 {
-    if (mode == QLatin1String("ROS"))
-        return QStringLiteral("+0");
-    if (mode == QLatin1String("PSK"))
-        return QStringLiteral("599");
-    return QStringLiteral("59");
+    return qsaDefaultForModeIndex(modeIndex(mode));
 }
 
 QString qsaDefaultForModeIndex(int index)

@@ -65,20 +65,17 @@ QString padPrg(const QString &prg);
 // when prg is not a number.
 std::optional<QString> nextPrg(const QString &prg);
 
-// The PRG after a log whose PRGs, in text order, end with lastPrg: nothing
-// when lastPrg is not a number. Past 999 the text order puts "1000" before
-// "999", so the greatest number among allPrgs is the one followed.
+// The PRG that follows a log: after its greatest number, whatever order
+// the QSOs are in and whatever other texts the PRG cells hold (an empty PRG,
+// letters from an import). "001" for a log without a numbered QSO.
 template<typename Range, typename PrgOf>
-std::optional<QString> nextPrgInLog(const QString &lastPrg, const Range &allPrgs, PrgOf prgOf)
+QString nextPrgInLog(const Range &allPrgs, PrgOf prgOf)
 {
-    if (!nextPrg(lastPrg))
-        return std::nullopt;
-    const QString *greatest = &lastPrg;
-    qint64 greatestValue = lastPrg.toLongLong();
+    const QString *greatest = nullptr;
+    qint64 greatestValue = -1;
     for (const auto &entry : allPrgs) {
         const QString &prg = prgOf(entry);
-        // Up to three digits the text order already put the greatest last.
-        if (prg.size() <= 3 || prg.size() > 9)
+        if (prg.isEmpty() || prg.size() > 9)
             continue;
         qint64 value = 0;
         bool number = true;
@@ -94,7 +91,7 @@ std::optional<QString> nextPrgInLog(const QString &lastPrg, const Range &allPrgs
             greatest = &prg;
         }
     }
-    return nextPrg(*greatest);
+    return greatest ? *nextPrg(*greatest) : firstPrg;
 }
 
 // cell begins with text, letter case ignored.
@@ -103,9 +100,10 @@ bool prefixMatch(QStringView cell, QStringView text);
 // The comment counter: characters still free in a comment of this length.
 int commentCharsLeft(const QString &comment);
 
-// Signal report offered after a QSO is stored, from the mode text.
-QString qsaDefaultForModeText(const QString &mode);
-// Signal report when a mode is chosen in the list (-1: a typed mode).
+// The signal report of a mode: "+0" for ROS, "599" for the digital modes
+// from PSK31 on, "59" for SSB, FM, AM, CW and a mode typed by hand. By the
+// mode's place in the list (-1: typed), or by its text.
 QString qsaDefaultForModeIndex(int index);
+QString qsaDefaultForModeText(const QString &mode);
 
 } // namespace EntryRules

@@ -8,7 +8,9 @@ class QWidget;
 // operations on the log table's current row and on the entry fields, and
 // nothing of its widgets. The commands read and set the program state in
 // LogSession and the log in LogTable; this is only for what moves the
-// window itself.
+// window itself. A command that replaces, empties or sorts the whole table
+// needs no call for the fields: the window then makes the entry row
+// current itself, so the fields never show a QSO that is no longer there.
 class LogWindow
 {
 public:
@@ -23,16 +25,16 @@ public:
     virtual void clearLogTable() = 0;
     // prgIndex rebuilt and sorted, the next PRG in its field.
     virtual void computeNextPrg() = 0;
-    // The "Ir a la última fila" button.
-    virtual void goToEntryRow() = 0;
-    // Makes the entry row current (the row selection runs when it changes).
+    // Makes the entry row current and readies the fields for a new QSO of
+    // the log shown, as a click on the entry row does (also when it was
+    // current).
     virtual void selectEntryRow() = 0;
     virtual void sortLogTable(int column) = 0;
     virtual void recountDivisions() = 0;
-    // Offers the upload and saves the shown log before it is replaced.
-    virtual void leaveCurrentLog() = 0;
-    // The table was replaced as a whole: the view follows the current row.
-    virtual void tableReplaced() = 0;
+    // Offers the upload and saves the shown log before it is replaced. False
+    // when the log could not be saved (the file dialog was cancelled, the
+    // write failed): the log must then not be replaced.
+    virtual bool leaveCurrentLog() = 0;
 
     // The entry clock (Timer1) and the QSL fill after an import (Timer5).
     virtual void startEntryClock() = 0;

@@ -38,10 +38,7 @@ void PrgIndex::sort()
     mEntries = std::move(sorted);
 }
 
-std::optional<QString> PrgIndex::nextPrg() const
+QString PrgIndex::nextPrg() const
 {
-    if (mEntries.empty())
-        return std::nullopt;
-    return EntryRules::nextPrgInLog(mEntries.back().prg, mEntries,
-                                    [](const Entry &e) -> const QString & { return e.prg; });
+    return EntryRules::nextPrgInLog(mEntries, [](const Entry &e) -> const QString & { return e.prg; });
 }

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 // prgIndex: the values of every QSO that the next QSO follows, kept apart
@@ -30,11 +29,9 @@ public:
     // The last entry, or nothing for a log without QSOs.
     const Entry *latest() const { return mEntries.empty() ? nullptr : &mEntries.back(); }
 
-    // The PRG after the last entry: its number plus one, or, past 999 where
-    // the text order no longer follows the numbers, after the greatest
-    // number. Nothing when the last entry's PRG is not a number or there is
-    // no entry.
-    std::optional<QString> nextPrg() const;
+    // The PRG after the greatest number among the entries; "001" when none
+    // is a number.
+    QString nextPrg() const;
 
 private:
     std::vector<Entry> mEntries;

@@ -429,11 +429,13 @@ void TestMainWindow::commandCodes()
 
     w->ComboBoxModo->setCurrentIndex(4); // ROS
     w->EditSeñal->setText(QStringLiteral("64"));
-    QTest::keyClick(w->EditQrz, Qt::Key_Home);
+    QTest::keyClick(w->EditQrz, Qt::Key_Home); // asks first; the scripted answer is yes
+    QCOMPARE(f.dialogs.messageTexts(),
+             QStringList{QStringLiteral("Todos los datos contenidos en la tabla se borrarán. ¿Deseas continuar?")});
     QCOMPARE(w->logTable()->totalRows(), 2);
     QCOMPARE(w->EditProg->text(), QStringLiteral("001"));
     QCOMPARE(w->EditSeñal->text(), QStringLiteral("+0"));
-    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("2")); // until the next add
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("0"));
 
     // Home in the comment field runs nothing.
     w->EditSeñal->setText(QStringLiteral("64"));
@@ -698,7 +700,7 @@ void TestMainWindow::selectionLoadsRows()
     w->goToEntryRow();
     QCOMPARE(w->Edit12->text(), QStringLiteral("Quirvo+Dex"));
     w->goToFirstRow();
-    QVERIFY(w->CheckBoxRcv->isChecked()); // empty cell through the first-row button
+    QVERIFY(!w->CheckBoxRcv->isChecked()); // the first-row button reads an empty cell as a click does
 
     // An emptied log name comes back with the next selection.
     w->session().setLogName(QString());

@@ -368,12 +368,12 @@ void TestAdifCommands::importAsksBeforeReplacing_data()
     QTest::addColumn<QStringList>("expectedKinds");
 
     // A shown log without a file is saved (its save dialog) before the
-    // open dialog; every dialog here is cancelled.
+    // open dialog; every dialog here is cancelled, and a cancelled save
+    // keeps the log shown: the import goes no further.
     QTest::newRow("nothing loaded or shown") << false << false << Answer::Yes << QStringList{u"open"_s};
     QTest::newRow("loaded log, declined") << true << true << Answer::No << QStringList{u"message"_s};
-    QTest::newRow("loaded log, agreed")
-        << true << true << Answer::Yes << QStringList{u"message"_s, u"save"_s, u"open"_s};
-    QTest::newRow("shown log never loaded") << false << true << Answer::Yes << QStringList{u"save"_s, u"open"_s};
+    QTest::newRow("loaded log, agreed") << true << true << Answer::Yes << QStringList{u"message"_s, u"save"_s};
+    QTest::newRow("shown log never loaded") << false << true << Answer::Yes << QStringList{u"save"_s};
 }
 
 void TestAdifCommands::importAsksBeforeReplacing()
@@ -541,6 +541,11 @@ void TestAdifCommands::damagedFileStopsTheImport()
     QCOMPARE(f.cell(C::ColQrz, 1), u"14AT12"_s);
     QCOMPARE(w->LabelActivador1n->text(), u"30KUX001"_s);
     QVERIFY(!w->ButtonAgregar->isEnabled());
+    // The counters tell the rows that stay, and the fields wait on the
+    // entry row for the QSO after them.
+    QCOMPARE(w->LabelQsosn->text(), u"1"_s);
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QCOMPARE(w->EditProg->text(), u"002"_s);
 }
 
 void TestAdifCommands::largeLogLoadsInOneReset()
@@ -704,15 +709,15 @@ void TestAdifCommands::emptyResets_data()
         << u"own_empty.adi"_s << false << u"ROS"_s << u"59"_s << u"SSB"_s << true;
     QTest::newRow("foreign refused, ROS") << u"foreign_logger.adi"_s << false << u"ROS"_s << u"+0"_s << u"ROS"_s
                                           << false;
-    QTest::newRow("foreign refused, typed PSK") << u"foreign_logger.adi"_s << false << u"PSK"_s << u"599"_s
+    QTest::newRow("foreign refused, typed PSK") << u"foreign_logger.adi"_s << false << u"PSK"_s << u"59"_s
                                                 << u"PSK"_s << false;
-    QTest::newRow("foreign refused, PSK31") << u"foreign_logger.adi"_s << false << u"PSK31"_s << u"59"_s
+    QTest::newRow("foreign refused, PSK31") << u"foreign_logger.adi"_s << false << u"PSK31"_s << u"599"_s
                                             << u"PSK31"_s << false;
     QTest::newRow("foreign without QSOs, ROS") << u"foreign_empty.adi"_s << true << u"ROS"_s << u"+0"_s << u"SSB"_s
                                                << true;
     QTest::newRow("foreign without QSOs, PSK31") << u"foreign_empty.adi"_s << true << u"PSK31"_s << u"599"_s
                                                  << u"SSB"_s << true;
-    QTest::newRow("foreign without QSOs, PSK63") << u"foreign_empty.adi"_s << true << u"PSK63"_s << u"59"_s
+    QTest::newRow("foreign without QSOs, PSK63") << u"foreign_empty.adi"_s << true << u"PSK63"_s << u"599"_s
                                                  << u"SSB"_s << true;
 }
 

@@ -73,7 +73,7 @@ private slots:
     void nuevoWithAndWithoutShownLog();
     void closePaths();
     void startUpWithFileArgument();
-    void openingSecondLogKeepsNameLabelUntilSelection();
+    void secondLogBringsItsOwnName();
     void mergeTwoFiles();
 };
 
@@ -381,6 +381,7 @@ void TestLogFileCommands::nuevoWithAndWithoutShownLog()
     f.enterQso(QStringLiteral("14AT2"));
     f.dialogs.reset();
     f.dialogs.answers << Dialogs::Answer::Yes;
+    f.dialogs.fileNames << f.path(QStringLiteral("antes.kux"));
     bool sortedWhenShown = false;
     whenShown(f.w->formNuevo(), [&] {
         sortedWhenShown = f.cell(LogTable::ColPrg, 1) == QLatin1String("002");
@@ -392,6 +393,7 @@ void TestLogFileCommands::nuevoWithAndWithoutShownLog()
              QStringLiteral("Todos los datos contenidos en la tabla se borrarán. ¿Deseas continuar?"));
     QCOMPARE(f.dialogs.shown[1].kind, QStringLiteral("save"));
     QVERIFY(sortedWhenShown);
+    QCOMPARE(KuxFile::load(f.path(QStringLiteral("antes.kux"))).cell(LogTable::ColPrg, 1), QStringLiteral("002"));
 
     // "No" to the question: nothing happens.
     f.dialogs.reset();
@@ -402,11 +404,11 @@ void TestLogFileCommands::nuevoWithAndWithoutShownLog()
 
 void TestLogFileCommands::closePaths()
 {
-    {   // Connected with unsent changes, "No": ends at once without saving or asking more.
+    {   // Connected with unsent changes, "No": no upload and no further
+        // question; the log is saved all the same.
         MainWindowFixture f;
         f.open();
         newLog(f, f.path(QStringLiteral("a.kux")), 1);
-        const QByteArray saved = readAll(f.path(QStringLiteral("a.kux")));
         f.w->logTable()->setCell(LogTable::ColQra, 1, QStringLiteral("SIN GUARDAR"));
         f.w->session().setConnected(QStringLiteral("SI"));
         f.dialogs.reset();
@@ -414,7 +416,8 @@ void TestLogFileCommands::closePaths()
         QVERIFY(f.w->close());
         QCOMPARE(f.dialogs.messageTexts(),
                  QStringList{"No has subido los cambios al servidor. ¿Deseas subirlos ahora?"});
-        QCOMPARE(readAll(f.path(QStringLiteral("a.kux"))), saved);
+        QCOMPARE(KuxFile::load(f.path(QStringLiteral("a.kux"))).cell(LogTable::ColQra, 1),
+                 QStringLiteral("SIN GUARDAR"));
     }
     {   // QSOs shown: the question; No keeps the window, Yes sorts by PRG and saves.
         MainWindowFixture f;
@@ -479,7 +482,7 @@ void TestLogFileCommands::startUpWithFileArgument()
     QCOMPARE(g.dialogs.messages()[0].icon, Dialogs::Icon::Warning);
 }
 
-void TestLogFileCommands::openingSecondLogKeepsNameLabelUntilSelection()
+void TestLogFileCommands::secondLogBringsItsOwnName()
 {
     MainWindowFixture f;
     f.open();
@@ -490,7 +493,8 @@ void TestLogFileCommands::openingSecondLogKeepsNameLabelUntilSelection()
     f.dialogs.fileNames << f.path(QStringLiteral("uno.kux"));
     f.w->logFiles()->open();
     QCOMPARE(f.cell(LogTable::ColLogName, 1), QStringLiteral("UNO"));
-    QCOMPARE(f.w->EditActivacion->text(), QStringLiteral("UNO")); // the entry row selection loaded it
+    QCOMPARE(f.w->EditActivacion->text(), QStringLiteral("UNO"));
+    QCOMPARE(f.w->LabelActn->text(), QStringLiteral("UNO"));
     QVERIFY(f.w->session().hasFile());
 }
 

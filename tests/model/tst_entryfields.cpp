@@ -106,22 +106,18 @@ void TestEntryFields::toRow()
 void TestEntryFields::fromRow_data()
 {
     QTest::addColumn<QString>("cells");
-    QTest::addColumn<bool>("firstRowButton");
     QTest::addColumn<QString>("loaded");
     const QString stored = QStringLiteral("ISLA|30KUX004|007|14AT12|ANA|15/12/2026|10:30|27455|ROS|+0");
-    QTest::newRow("SI and NO") << stored + "|SI|NO|HOLA" << false << stored + "|SI||HOLA";
-    QTest::newRow("empty QSL cells, selected") << stored + "||" << false << stored;
-    QTest::newRow("empty QSL cells, first-row button") << stored + "||" << true << stored + "|SI|SI";
-    QTest::newRow("any other text ticks") << stored + "|Y|N" << false << stored + "|SI|SI";
+    QTest::newRow("SI and NO") << stored + "|SI|NO|HOLA" << stored + "|SI||HOLA";
+    QTest::newRow("empty QSL cells mean NO") << stored + "||" << stored;
+    QTest::newRow("any other text ticks") << stored + "|Y|N" << stored + "|SI|SI";
 }
 
 void TestEntryFields::fromRow()
 {
     QFETCH(QString, cells);
-    QFETCH(bool, firstRowButton);
     QFETCH(QString, loaded);
-    const auto emptyQsl = firstRowButton ? EntryFields::EmptyQsl::Ticked : EntryFields::EmptyQsl::Unticked;
-    QCOMPARE(spelled(EntryFields::fromRow(row(cells), emptyQsl)), loaded);
+    QCOMPARE(spelled(EntryFields::fromRow(row(cells))), loaded);
 }
 
 void TestEntryFields::normalizeForStore_data()
@@ -169,8 +165,12 @@ void TestEntryFields::preparations_data()
         << kTyped << "newQso" << "ISLA|30KUX004|7|||15/12/2026|10:30|27300|FM|59";
     QTest::newRow("new QSO after a ROS QSO")
         << "X|Y||A|B|||27555|SSB" << "newQsoRos" << "ISLA|30KUX004||||||27555|ROS|+0";
+    // Without a QSO row the identity stays: the row above the entry row is
+    // the header.
     QTest::newRow("new QSO in a log without QSOs")
-        << kTyped << "newQsoEmpty" << "NOMBRE LOG|OPERADOR|7|||15/12/2026|10:30|27455|ROS|+0";
+        << kTyped << "newQsoEmpty" << "ISLA|30KUX004|7|||15/12/2026|10:30|27455|ROS|+0";
+    QTest::newRow("new QSO after a PSK31 QSO")
+        << kTyped << "newQsoPsk" << "ISLA|30KUX004|7|||15/12/2026|10:30|27555|PSK31|599";
     QTest::newRow("contact cleared before a load")
         << kTyped << "clearContact" << "ISLA|30KUX004|7|||15/12/2026|10:30|27455|ROS|+0";
     QTest::newRow("new log") << kTyped << "newLog" << "NORTE|30AB004|001|||15/12/2026|10:30|27555|SSB|59";
@@ -191,14 +191,17 @@ void TestEntryFields::preparations()
     const PrgIndex::Entry latest{QStringLiteral("009"), QStringLiteral("14/12/2026"), QStringLiteral("23:59"),
                                  QStringLiteral("27300"), QStringLiteral("FM")};
     const PrgIndex::Entry latestRos{QStringLiteral("001"), {}, {}, QStringLiteral("27555"), QStringLiteral("ROS")};
+    const PrgIndex::Entry latestPsk{QStringLiteral("001"), {}, {}, QStringLiteral("27555"), QStringLiteral("PSK31")};
     if (step == QLatin1String("store"))
         f.clearAfterStore(fields(kTyped).toRow(Row()));
     else if (step == QLatin1String("newQso"))
-        f.prepareNewQso(last, &latest);
+        f.prepareNewQso(&last, &latest);
     else if (step == QLatin1String("newQsoRos"))
-        f.prepareNewQso(last, &latestRos);
+        f.prepareNewQso(&last, &latestRos);
+    else if (step == QLatin1String("newQsoPsk"))
+        f.prepareNewQso(&last, &latestPsk);
     else if (step == QLatin1String("newQsoEmpty"))
-        f.prepareNewQso(LogTable::defaultCaptions(), nullptr);
+        f.prepareNewQso(nullptr, nullptr);
     else if (step == QLatin1String("clearContact"))
         f.clearContact();
     else if (step == QLatin1String("newLog"))

@@ -134,6 +134,47 @@ private slots:
         QCOMPARE(nextPrg(last).value_or(QString()), next);
     }
 
+    void prgOfALog_data()
+    {
+        QTest::addColumn<QStringList>("prgs"); // in table order
+        QTest::addColumn<QString>("next");
+        QTest::newRow("no QSO") << QStringList{} << "001";
+        QTest::newRow("in order") << QStringList{"001", "002", "003"} << "004";
+        QTest::newRow("out of order") << QStringList{"003", "001", "002"} << "004";
+        QTest::newRow("empty PRG last") << QStringList{"001", "002", ""} << "003";
+        QTest::newRow("letters last") << QStringList{"001", "A1"} << "002";
+        QTest::newRow("past 999") << QStringList{"999", "1000", "998"} << "1001";
+        QTest::newRow("no number") << QStringList{"", "X"} << "001";
+        QTest::newRow("too long to be a PRG") << QStringList{"005", "1234567890"} << "006";
+    }
+    void prgOfALog()
+    {
+        QFETCH(QStringList, prgs);
+        QFETCH(QString, next);
+        QCOMPARE(nextPrgInLog(prgs, [](const QString &p) -> const QString & { return p; }), next);
+    }
+
+    void signalReportOfMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("qsa");
+        QTest::newRow("SSB") << "SSB" << "59";
+        QTest::newRow("CW") << "CW" << "59";
+        QTest::newRow("ROS") << "ROS" << "+0";
+        QTest::newRow("PSK31") << "PSK31" << "599";
+        QTest::newRow("PSK63") << "PSK63" << "599";
+        QTest::newRow("CONTESTI") << "CONTESTI" << "599";
+        QTest::newRow("typed PSK") << "PSK" << "59";
+        QTest::newRow("typed, lower case") << "ros" << "59";
+    }
+    void signalReportOfMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, qsa);
+        QCOMPARE(qsaDefaultForModeText(mode), qsa);
+        QCOMPARE(qsaDefaultForModeIndex(modeIndex(mode)), qsa);
+    }
+
     void filters_data()
     {
         QTest::addColumn<int>("field");

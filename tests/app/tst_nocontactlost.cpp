@@ -1,0 +1,783 @@
+// No logged contact is overwritten, duplicated, relabelled or dropped by an
+// ordinary action. The rule behind most cases: the entry fields always show
+// what Enter will store. When a data row is current the fields show its
+// cells; when they hold a new contact the entry row is current.
+//
+// The window is driven as a user drives it: keys into the fields, clicks on
+// the table, menu shortcuts, and the dialogs answered from a script.
+
+#include "MainWindowFixture.h"
+#include "TestFiles.h"
+
+#include "app/Application.h"
+#include "logfile/KuxFile.h"
+#include "logfile/LogFileCommands.h"
+#include "logfile/TFormActivador.h"
+#include "logfile/TFormNuevo.h"
+#include "model/EntryFields.h"
+#include "model/EntryForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+using Answer = Dialogs::Answer;
+using C = LogTable::Column;
+
+namespace {
+
+// Runs f once dialog is on screen (a modal dialog blocks the caller).
+template<typename F>
+void whenShown(QWidget *dialog, F f)
+{
+    auto *poll = new QTimer(dialog);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, f] {
+        if (!dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        f();
+    });
+    poll->start();
+}
+
+QString qrzColumn(const TFormPrincipal *w)
+{
+    QStringList qrzs;
+    for (int row = 1; row <= w->logTable()->qsoCount(); ++row)
+        qrzs << w->logTable()->cell(C::ColQrz, row);
+    return qrzs.join(u',');
+}
+
+} // namespace
+
+class TestNoContactLost : public QObject
+{
+    Q_OBJECT
+
+    // A user at the window: the fixture, and what a user does with it.
+    struct User : MainWindowFixture {
+        TFormPrincipal *start(const QString &file = QString())
+        {
+            TFormPrincipal *window = open(file);
+            window->activateWindow();
+            waitUntil([window] { return window->isActiveWindow(); });
+            return window;
+        }
+
+        // "Nuevo" (Ctrl+N), the two fields typed and "Aceptar" clicked; the
+        // save dialog answered with file ("" cancels it).
+        void newLog(const QString &name, const QString &call, const QString &file)
+        {
+            TFormNuevo *d = w->formNuevo();
+            whenShown(d, [d, name, call] {
+                QTest::keyClicks(d->EditActivacionN, name);
+                QTest::keyClicks(d->EditActivadorN, call);
+                QTest::mouseClick(d->ButtonAceptarN, Qt::LeftButton);
+            });
+            dialogs.fileNames << file;
+            shortcut(Qt::Key_N);
+            focusMainWindow();
+        }
+
+        // The window active again after a dialog, the QRZ field focused as
+        // the program leaves it.
+        void focusMainWindow()
+        {
+            w->activateWindow();
+            waitUntil([this] { return w->isActiveWindow() && QApplication::focusWidget() == w->EditQrz; });
+        }
+
+        // A menu shortcut, pressed in the QRZ field. A dialog that closed
+        // hands the focus back to the main window first, as it does on a
+        // desktop.
+        void shortcut(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+        {
+            w->activateWindow();
+            waitUntil([this] { return w->isActiveWindow(); });
+            QTest::keyClick(w->EditQrz, Qt::Key(key), modifiers);
+        }
+
+        // A QRZ typed into the empty QRZ field, and Enter.
+        void add(const QString &qrz)
+        {
+            QTest::keyClicks(w->EditQrz, qrz);
+            QTest::keyClick(w->EditQrz, Qt::Key_Return);
+        }
+
+        void clickRow(int row)
+        {
+            const QRect rect = w->Tabla->visualRect(w->logTable()->index(row - 1, C::ColQrz));
+            QTest::mouseClick(w->Tabla->viewport(), Qt::LeftButton, {}, rect.center());
+        }
+
+        // A key in the log table.
+        void key(int key)
+        {
+            w->activateWindow();
+            waitUntil([this] { return w->isActiveWindow(); });
+            QTest::keyClick(w->Tabla, Qt::Key(key));
+        }
+
+        // The rule itself: on a data row the fields hold that row's cells,
+        // and the table shows the row Enter writes.
+        void checkFieldsShowCurrentRow(const char *step)
+        {
+            const int current = w->currentRow();
+            QVERIFY2(w->Tabla->currentIndex().row() == current - 1, step);
+            if (current == w->logTable()->entryRow())
+                return;
+            const EntryFields shown = w->entryForm().fields();
+            const EntryFields stored = EntryFields::fromRow(w->logTable()->row(current));
+            QVERIFY2(shown == stored,
+                     qPrintable(QStringLiteral("%1: row %2 holds %3, the fields show %4")
+                                    .arg(QString::fromLatin1(step)).arg(current)
+                                    .arg(w->logTable()->cell(C::ColQrz, current), shown.qrz)));
+        }
+    };
+
+private slots:
+    void sortWithRowOneCurrentReloadsIt();
+    void mergeEndsOnTheEntryRow();
+    void mergeSavesTheShownLogFirst_data();
+    void mergeSavesTheShownLogFirst();
+    void failedOpenLeavesTheEntryRowCurrent_data();
+    void failedOpenLeavesTheEntryRowCurrent();
+    void fileWithAnEmptyPrgOpensAgain();
+    void clickingTheEntryRowOfANewLogKeepsItsName();
+    void emptyLogOpenedSecondKeepsItsOwnName();
+    void cancelledSaveCancelsTheReplacement_data();
+    void cancelledSaveCancelsTheReplacement();
+    void emptyLogIsReplacedAfterACancelledSave();
+    void failedMergeStopsSavesIntoTheDamagedFile();
+    void commandCodesOnlyWithoutAContact_data();
+    void commandCodesOnlyWithoutAContact();
+    void emptyingTheLogAsksAndKeepsCountersTrue();
+    void entryClockAroundMidnight_data();
+    void entryClockAroundMidnight();
+    void keyboardUserSetsDateAndTime();
+    void signalReportAfterAddFollowsTheModeList();
+    void noUploadStillSavesAtClose();
+    void firstRowButtonReadsAnEmptyQslAsNo();
+    void renameModeEndsWithItsLog();
+    void searchHitOnTheCurrentRowLoadsIt();
+
+    void scriptedSessionKeepsFieldsAndRowTogether();
+};
+
+void TestNoContactLost::sortWithRowOneCurrentReloadsIt()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    u.add(QStringLiteral("30AA001"));
+    u.add(QStringLiteral("1BB001"));
+
+    u.clickRow(1);
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("30AA001"));
+    u.key(Qt::Key_F4); // sort by QRZ: 1BB001 is row 1 now
+    QCOMPARE(w->logTable()->cell(C::ColQrz, 1), QStringLiteral("1BB001"));
+    u.checkFieldsShowCurrentRow("sort by QRZ");
+    QTest::keyClicks(w->EditQra, QStringLiteral("ANA"));
+    QTest::keyClick(w->EditQra, Qt::Key_Return);
+
+    QCOMPARE(qrzColumn(w), QStringLiteral("1BB001,30AA001"));
+    QCOMPARE(u.cell(C::ColQra, 1), QStringLiteral("ANA"));
+    QVERIFY(u.cell(C::ColQra, 2).isEmpty());
+}
+
+void TestNoContactLost::mergeEndsOnTheEntryRow()
+{
+    User writer;
+    writer.start();
+    writer.newLog(QStringLiteral("A"), QStringLiteral("30BB1"), writer.path(QStringLiteral("a.kux")));
+    for (const char *qrz : {"14AT001", "14AT002", "14AT003"})
+        writer.add(QString::fromLatin1(qrz));
+
+    User u;
+    TFormPrincipal *w = u.start();
+    u.dialogs.answers << Answer::Yes;
+    u.dialogs.fileNames << writer.path(QStringLiteral("a.kux")) << QString();
+    TFormActivador *creator = w->formActivador();
+    whenShown(creator, [creator] { QTest::mouseClick(creator->Button1, Qt::LeftButton); });
+    u.shortcut(Qt::Key_O); // "Unir..."
+    QCOMPARE(w->logTable()->qsoCount(), 3);
+    u.checkFieldsShowCurrentRow("merge");
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+
+    u.add(QStringLiteral("19XY9"));
+    QCOMPARE(qrzColumn(w), QStringLiteral("14AT001,14AT002,14AT003,19XY009"));
+}
+
+void TestNoContactLost::mergeSavesTheShownLogFirst_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("saved") << true;
+    QTest::newRow("save cancelled") << false;
+}
+
+void TestNoContactLost::mergeSavesTheShownLogFirst()
+{
+    QFETCH(bool, saved);
+    User writer;
+    writer.start();
+    writer.newLog(QStringLiteral("A"), QStringLiteral("30BB1"), writer.path(QStringLiteral("a.kux")));
+    writer.add(QStringLiteral("14AT001"));
+
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), QString()); // no file
+    u.dialogs.fileNames << QString();
+    u.add(QStringLiteral("19XY1"));
+
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::Yes;
+    const QString kept = u.path(QStringLiteral("isla.kux"));
+    u.dialogs.fileNames << (saved ? kept : QString()) << writer.path(QStringLiteral("a.kux")) << QString();
+    TFormActivador *creator = w->formActivador();
+    whenShown(creator, [creator] { QTest::mouseClick(creator->Button1, Qt::LeftButton); });
+    u.shortcut(Qt::Key_O); // "Unir..."
+
+    if (saved) {
+        QCOMPARE(KuxFile::load(kept).cell(C::ColQrz, 1), QStringLiteral("19XY001"));
+        QCOMPARE(qrzColumn(w), QStringLiteral("14AT001"));
+    } else {
+        QCOMPARE(u.dialogs.shown.last().kind, QStringLiteral("save"));
+        QCOMPARE(qrzColumn(w), QStringLiteral("19XY001"));
+    }
+}
+
+void TestNoContactLost::failedOpenLeavesTheEntryRowCurrent_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("file named at start") << true;
+    QTest::newRow("Abrir...") << false;
+}
+
+void TestNoContactLost::failedOpenLeavesTheEntryRowCurrent()
+{
+    QFETCH(bool, atStart);
+    // A log of three QSOs whose last records were cut off: every cell is
+    // there, the labels that follow them are not.
+    LogTable table;
+    std::vector<LogTable::Row> rows(3);
+    for (int i = 0; i < 3; ++i) {
+        rows[size_t(i)][C::ColLogName] = QStringLiteral("ISLA");
+        rows[size_t(i)][C::ColPrg] = QStringLiteral("00%1").arg(i + 1);
+        rows[size_t(i)][C::ColQrz] = QStringLiteral("14AT00%1").arg(i + 1);
+    }
+    table.replaceAll(LogTable::defaultCaptions(), rows);
+    QByteArray bytes = KuxFile::encode(table, {QStringLiteral("30KUX004"), QStringLiteral("1"), QStringLiteral("ISLA")});
+    bytes.chop(10);
+
+    User u;
+    const QString path = u.path(QStringLiteral("roto.kux"));
+    QVERIFY(TestFiles::writeAll(path, bytes));
+    TFormPrincipal *w = nullptr;
+    if (atStart) {
+        // The message, then "No" to "¿Quieres cerrar Quirvo+Dex?".
+        u.dialogs.answers << Answer::Ok << Answer::No;
+        w = u.start(path);
+        MainWindowFixture::waitUntil([&] { return u.dialogs.messages().size() == 2; });
+        QVERIFY(w->isVisible());
+    } else {
+        w = u.start();
+        u.dialogs.fileNames << path;
+        u.shortcut(Qt::Key_A);
+        QCOMPARE(u.dialogs.messages().size(), 1);
+    }
+    QCOMPARE(w->logTable()->qsoCount(), 3);
+    u.checkFieldsShowCurrentRow("failed open");
+
+    u.add(QStringLiteral("19XY9"));
+    QCOMPARE(qrzColumn(w), QStringLiteral("14AT001,14AT002,14AT003,19XY009"));
+}
+
+void TestNoContactLost::fileWithAnEmptyPrgOpensAgain()
+{
+    User writer;
+    TFormPrincipal *w = writer.start();
+    writer.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), writer.path(QStringLiteral("isla.kux")));
+    writer.add(QStringLiteral("14AT001"));
+    writer.add(QStringLiteral("14AT002"));
+    w->EditProg->clear(); // stored with an empty PRG, last in the table
+    writer.add(QStringLiteral("14AT003"));
+    QVERIFY(writer.cell(C::ColPrg, 3).isEmpty());
+    writer.w.reset(); // killed: no sorted save at the close
+
+    User u;
+    TFormPrincipal *r = u.start(writer.path(QStringLiteral("isla.kux")));
+    MainWindowFixture::waitUntil([&] { return r->session().hasFile() || !u.dialogs.shown.isEmpty(); });
+    QVERIFY2(u.dialogs.shown.isEmpty(), qPrintable(u.dialogs.messageTexts().join(u'|')));
+    QCOMPARE(r->logTable()->qsoCount(), 3);
+    QCOMPARE(r->EditProg->text(), QStringLiteral("003"));
+}
+
+void TestNoContactLost::clickingTheEntryRowOfANewLogKeepsItsName()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    u.clickRow(1); // the entry row, the only row of the grid
+    QCOMPARE(w->EditActivacion->text(), QStringLiteral("ISLA"));
+    QCOMPARE(w->EditActivador->text(), QStringLiteral("30KUX004"));
+    QCOMPARE(w->LabelActn->text(), QStringLiteral("ISLA"));
+    QCOMPARE(w->LabelActivador1n->text(), QStringLiteral("30KUX004"));
+
+    u.add(QStringLiteral("14AT1"));
+    QCOMPARE(u.cell(C::ColLogName, 1), QStringLiteral("ISLA"));
+    QCOMPARE(u.cell(C::ColOperator, 1), QStringLiteral("30KUX004"));
+    const KuxReadResult saved = KuxFile::load(u.path(QStringLiteral("isla.kux")));
+    QCOMPARE(saved.logName.value_or(QString()), QStringLiteral("ISLA"));
+    QVERIFY(w->session().isLogShown());
+}
+
+void TestNoContactLost::emptyLogOpenedSecondKeepsItsOwnName()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("BBB"), QStringLiteral("30BB1"), u.path(QStringLiteral("b.kux")));
+    u.newLog(QStringLiteral("AAA"), QStringLiteral("30AA1"), u.path(QStringLiteral("a.kux")));
+    for (const char *name : {"a.kux", "b.kux"}) {
+        u.dialogs.answers << Answer::Yes;
+        u.dialogs.fileNames << u.path(QString::fromLatin1(name));
+        u.shortcut(Qt::Key_A);
+    }
+    QCOMPARE(w->LabelActn->text(), QStringLiteral("BBB"));
+    QCOMPARE(w->EditActivacion->text(), QStringLiteral("BBB"));
+    QCOMPARE(w->EditActivador->text(), QStringLiteral("30BB001"));
+
+    u.add(QStringLiteral("14AT1"));
+    QCOMPARE(u.cell(C::ColLogName, 1), QStringLiteral("BBB"));
+    QCOMPARE(u.cell(C::ColOperator, 1), QStringLiteral("30BB001"));
+    QCOMPARE(KuxFile::load(u.path(QStringLiteral("b.kux"))).logName.value_or(QString()), QStringLiteral("BBB"));
+}
+
+void TestNoContactLost::cancelledSaveCancelsTheReplacement_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("close") << "close";
+    QTest::newRow("Nuevo") << "Nuevo";
+    QTest::newRow("Abrir...") << "Abrir";
+    QTest::newRow("Importar ADIF") << "Importar";
+}
+
+void TestNoContactLost::cancelledSaveCancelsTheReplacement()
+{
+    QFETCH(QString, command);
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), QString()); // no file
+    u.dialogs.fileNames << QString();
+    u.add(QStringLiteral("14AT1")); // its save dialog cancelled too
+    QVERIFY(!w->session().hasFile());
+
+    u.dialogs.reset();
+    // Yes to the question, then the save dialog cancelled.
+    u.dialogs.answers << Answer::Yes;
+    u.dialogs.fileNames << QString() << u.path(QStringLiteral("otro.kux"));
+    bool newLogDialogShown = false;
+    whenShown(w->formNuevo(), [&] {
+        newLogDialogShown = true;
+        w->formNuevo()->reject();
+    });
+    if (command == QLatin1String("close"))
+        QVERIFY(!w->close());
+    else if (command == QLatin1String("Nuevo"))
+        u.shortcut(Qt::Key_N);
+    else if (command == QLatin1String("Abrir"))
+        u.shortcut(Qt::Key_A);
+    else
+        u.shortcut(Qt::Key_X);
+
+    QVERIFY(w->isVisible());
+    QVERIFY(!newLogDialogShown);
+    QCOMPARE(u.dialogs.shown.last().kind, QStringLiteral("save")); // nothing after the cancelled save
+    QCOMPARE(qrzColumn(w), QStringLiteral("14AT001"));
+    QCOMPARE(w->LabelActn->text(), QStringLiteral("ISLA"));
+}
+
+void TestNoContactLost::emptyLogIsReplacedAfterACancelledSave()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), QString()); // no file, no QSO
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::Yes;
+    u.dialogs.fileNames << QString() << QString(); // the save, then the open dialog
+    u.shortcut(Qt::Key_A);
+    QStringList kinds;
+    for (const auto &shown : u.dialogs.shown)
+        kinds << shown.kind;
+    QCOMPARE(kinds, (QStringList{QStringLiteral("save"), QStringLiteral("message"), QStringLiteral("open")}));
+    QVERIFY(w->isVisible());
+}
+
+void TestNoContactLost::failedMergeStopsSavesIntoTheDamagedFile()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("a.kux")));
+    u.add(QStringLiteral("14AT1"));
+    const QString damaged = u.path(QStringLiteral("d.kux"));
+    const QByteArray damagedBytes = TestFiles::i32(13) + TestFiles::i32(3) + TestFiles::rec(QStringLiteral("X"));
+    QVERIFY(TestFiles::writeAll(damaged, damagedBytes));
+
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::Yes;
+    u.dialogs.fileNames << damaged;
+    u.shortcut(Qt::Key_O); // "Unir..."
+    QCOMPARE(u.dialogs.messageTexts().last(),
+             QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado."));
+    QVERIFY(!w->session().hasFile());
+
+    u.dialogs.reset();
+    u.add(QStringLiteral("14AT2"));
+    QCOMPARE(TestFiles::readAll(damaged), damagedBytes);
+    QCOMPARE(u.dialogs.shown.size(), 1);
+    QCOMPARE(u.dialogs.shown[0].kind, QStringLiteral("save"));
+}
+
+void TestNoContactLost::commandCodesOnlyWithoutAContact_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("qrz");
+    QTest::addColumn<bool>("runs");
+    for (const char *code : {"56", "28", "64"}) {
+        QTest::addRow("%s while a contact is typed", code) << QString::fromLatin1(code) << "14AT" << false;
+        QTest::addRow("%s on a loaded row", code) << QString::fromLatin1(code) << "" << false;
+        QTest::addRow("%s without a contact", code) << QString::fromLatin1(code) << "" << true;
+    }
+}
+
+void TestNoContactLost::commandCodesOnlyWithoutAContact()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, qrz);
+    QFETCH(bool, runs);
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    u.add(QStringLiteral("14AT1"));
+    u.add(QStringLiteral("14AT2"));
+    const bool loadedRow = !runs && qrz.isEmpty();
+    if (loadedRow)
+        u.clickRow(1);
+    QTest::keyClicks(w->EditQrz, qrz);
+    w->EditSeñal->clear();
+    QTest::keyClicks(w->EditSeñal, code);
+    TFormActivador *creator = w->formActivador();
+    bool creatorShown = false;
+    whenShown(creator, [&] {
+        creatorShown = true;
+        creator->reject();
+    });
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::Yes;
+    // The creator dialog is modal: Home returns once it was closed.
+    QTest::keyClick(w->EditSeñal, Qt::Key_Home);
+
+    const bool renamed = w->renameMode();
+    const bool emptied = w->logTable()->qsoCount() == 0;
+    QCOMPARE(renamed, runs && code == QLatin1String("56"));
+    QCOMPARE(creatorShown, runs && code == QLatin1String("28"));
+    QCOMPARE(emptied, runs && code == QLatin1String("64"));
+    if (!runs) {
+        QVERIFY(u.dialogs.shown.isEmpty());
+        QCOMPARE(w->EditQrz->text(), loadedRow ? QStringLiteral("14AT001") : QStringLiteral("14AT"));
+        QVERIFY(w->EditActivacion->isReadOnly());
+    }
+}
+
+void TestNoContactLost::emptyingTheLogAsksAndKeepsCountersTrue()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    u.add(QStringLiteral("14AT1"));
+    u.add(QStringLiteral("30AB1"));
+    const QByteArray saved = TestFiles::readAll(u.path(QStringLiteral("isla.kux")));
+
+    // "No": nothing happens.
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::No;
+    w->EditSeñal->setText(QStringLiteral("64"));
+    QTest::keyClick(w->EditSeñal, Qt::Key_Home);
+    QCOMPARE(u.dialogs.messages().size(), 1);
+    QCOMPARE(u.dialogs.messages()[0].icon, Dialogs::Icon::Question);
+    QCOMPARE(u.dialogs.messages()[0].buttons, Dialogs::Buttons::YesNo);
+    QCOMPARE(w->logTable()->qsoCount(), 2);
+    QCOMPARE(TestFiles::readAll(u.path(QStringLiteral("isla.kux"))), saved);
+
+    // "Yes": the table is empty and the counters say so.
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::Yes;
+    w->EditSeñal->setText(QStringLiteral("64"));
+    QTest::keyClick(w->EditSeñal, Qt::Key_Home);
+    QCOMPARE(w->logTable()->qsoCount(), 0);
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("0"));
+    QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("0"));
+    QCOMPARE(w->EditProg->text(), QStringLiteral("001"));
+}
+
+void TestNoContactLost::entryClockAroundMidnight_data()
+{
+    QTest::addColumn<QDateTime>("utc");
+    QTest::addColumn<QDate>("localToday");
+    // East of UTC after local midnight: 23:30 UTC is 00:30 of the next day.
+    QTest::newRow("east, UTC+1") << QDateTime(QDate(2026, 12, 15), QTime(23, 30), Qt::UTC) << QDate(2026, 12, 16);
+    QTest::newRow("far east, UTC+13")
+        << QDateTime(QDate(2026, 12, 15), QTime(11, 5), Qt::UTC) << QDate(2026, 12, 16);
+    // West of UTC in the evening: 02:00 UTC is 21:00 of the day before.
+    QTest::newRow("west, UTC-5") << QDateTime(QDate(2026, 12, 16), QTime(2, 0), Qt::UTC) << QDate(2026, 12, 15);
+    QTest::newRow("same day") << QDateTime(QDate(2026, 12, 15), QTime(10, 30), Qt::UTC) << QDate(2026, 12, 15);
+}
+
+void TestNoContactLost::entryClockAroundMidnight()
+{
+    QFETCH(QDateTime, utc);
+    QFETCH(QDate, localToday);
+    User u;
+    u.clock.utc = utc;
+    u.clock.local = localToday;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    u.add(QStringLiteral("14AT1"));
+    QCOMPARE(u.cell(C::ColDate, 1), Clock::dateText(utc.date()));
+
+    // Editing a QSO of today leaves the clock running for the next one.
+    u.clickRow(1);
+    QTest::keyClicks(w->EditQra, QStringLiteral("ANA"));
+    QTest::keyClick(w->EditQra, Qt::Key_Return);
+    QVERIFY(w->Timer1->isActive());
+    u.clock.utc = utc.addSecs(60);
+    w->Timer1Timer();
+    u.add(QStringLiteral("14AT2"));
+    QCOMPARE(u.cell(C::ColTime, 2), Clock::timeText(utc.addSecs(60).time()));
+
+    // Leaving the date field with today's date, as the clock writes it,
+    // starts the clock again.
+    QTest::mouseClick(w->EditFecha, Qt::LeftButton);
+    QVERIFY(!w->Timer1->isActive());
+    QTest::keyClick(w->EditFecha, Qt::Key_Tab);
+    QVERIFY(w->Timer1->isActive());
+}
+
+void TestNoContactLost::keyboardUserSetsDateAndTime()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    QTest::keyClicks(w->EditQrz, QStringLiteral("14AT1"));
+    // Tab from QRZ through QRA into the date: select all and type over it.
+    QTest::keyClick(w->EditQrz, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->EditQra);
+    QTest::keyClick(w->EditQra, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->EditFecha);
+    w->EditFecha->selectAll();
+    QTest::keyClicks(w->EditFecha, QStringLiteral("14122026"));
+    w->Timer1Timer();
+    QCOMPARE(w->EditFecha->text(), QStringLiteral("14122026"));
+    QTest::keyClick(w->EditFecha, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->EditHora);
+    w->Timer1Timer(); // the date, changed by the user, stays
+    QCOMPARE(w->EditFecha->text(), QStringLiteral("14122026"));
+    w->EditHora->selectAll();
+    QTest::keyClicks(w->EditHora, QStringLiteral("2310"));
+    w->Timer1Timer();
+    QCOMPARE(w->EditHora->text(), QStringLiteral("2310"));
+    QTest::keyClick(w->EditHora, Qt::Key_Return);
+
+    QCOMPARE(u.cell(C::ColDate, 1), QStringLiteral("14/12/2026"));
+    QCOMPARE(u.cell(C::ColTime, 1), QStringLiteral("23:10"));
+}
+
+void TestNoContactLost::signalReportAfterAddFollowsTheModeList()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    // PSK31 chosen from the list with the arrow keys.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(w->ComboBoxModo->lineEdit(), Qt::Key_Down);
+    QCOMPARE(w->ComboBoxModo->currentText(), QStringLiteral("PSK31"));
+    QCOMPARE(w->EditSeñal->text(), QStringLiteral("599"));
+    u.add(QStringLiteral("14AT1"));
+    QCOMPARE(w->EditSeñal->text(), QStringLiteral("599"));
+    u.add(QStringLiteral("14AT2"));
+    QCOMPARE(u.cell(C::ColQsa, 2), QStringLiteral("599"));
+}
+
+void TestNoContactLost::noUploadStillSavesAtClose()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), QString());
+    u.dialogs.fileNames << QString();
+    u.add(QStringLiteral("14AT1")); // not saved: the save dialog was cancelled
+    w->session().setSessionOpen(true);
+    w->session().setConnected(LogSession::yes);
+
+    u.dialogs.reset();
+    u.dialogs.answers << Answer::No; // no upload
+    u.dialogs.fileNames << u.path(QStringLiteral("isla.kux"));
+    QVERIFY(w->close());
+    QCOMPARE(u.dialogs.messageTexts(),
+             QStringList{QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?")});
+    QCOMPARE(KuxFile::load(u.path(QStringLiteral("isla.kux"))).rows, 3);
+}
+
+void TestNoContactLost::firstRowButtonReadsAnEmptyQslAsNo()
+{
+    // A log whose QSL cells are empty, as an import leaves them.
+    LogTable table;
+    LogTable::Row qso;
+    qso[C::ColLogName] = QStringLiteral("ISLA");
+    qso[C::ColPrg] = QStringLiteral("001");
+    qso[C::ColQrz] = QStringLiteral("14AT001");
+    qso[C::ColDate] = QStringLiteral("15/12/2026");
+    table.replaceAll(LogTable::defaultCaptions(), {qso});
+    User u;
+    const QString path = u.path(QStringLiteral("isla.kux"));
+    QVERIFY(KuxFile::save(path, table, {QStringLiteral("30KUX004"), QStringLiteral("1"), QStringLiteral("ISLA")}));
+    TFormPrincipal *w = u.start(path);
+    MainWindowFixture::waitUntil([&] { return w->session().hasFile(); });
+
+    QTest::mouseClick(w->ButtonInicio, Qt::LeftButton);
+    u.checkFieldsShowCurrentRow("first-row button");
+    QVERIFY(!w->CheckBoxRcv->isChecked() && !w->CheckBoxEnv->isChecked());
+    QTest::keyClick(w->EditQra, Qt::Key_Return); // stored as shown
+    QCOMPARE(u.cell(C::ColQslRcv, 1), QStringLiteral("NO"));
+    QCOMPARE(u.cell(C::ColQslSent, 1), QStringLiteral("NO"));
+}
+
+void TestNoContactLost::renameModeEndsWithItsLog()
+{
+    User other;
+    other.start();
+    other.newLog(QStringLiteral("NORTE"), QStringLiteral("30CC1"), other.path(QStringLiteral("norte.kux")));
+    other.add(QStringLiteral("19XY1"));
+
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    u.add(QStringLiteral("14AT1"));
+    w->EditSeñal->setText(QStringLiteral("56"));
+    QTest::keyClick(w->EditSeñal, Qt::Key_Home);
+    QVERIFY(w->renameMode());
+
+    // Another log replaces this one: the new name was meant for the old log.
+    u.dialogs.answers << Answer::Yes;
+    u.dialogs.fileNames << other.path(QStringLiteral("norte.kux"));
+    u.shortcut(Qt::Key_A);
+    QVERIFY(!w->renameMode());
+    QVERIFY(w->EditActivacion->isReadOnly());
+    u.focusMainWindow();
+    u.add(QStringLiteral("2ZZ1"));
+    QCOMPARE(qrzColumn(w), QStringLiteral("19XY001,2ZZ001"));
+}
+
+void TestNoContactLost::searchHitOnTheCurrentRowLoadsIt()
+{
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    u.add(QStringLiteral("30AB1"));
+    u.add(QStringLiteral("14AT1"));
+    u.clickRow(1);
+
+    // The search text goes into the QRZ field of the row shown; the hit is
+    // that same row.
+    w->EditQrz->selectAll();
+    QTest::keyClicks(w->EditQrz, QStringLiteral("30A"));
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w->currentRow(), 1);
+    u.checkFieldsShowCurrentRow("search");
+    QTest::keyClick(w->EditQra, Qt::Key_Return);
+    QCOMPARE(qrzColumn(w), QStringLiteral("30AB001,14AT001"));
+}
+
+void TestNoContactLost::scriptedSessionKeepsFieldsAndRowTogether()
+{
+    User other;
+    other.start();
+    other.newLog(QStringLiteral("ISLA"), QStringLiteral("30CC1"), other.path(QStringLiteral("otro.kux")));
+    for (const char *qrz : {"19XY1", "2ZZ1"})
+        other.add(QString::fromLatin1(qrz));
+
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    for (const char *qrz : {"30AA1", "14AT1", "1BB1", "30AB7"})
+        u.add(QString::fromLatin1(qrz));
+    u.checkFieldsShowCurrentRow("add");
+
+    // Every step is seen from the row that is current before it: a data row
+    // and the entry row.
+    const QList<std::pair<const char *, std::function<void()>>> steps = {
+        {"click row 2", [&] { u.clickRow(2); }},
+        {"sort by operator", [&] { u.key(Qt::Key_F2); }},
+        {"sort by PRG", [&] { u.key(Qt::Key_F3); }},
+        {"sort by QRZ", [&] { u.key(Qt::Key_F4); }},
+        {"click row 1", [&] { u.clickRow(1); }},
+        {"sort by QRZ again", [&] { u.key(Qt::Key_F4); }},
+        {"click the entry row", [&] { u.clickRow(w->logTable()->entryRow()); }},
+        {"search", [&] {
+             QTest::keyClicks(w->EditQrz, QStringLiteral("30A"));
+             QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+         }},
+        {"next hit", [&] { QTest::mouseClick(w->SpeedButton3, Qt::LeftButton); }},
+        {"previous hit", [&] { QTest::mouseClick(w->SpeedButton2, Qt::LeftButton); }},
+        {"first-row button", [&] { QTest::mouseClick(w->ButtonInicio, Qt::LeftButton); }},
+        {"edit", [&] {
+             u.clickRow(3);
+             QTest::keyClicks(w->EditQra, QStringLiteral("LUIS"));
+             QTest::keyClick(w->EditQra, Qt::Key_Return);
+         }},
+        {"entry-row button", [&] { QTest::mouseClick(w->ButtonFin, Qt::LeftButton); }},
+        {"arrow up in the table", [&] { u.key(Qt::Key_Up); }},
+        {"merge", [&] {
+             u.clickRow(2);
+             u.dialogs.answers << Answer::Yes;
+             u.dialogs.fileNames << other.path(QStringLiteral("otro.kux")) << QString();
+             TFormActivador *creator = w->formActivador();
+             whenShown(creator, [creator] { QTest::mouseClick(creator->Button1, Qt::LeftButton); });
+             u.shortcut(Qt::Key_O);
+         }},
+        {"add after the merge", [&] { u.add(QStringLiteral("9QQ1")); }},
+        {"open", [&] {
+             u.clickRow(1);
+             // The merged log is saved first, then replaced.
+             u.dialogs.answers << Answer::Yes;
+             u.dialogs.fileNames << u.path(QStringLiteral("unido.kux")) << u.path(QStringLiteral("isla.kux"));
+             u.shortcut(Qt::Key_A);
+         }},
+        {"add after the open", [&] { u.add(QStringLiteral("8RR1")); }},
+    };
+    for (const auto &[name, step] : steps) {
+        step();
+        u.checkFieldsShowCurrentRow(name);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // No contact was lost or doubled on the way.
+    QStringList qrzs = qrzColumn(w).split(u',');
+    qrzs.sort();
+    QCOMPARE(qrzs.join(u','), QStringLiteral("14AT001,1BB001,30AA001,30AB007,8RR001"));
+}
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TestNoContactLost test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_nocontactlost.moc"
