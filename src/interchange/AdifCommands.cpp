@@ -121,10 +121,8 @@ void AdifCommands::importOwnFile(AdifContent content)
     std::vector<LogTable::Row> rows = std::move(content.rows);
     // Nothing reads the QRG between the load and the end of the import, so
     // the dots go before the table is filled, not row by row afterwards.
-    if (content.ok())
-        AdifImport::removeQrgDots(rows);
-    if (!loadRows(std::move(rows), content))
-        return;
+    AdifImport::removeQrgDots(rows);
+    loadRows(std::move(rows), content);
     finishLoad(true);
 
     if (mTable.qsoCount() == 0) {
@@ -161,12 +159,9 @@ void AdifCommands::importForeignFile(AdifContent content)
     }
 
     std::vector<LogTable::Row> rows = std::move(content.rows);
-    if (content.ok()) {
-        AdifImport::completeForeignRows(rows, mFormAdif->acceptedLogName());
-        AdifImport::removeQrgDots(rows);
-    }
-    if (!loadRows(std::move(rows), content))
-        return;
+    AdifImport::completeForeignRows(rows, mFormAdif->acceptedLogName());
+    AdifImport::removeQrgDots(rows);
+    loadRows(std::move(rows), content);
     mFormAdif->clearFields();
     finishLoad(true);
 
@@ -217,26 +212,22 @@ void AdifCommands::mergeAdif()
         rows.push_back(mTable.row(row));
     std::move(content->rows.begin(), content->rows.end(), std::back_inserter(rows));
     // Dots go out of every QRG cell, the rows that were shown included.
-    if (content->ok())
-        AdifImport::removeQrgDots(rows);
-    if (!loadRows(std::move(rows), *content))
-        return;
+    AdifImport::removeQrgDots(rows);
+    loadRows(std::move(rows), *content);
     finishLoad(false);
 }
 
 // ---------------------------------------------------------------- common steps
 
-bool AdifCommands::loadRows(std::vector<LogTable::Row> rows, const AdifContent &content)
+void AdifCommands::loadRows(std::vector<LogTable::Row> rows, const AdifContent &content)
 {
     mTable.replaceAll(mTable.row(0), std::move(rows));
-    if (content.ok())
-        return true;
-    // A damaged file ends the import where the damage is; what was read
-    // before it stays in the table, counted, with the entry row ready for
-    // the next QSO.
-    mDialogs.inform(mWindow.widget(), CommonTexts::title, content.error, Dialogs::Icon::Error);
-    finishLoad(false);
-    return false;
+    // A damaged file ends the reading where the damage is. The records read
+    // before it are imported as those of a whole file would be, so the
+    // window ends as after any import: counters, QRG, identity and commands
+    // agree with the rows it shows (or with an empty log, when none was read).
+    if (!content.ok())
+        mDialogs.inform(mWindow.widget(), CommonTexts::title, content.error, Dialogs::Icon::Error);
 }
 
 void AdifCommands::finishLoad(bool enableLogCommands)

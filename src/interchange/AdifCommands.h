@@ -48,9 +48,9 @@ private:
     // The common end of every import and merge: index, counters, and the
     // entry row made current; an import also enables the log's commands.
     void finishLoad(bool enableLogCommands);
-    // Puts the rows into the table in one go. False when the file was
-    // damaged: the rows before the damage stay and the error is shown.
-    bool loadRows(std::vector<LogTable::Row> rows, const AdifContent &content);
+    // Puts the rows into the table in one go. When the file was damaged the
+    // error is shown; the rows read before the damage go on to be imported.
+    void loadRows(std::vector<LogTable::Row> rows, const AdifContent &content);
     void resetToEmpty(EmptyReset kind);
     void reportNoEntries();
     LogSession &mSession;

@@ -139,6 +139,7 @@ struct AdifWindow : MainWindowFixture {
         w->session().setDivisionCount(u"2"_s);
         w->session().setHasFile(true);
         w->session().setCurrentFileName(dir.filePath(u"shown.kux"_s));
+        w->session().setLogActive(true);
     }
 
     // Fills in "Datos ADIF" as soon as it is shown and presses "Aceptar" or
@@ -183,7 +184,8 @@ private slots:
     void importOwnFile();
     void importForeignFile();
     void foreignImportDeclined();
-    void damagedFileStopsTheImport();
+    void damagedFileImportsWhatWasRead_data();
+    void damagedFileImportsWhatWasRead();
     void largeLogLoadsInOneReset();
 
     void formAdifKeyFilters_data();
@@ -522,30 +524,86 @@ void TestAdifCommands::foreignImportDeclined()
     QVERIFY(!w->Timer5->isActive());
 }
 
-void TestAdifCommands::damagedFileStopsTheImport()
+void TestAdifCommands::damagedFileImportsWhatWasRead_data()
 {
+    QTest::addColumn<QString>("command"); // "import" or "merge"
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("rows"); // the table afterwards
+    QTest::addColumn<QString>("logName");  // LabelActn afterwards
+    QTest::addColumn<QString>("error");    // the damage as reported
+
+    const QByteArray ownHeader = "ADIF creado por Quirvo+Dex Ver.: 5.28.5.15.CB\r\nDE: 30KUX001\r\n"
+                                 "FECHA: 14/03/2015 09:05 (Local)\r\nACTIVACION: 30KUX/01\r\nQSO'S: 2\r\n"
+                                 "DIVISIONES: 2\r\n<EOH>\r\n";
+    const QByteArray ownQsos = "<CONTEST_ID:8>30KUX/01 <OPERATOR:8>30KUX004 <STX_STRING:3>001 <CALL:6>14AT12 "
+                               "<FREQ:6>27.555 <MODE:3>SSB <QSL_RCVD:1>N <QSL_SENT:1>N <EOR>\r\n";
+    const QByteArray foreignQsos = "<CALL:6>14AT12 <FREQ:6>27.555 <MODE:3>SSB <EOR>\r\n"
+                                   "<CALL:6>1AB234 <FREQ:6>27.455 <MODE:2>FM <EOR>\r\n";
+    // A length that runs past the end of the file.
+    const QByteArray damage = "<CALL:50>30AB <EOR>\r\n";
+    const QString pastTheEnd = u"El archivo ADIF está dañado: el campo CALL del registro %1 sobrepasa el final del "
+                               "archivo."_s;
+
+    QTest::newRow("own file") << u"import"_s << ownHeader + ownQsos + damage
+                              << QStringList{u"30KUX/01|30KUX004|001|14AT12||||27555|SSB||NO|NO"_s} << u"30KUX/01"_s
+                              << pastTheEnd.arg(2);
+    QTest::newRow("own file, damaged at once") << u"import"_s << ownHeader + damage << QStringList() << u"NOMBRE LOG"_s
+                                               << pastTheEnd.arg(1);
+    // "Datos ADIF" is accepted with the name 30KUX/02 and the call 30AB004.
+    QTest::newRow("foreign file") << u"import"_s << foreignQsos + damage
+                                  << QStringList{u"30KUX/02||001|14AT12||||27555|SSB"_s,
+                                                 u"30KUX/02||002|1AB234||||27455|FM"_s}
+                                  << u"30KUX/02"_s << pastTheEnd.arg(3);
+    QTest::newRow("foreign file, damaged at once") << u"import"_s << damage << QStringList() << u"NOMBRE LOG"_s
+                                                   << pastTheEnd.arg(1);
+    QTest::newRow("merge") << u"merge"_s << ownHeader + ownQsos + damage
+                           << QStringList{u"30KUX/01|30KUX004|001|20AB001||14/03/2015|10:00|27455|SSB|59|NO|NO"_s,
+                                          u"30KUX/01|30KUX004|001|14AT12||||27555|SSB||NO|NO"_s}
+                           << u"30KUX/01"_s << pastTheEnd.arg(2);
+}
+
+void TestAdifCommands::damagedFileImportsWhatWasRead()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, logName);
+    QFETCH(QString, error);
+
     AdifWindow f;
     TFormPrincipal *w = f.openWithAdif();
     QVERIFY(w);
-    f.dialogs.fileNames = {fixture(u"own_damaged.adi"_s)};
+    const QString path = f.dir.filePath(u"damaged.adi"_s);
+    QVERIFY(TestFiles::writeAll(path, file));
+    f.dialogs.fileNames = {path};
+    if (command == u"merge"_s) {
+        f.showLog({u"30KUX/01|30KUX004|001|20AB001||14/03/2015|10:00|27.455|SSB|59|NO|NO"_s}, u"30KUX/01"_s,
+                  u"30KUX001"_s);
+        f.adif->mergeAdif();
+    } else {
+        f.answerFormAdif(u"30KUX/02"_s, u"30AB004"_s, true);
+        f.adif->importAdif();
+    }
 
-    f.adif->importAdif();
-
-    QCOMPARE(boxes(f.dialogs),
-             (QList<QStringList>{{u"Quirvo+Dex"_s,
-                                  u"El archivo ADIF está dañado: la longitud del campo CALL del registro 2 no es "
-                                  "un número."_s,
-                                  u"error"_s}}));
-    // The QSO before the damage stays; the import went no further.
-    QCOMPARE(w->logTable()->qsoCount(), 1);
-    QCOMPARE(f.cell(C::ColQrz, 1), u"14AT12"_s);
-    QCOMPARE(w->LabelActivador1n->text(), u"30KUX001"_s);
-    QVERIFY(!w->ButtonAgregar->isEnabled());
-    // The counters tell the rows that stay, and the fields wait on the
-    // entry row for the QSO after them.
-    QCOMPARE(w->LabelQsosn->text(), u"1"_s);
+    QVERIFY2(f.dialogs.messageTexts().contains(error), qPrintable(f.dialogs.messageTexts().join(u" / "_s)));
+    QCOMPARE(tableRows(w), rows);
+    // The window agrees with the rows it shows, as after a whole file:
+    // the counter, the log name, the QRG without its dot, the entry row
+    // current with the next number, and the commands of a shown log.
+    QCOMPARE(w->LabelQsosn->text(), QString::number(rows.size()));
+    QCOMPARE(w->LabelActn->text(), logName);
+    QCOMPARE(w->prgIndex().size(), size_t(rows.size()));
     QCOMPARE(w->currentRow(), w->logTable()->entryRow());
-    QCOMPARE(w->EditProg->text(), u"002"_s);
+    const bool shown = !rows.isEmpty();
+    QCOMPARE(w->ButtonAgregar->isEnabled(), shown);
+    QCOMPARE(w->ActionGuardarComo->isEnabled(), shown);
+    QCOMPARE(w->EditActivacion->text(), shown ? logName : QString());
+    QCOMPARE(w->EditProg->text(), shown ? u"%1"_s.arg(int(rows.size()) + (command == u"merge"_s ? 0 : 1), 3, 10, QChar(u'0'))
+                                        : u"001"_s);
+    if (!shown) {
+        QVERIFY(f.dialogs.messageTexts().contains(kNoEntries));
+        QCOMPARE(w->LabelActivador1n->text(), u"OPERADOR"_s);
+    }
 }
 
 void TestAdifCommands::largeLogLoadsInOneReset()
