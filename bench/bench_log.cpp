@@ -2,11 +2,11 @@
 // 100,000 QSOs, and the peak memory of the program holding the largest one.
 //   build/bench/bench_log [--sizes=1000,10000,100000] [--runs=5]
 
-#include "app/AppSettings.h"
+#include "model/AppSettings.h"
 #include "app/Application.h"
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/EntryRules.h"
+#include "model/Clock.h"
+#include "model/Dialogs.h"
+#include "model/EntryRules.h"
 #include "app/TFormPrincipal.h"
 #include "interchange/AdifReader.h"
 #include "interchange/AdifWriter.h"
@@ -42,7 +42,6 @@ public:
         return b == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
-    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {file}; }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &, const QString &) override
     {
         return file;
@@ -190,7 +189,7 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
             },
             [&] {
-                w->logFiles()->abrir();
+                w->logFiles()->open();
                 QCoreApplication::processEvents();
             }));
 

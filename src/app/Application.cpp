@@ -1,7 +1,8 @@
 #include "Application.h"
 
-#include "app/Dialogs.h"
-#include "app/SystemErrors.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/SystemErrors.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,7 +35,7 @@ int &Application::prepare(int &argc)
 Application::Application(int &argc, char **argv)
     : QApplication(prepare(argc), argv)
 {
-    setApplicationName(QStringLiteral("Quirvo+Dex"));
+    setApplicationName(CommonTexts::title);
     setApplicationDisplayName(QString());
     setOrganizationName(QStringLiteral("quirvodex"));
 }
@@ -82,7 +83,7 @@ void Application::reportEscapedError(const QString &text)
     if (!mDialogs || mReporting)
         return;
     mReporting = true;
-    mDialogs->inform(activeWindow(), QStringLiteral("Quirvo+Dex"), text, Dialogs::Icon::Error);
+    mDialogs->inform(activeWindow(), CommonTexts::title, text, Dialogs::Icon::Error);
     mReporting = false;
 }
 

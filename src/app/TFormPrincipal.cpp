@@ -1,11 +1,5 @@
 #include "TFormPrincipal.h"
 
-#include "app/AppSettings.h"
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/EntryRules.h"
-#include "app/LengthValidator.h"
-#include "app/TextOrder.h"
 #include "docs/DocumentCommands.h"
 #include "interchange/AdifCommands.h"
 #include "interchange/CabrilloWizard.h"
@@ -13,19 +7,22 @@
 #include "logfile/LogFileCommands.h"
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
+#include "model/AppSettings.h"
+#include "model/Clock.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/EntryForm.h"
+#include "model/EntryRules.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -33,16 +30,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
-
+using CommandStates::Command;
 using EntryRules::Field;
 
 namespace {
-
-const QString kTitle = QStringLiteral("Quirvo+Dex");
-const QString kNoLogName = QStringLiteral("NOMBRE LOG");
-const QString kNoCreator = QStringLiteral("OPERADOR");
-const QString kNoDivisionMessage = QStringLiteral("Por favor, compruebe la división que intenta introducir en QRZ.");
 
 bool isPrintable(const QString &text)
 {
@@ -59,7 +50,6 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     , mClock(clock)
     , mStartupFile(startupFile)
     , mTable(new LogTable(this))
-    , mLogFiles(std::make_unique<LogFileCommands>(*this))
 {
     setObjectName(QStringLiteral("TFormPrincipal"));
     setWindowTitle(QStringLiteral("*** Quirvo+Dex ***"));
@@ -87,12 +77,19 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     loadDivisionTable();
     for (int col = 0; col < LogTable::ColumnCount; ++col)
         mTable->setCell(col, 0, LogTable::defaultCaptions()[size_t(col)]);
-    ComboBoxModo->addItems(modes());
+    ComboBoxModo->addItems(EntryRules::modes());
     ComboBoxModo->setCurrentIndex(0);
 
     syncViewToCurrentRow();
     createWindows();
-    connectFileCommands();
+    connectCommands();
+
+    connect(&mSession, &LogSession::changed, this, &TFormPrincipal::showSession);
+    // The row buttons follow the number of QSOs.
+    connect(mTable, &QAbstractItemModel::modelReset, this, &TFormPrincipal::applyCommandStates);
+    connect(mTable, &QAbstractItemModel::rowsInserted, this, &TFormPrincipal::applyCommandStates);
+    connect(mTable, &QAbstractItemModel::rowsRemoved, this, &TFormPrincipal::applyCommandStates);
+    showSession();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -105,36 +102,50 @@ TFormPrincipal::~TFormPrincipal() = default;
 void TFormPrincipal::createWindows()
 {
     // Every window lives for the whole run, created here in a fixed order.
-    mFormNuevo = new TFormNuevo(*this);
+    mLogFiles = std::make_unique<LogFileCommands>(mSession, *mTable, mDialogs, *this);
     mPrinter = std::make_unique<LogPrinter>(
         this, *mTable, mDialogs,
-        LogPrinter::Sources{[this] { return LabelActn->text(); }, [this] { return LabelQsosn->text(); },
-                            [this] { return LabelDivisionesn->text(); }, {}});
-    mDocuments = std::make_unique<DocumentCommands>(this, Tabla, mDialogs, mSettings, Timer3,
-                                                    [this] { return connected == QLatin1String("SI"); });
-    mFormActivador = new TFormActivador(*this);
-    mAdif = std::make_unique<AdifCommands>(*this, mClock);
+        LogPrinter::Sources{[this] { return mSession.logName(); },
+                            [this] { return QString::number(mSession.qsoCount()); },
+                            [this] { return mSession.divisionCount(); }, {}});
+    mDocuments = std::make_unique<DocumentCommands>(this, Tabla, mDialogs, mSettings, Timer3, mSession);
+    mAdif = std::make_unique<AdifCommands>(mSession, *mTable, mDialogs, *this, mClock, mSettings);
     mCabrillo = new CabrilloWizard(
         this, *mTable, mDialogs,
-        CabrilloWizard::Sources{[this] { return LabelActn->text(); }, [this] { return LabelActivador1n->text(); },
-                                [this] { return EditActivacion->text(); }},
+        CabrilloWizard::Sources{[this] { return mSession.logName(); }, [this] { return mSession.creatorCallSign(); },
+                                [this] { return mEntry->logName(); }},
         this);
 }
 
-void TFormPrincipal::connectFileCommands()
+TFormNuevo *TFormPrincipal::formNuevo() const
+{
+    return mLogFiles->formNuevo();
+}
+
+TFormActivador *TFormPrincipal::formActivador() const
+{
+    return mLogFiles->formActivador();
+}
+
+void TFormPrincipal::connectCommands()
 {
     connect(ActionNuevo, &QAction::triggered, this, &TFormPrincipal::ActionNuevoClick);
-    connect(ActionAbrir, &QAction::triggered, this, [this] { mLogFiles->abrir(); });
-    connect(ActionUnir, &QAction::triggered, this, [this] { mLogFiles->unir(); });
-    connect(ActionGuardar, &QAction::triggered, this, [this] { mLogFiles->guardar(); });
-    connect(ActionGuardarComo, &QAction::triggered, this, [this] { mLogFiles->guardarComo(); });
+    connect(ActionAbrir, &QAction::triggered, this, [this] { mLogFiles->open(); });
+    connect(ActionUnir, &QAction::triggered, this, [this] { mLogFiles->merge(); });
+    connect(ActionGuardar, &QAction::triggered, this, [this] { mLogFiles->save(); });
+    connect(ActionGuardarComo, &QAction::triggered, this, [this] { mLogFiles->saveAs(); });
     connect(ActionCambiarNombre, &QAction::triggered, this, &TFormPrincipal::enterRenameMode);
-    connect(ActionCambiarActivador, &QAction::triggered, this, [this] { mFormActivador->exec(); });
-    connect(ActionExportarAdif, &QAction::triggered, this, [this] { mAdif->exportarAdif(); });
-    connect(ActionImportarAdif, &QAction::triggered, this, [this] { mAdif->importarAdif(); });
-    connect(ActionUnirAdif, &QAction::triggered, this, [this] { mAdif->unirAdif(); });
+    connect(ActionCambiarActivador, &QAction::triggered, this, [this] { formActivador()->exec(); });
+    connect(ActionExportarAdif, &QAction::triggered, this, [this] { mAdif->exportAdif(); });
+    connect(ActionImportarAdif, &QAction::triggered, this, [this] { mAdif->importAdif(); });
+    connect(ActionUnirAdif, &QAction::triggered, this, [this] { mAdif->mergeAdif(); });
     connect(ActionExportarCabrillo, &QAction::triggered, this, [this] { mCabrillo->start(); });
     connect(ActionImprimir, &QAction::triggered, this, [this] { mPrinter->print(); });
+    connect(ActionCerrar, &QAction::triggered, this, &QWidget::close);
+    connect(ActionOrdenarActivador, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColOperator); });
+    connect(ActionOrdenarPrg, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColPrg); });
+    connect(ActionOrdenarQrz, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColQrz); });
+    connect(ActionDesconectar, &QAction::triggered, this, &TFormPrincipal::ActionDesconectarClick);
     connect(ActionAyuda, &QAction::triggered, this, [this] { mDocuments->showHelp(); });
     connect(ActionTablaDivisiones, &QAction::triggered, this, [this] { mDocuments->showDivisions(); });
     connect(ActionTablaFrecuencias, &QAction::triggered, this, [this] { mDocuments->showFrequencies(); });
@@ -146,9 +157,9 @@ void TFormPrincipal::loadDivisionTable()
     const auto used = divisionTable.loadFirst(DivisionTable::searchPaths(mSettings.installFolder()),
                                               mSettings.codePage());
     if (!used)
-        mDialogs.inform(this, kTitle, DivisionTable::missingFileMessage(), Dialogs::Icon::Error);
+        mDialogs.inform(this, CommonTexts::title, DivisionTable::missingFileMessage(), Dialogs::Icon::Error);
     else if (!divisionTable.warning().isEmpty())
-        mDialogs.inform(this, kTitle, divisionTable.warning(), Dialogs::Icon::Warning);
+        mDialogs.inform(this, CommonTexts::title, divisionTable.warning(), Dialogs::Icon::Warning);
 }
 
 void TFormPrincipal::showEvent(QShowEvent *event)
@@ -157,14 +168,14 @@ void TFormPrincipal::showEvent(QShowEvent *event)
     if (!mFirstShow)
         return;
     mFirstShow = false;
-    EditQrz->setFocus();
+    mEntry->focusQrz();
     if (!mStartupFile.isEmpty())
         QTimer::singleShot(0, this, [this] { mLogFiles->openStartupFile(mStartupFile); });
 }
 
 void TFormPrincipal::closeEvent(QCloseEvent *event)
 {
-    if (connected == QLatin1String("SI") && unsentChanges) {
+    if (mSession.offersUpload()) {
         // "No" ends the program at once, without saving.
         if (askUploadUnsent()) {
             uploadLogAndWait();
@@ -173,11 +184,11 @@ void TFormPrincipal::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!mDialogs.ask(this, kTitle, QStringLiteral("¿Quieres cerrar Quirvo+Dex?"))) {
+    if (!mDialogs.ask(this, CommonTexts::title, QStringLiteral("¿Quieres cerrar Quirvo+Dex?"))) {
         event->ignore();
         return;
     }
-    if (mTable->totalRows() >= 3) {
+    if (mTable->qsoCount() >= 1) {
         sortLogTable(LogTable::ColPrg);
         saveLog();
     }
@@ -186,30 +197,22 @@ void TFormPrincipal::closeEvent(QCloseEvent *event)
 
 void TFormPrincipal::ActionNuevoClick()
 {
-    if (mTable->totalRows() == 2) {
-        mFormNuevo->exec();
-        return;
-    }
-    if (logLoaded
-        && !mDialogs.ask(this, kTitle,
-                         QStringLiteral("Todos los datos contenidos en la tabla se borrarán. ¿Deseas continuar?")))
-        return;
-    if (LabelActn->text() != kNoLogName)
-        leaveCurrentLog();
-    mFormNuevo->exec();
+    mLogFiles->newLog();
 }
 
 void TFormPrincipal::leaveCurrentLog()
 {
-    if (connected == QLatin1String("SI") && unsentChanges) {
+    if (!mSession.isLogShown())
+        return;
+    if (mSession.offersUpload()) {
         if (askUploadUnsent()) {
             uploadLogAndWait();
             saveLog();
         }
         return;
     }
-    if (hasFile) {
-        mLogFiles->guardar();
+    if (mSession.hasFile()) {
+        mLogFiles->save();
         return;
     }
     sortLogTable(LogTable::ColPrg);
@@ -218,19 +221,111 @@ void TFormPrincipal::leaveCurrentLog()
 
 void TFormPrincipal::saveLog()
 {
-    if (hasFile)
-        mLogFiles->guardar();
+    if (mSession.hasFile())
+        mLogFiles->save();
     else
         mLogFiles->saveIfNoFile();
 }
 
 bool TFormPrincipal::askUploadUnsent()
 {
-    return mDialogs.ask(this, kTitle, QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
+    return mDialogs.ask(this, CommonTexts::title,
+                        QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
 }
 
 void TFormPrincipal::uploadLogAndWait()
 {
+}
+
+void TFormPrincipal::sendNewQso(int row)
+{
+    Q_UNUSED(row);
+}
+
+void TFormPrincipal::ActionDesconectarClick()
+{
+    // The server connections close here once the server link is built.
+    mSession.setSessionOpen(false);
+    mSession.setConnected(LogSession::no);
+    mSession.setLinkIndicator(QStringLiteral("CONEX NO"));
+    Timer2->stop();
+}
+
+void TFormPrincipal::disconnectFromServers()
+{
+    if (mSession.sessionOpen())
+        ActionDesconectar->trigger();
+}
+
+// ---------------------------------------------------------------- session
+
+namespace {
+
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// A style sheet set again polishes the widget again: only changes are set.
+void showColour(QLabel *label, bool green)
+{
+    const QString sheet = green ? QStringLiteral("color: green;") : QStringLiteral("color: red;");
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
+} // namespace
+
+void TFormPrincipal::showSession()
+{
+    showText(LabelActn, mSession.logName());
+    showText(LabelActivador1n, mSession.creatorCallSign());
+    showText(LabelQsosn, QString::number(mSession.qsoCount()));
+    showText(LabelDivisionesn, mSession.divisionCount());
+    showText(LabelConectadon, mSession.connected());
+    showColour(LabelConectadon, mSession.isConnected());
+    showText(LabelEnlace, mSession.linkIndicator());
+    showColour(LabelEnlace, mSession.linkIndicator() == QLatin1String("CONEX SI"));
+    showText(LabelCaracteres, QStringLiteral("(Máx. ") + QString::number(mSession.commentCharsLeft())
+                                  + QStringLiteral(" caracteres)"));
+    applyCommandStates();
+}
+
+CommandStates::States TFormPrincipal::commandStates() const
+{
+    return CommandStates::compute(mSession, {mTable->qsoCount()});
+}
+
+bool TFormPrincipal::isEnabled(Command command) const
+{
+    return CommandStates::of(commandStates(), command).enabled;
+}
+
+void TFormPrincipal::applyCommandStates()
+{
+    const CommandStates::States states = commandStates();
+    if (mAppliedStates && *mAppliedStates == states)
+        return;
+    mAppliedStates = states;
+    for (size_t i = 0; i < states.size(); ++i) {
+        const CommandStates::State &state = states[i];
+        QObject *control = mCommandControls[i];
+        if (auto *menu = qobject_cast<QMenu *>(control)) {
+            // A submenu is switched as a whole: its entry in the parent menu,
+            // and with it the shortcuts of its commands, follow it.
+            menu->setEnabled(state.enabled);
+            menu->menuAction()->setEnabled(state.enabled);
+            menu->menuAction()->setVisible(state.visible);
+        } else if (auto *action = qobject_cast<QAction *>(control)) {
+            action->setVisible(state.visible);
+            action->setEnabled(state.enabled);
+        } else if (auto *widget = qobject_cast<QWidget *>(control)) {
+            widget->setEnabled(state.enabled);
+            if (widget->isHidden() == state.visible)
+                widget->setVisible(state.visible);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- timers
@@ -240,8 +335,7 @@ void TFormPrincipal::Timer1Timer()
     if (mCurrentRow != mTable->entryRow())
         return;
     const QDateTime now = mClock.utcNow();
-    EditFecha->setText(Clock::dateText(now.date()));
-    EditHora->setText(Clock::timeText(now.time()));
+    mEntry->setDateAndTime(Clock::dateText(now.date()), Clock::timeText(now.time()));
 }
 
 void TFormPrincipal::Timer3Timer()
@@ -253,12 +347,27 @@ void TFormPrincipal::Timer3Timer()
 
 void TFormPrincipal::Timer4Timer()
 {
-    utcTimeText = Clock::timeText(mClock.utcNow().time());
+    mSession.setUtcTimeText(Clock::timeText(mClock.utcNow().time()));
 }
 
 void TFormPrincipal::Timer5Timer()
 {
     mAdif->qslFillTick();
+}
+
+void TFormPrincipal::startEntryClock()
+{
+    Timer1->start();
+}
+
+void TFormPrincipal::startQslFill()
+{
+    Timer5->start();
+}
+
+void TFormPrincipal::stopQslFill()
+{
+    Timer5->stop();
 }
 
 // ---------------------------------------------------------------- current row
@@ -284,6 +393,11 @@ void TFormPrincipal::setCurrentRow(int row)
     syncViewToCurrentRow();
     Tabla->scrollTo(mTable->index(row - 1, 0));
     selectRow();
+}
+
+void TFormPrincipal::selectEntryRow()
+{
+    setCurrentRow(mTable->entryRow());
 }
 
 void TFormPrincipal::clickRow(int row)
@@ -326,12 +440,6 @@ void TFormPrincipal::onViewClicked(int modelRow)
 bool TFormPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::EnabledChange:
-        if (watched == MenuOrdenarPor || watched == MenuExportarImportar) {
-            auto *menu = static_cast<QMenu *>(watched);
-            menu->menuAction()->setEnabled(menu->isEnabled());
-        }
-        break;
     case QEvent::ShortcutOverride: {
         // The menu's shortcuts win over the editing keys of the fields
         // (Ctrl+A opens a log, Ctrl+Z shows the about box).
@@ -355,11 +463,11 @@ bool TFormPrincipal::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonPress:
         if (watched == EditQrz)
-            searchRow = 0;
+            mSession.setSearchRow(0);
         else if (watched == EditFecha || watched == EditHora)
             Timer1->stop();
         else if (watched == Edit12)
-            EditQrz->setFocus();
+            mEntry->focusQrz();
         break;
     case QEvent::FocusOut: {
         // A message box or menu taking the focus is not leaving the field.
@@ -395,14 +503,14 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
         return true;
     }
     if (key == Qt::Key_Insert) {
-        if (watched != EditComentario && ButtonAgregar->isEnabled())
+        if (watched != EditComentario && isEnabled(Command::ButtonAgregar))
             addOrUpdateQso();
         return watched != EditComentario;
     }
     if (key == Qt::Key_Home && watched != EditComentario)
         runCommandCode();
 
-    if (watched == EditComentario && ButtonAgregar->isEnabled())
+    if (watched == EditComentario && isEnabled(Command::ButtonAgregar))
         commentKeyDown(event);
 
     auto *edit = qobject_cast<QLineEdit *>(watched);
@@ -420,8 +528,8 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
             continue;
         const QString hint = EntryRules::refusalHint(field);
         if (!hint.isEmpty())
-            mDialogs.inform(this, QStringLiteral("¡¡Error!!"),
-                            EntryRules::refusalFirstLine() + QLatin1Char('\n') + hint, Dialogs::Icon::Error);
+            mDialogs.inform(this, CommonTexts::refusedCharTitle, CommonTexts::refusedChar + QLatin1Char('\n') + hint,
+                            Dialogs::Icon::Error);
         return true;
     }
     if (!isPrintable(text))
@@ -450,34 +558,26 @@ void TFormPrincipal::keyPressEvent(QKeyEvent *event)
 
 void TFormPrincipal::commentKeyDown(QKeyEvent *event)
 {
+    const int left = mSession.commentCharsLeft();
     if (event->key() == Qt::Key_Backspace) {
-        if (commentCharsLeft < 38)
-            ++commentCharsLeft;
-    } else if (commentCharsLeft > 0) {
-        --commentCharsLeft;
+        if (left < EntryRules::commentLength)
+            mSession.setCommentCharsLeft(left + 1);
+    } else if (left > 0) {
+        mSession.setCommentCharsLeft(left - 1);
     }
-    showCommentCounter();
 }
 
 void TFormPrincipal::commentKeyUp(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Insert) {
-        if (ButtonAgregar->isEnabled())
+        if (isEnabled(Command::ButtonAgregar))
             addOrUpdateQso();
         return;
     }
-    if (!ButtonAgregar->isEnabled())
+    if (!isEnabled(Command::ButtonAgregar))
         return;
-    if (commentCharsLeft < 38) {
-        commentCharsLeft = 38 - int(EditComentario->text().size());
-        showCommentCounter();
-    }
-}
-
-void TFormPrincipal::showCommentCounter()
-{
-    LabelCaracteres->setText(QStringLiteral("(Máx. ") + QString::number(commentCharsLeft)
-                             + QStringLiteral(" caracteres)"));
+    if (mSession.commentCharsLeft() < EntryRules::commentLength)
+        mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(EditComentario->text()));
 }
 
 void TFormPrincipal::setQrzColour(bool duplicate)
@@ -487,7 +587,7 @@ void TFormPrincipal::setQrzColour(bool duplicate)
 
 void TFormPrincipal::EditQrzKeyUp()
 {
-    const QString text = EditQrz->text();
+    const QString text = mEntry->qrz();
     setQrzColour(mTable->hasPrefix(LogTable::ColQrz, text));
     if (const auto line = divisionTable.lookupWhileTyping(text))
         Edit12->setText(*line);
@@ -495,13 +595,13 @@ void TFormPrincipal::EditQrzKeyUp()
 
 void TFormPrincipal::EditProgExit()
 {
-    const QString prg = EntryRules::padPrg(EditProg->text());
-    EditProg->setText(prg);
+    const QString prg = EntryRules::padPrg(mEntry->prg());
+    mEntry->setPrg(prg);
     if (prg.isEmpty())
         return;
     // One warning for every other row with this PRG.
     for (int i = mTable->countPrefix(LogTable::ColPrg, prg, mCurrentRow); i > 0; --i)
-        mDialogs.message(this, kTitle, QStringLiteral("El progresivo ya existe"), Dialogs::Icon::Question,
+        mDialogs.message(this, CommonTexts::title, QStringLiteral("El progresivo ya existe"), Dialogs::Icon::Question,
                          Dialogs::Buttons::Ok);
 }
 
@@ -512,29 +612,30 @@ QString TFormPrincipal::entryDate() const
 
 void TFormPrincipal::EditFechaExit()
 {
-    if (EditFecha->text() == entryDate())
+    if (mEntry->fields().date == entryDate())
         Timer1->start();
 }
 
 void TFormPrincipal::EditHoraExit()
 {
-    if (EditFecha->text() == entryDate() && EditHora->text() == utcTimeText)
+    const EntryFields fields = mEntry->fields();
+    if (fields.date == entryDate() && fields.time == mSession.utcTimeText())
         Timer1->start();
 }
 
 void TFormPrincipal::ComboBoxModoSelect(int index)
 {
-    EditSeñal->setText(EntryRules::qsaDefaultForModeIndex(index));
+    mEntry->setQsa(EntryRules::qsaDefaultForModeIndex(index));
 }
 
 void TFormPrincipal::runCommandCode()
 {
-    const QString code = EditSeñal->text();
+    const QString code = mEntry->fields().qsa;
     if (code == QLatin1String("41")) {
         // The connect dialog arrives with the server link.
     }
     if (code == QLatin1String("28"))
-        mFormActivador->exec();
+        formActivador()->exec();
     if (code == QLatin1String("56"))
         enterRenameMode();
     if (code == QLatin1String("64"))
@@ -555,9 +656,8 @@ void TFormPrincipal::emptyLog()
     mTable->clear();
     mCurrentRow = mTable->entryRow();
     syncViewToCurrentRow();
-    EditProg->setText(QStringLiteral("001"));
-    EditSeñal->setText(EntryRules::qsaDefaultForModeText(ComboBoxModo->currentText()));
-    EditQrz->setFocus();
+    mEntry->change([](EntryFields &f) { f.resetAfterEmptyLog(); });
+    mEntry->focusQrz();
 }
 
 // ---------------------------------------------------------------- add / update
@@ -569,134 +669,86 @@ void TFormPrincipal::ButtonAgregarClick()
 
 void TFormPrincipal::addOrUpdateQso()
 {
-    unsentChanges = true;
-    const QString qrz = EditQrz->text();
-    if (EntryRules::divisionRefused(qrz)) {
-        mDialogs.inform(this, kTitle, kNoDivisionMessage, Dialogs::Icon::None);
+    mSession.setUnsentChanges(true);
+    EntryFields fields = mEntry->fields();
+    const EntryFields::Problem problem = fields.normalizeForStore(mRenameMode);
+    // What the checks normalised before a problem stays in the fields.
+    mEntry->show(fields);
+    if (problem != EntryFields::Problem::None) {
+        mDialogs.inform(this, CommonTexts::title, EntryFields::message(problem), Dialogs::Icon::None);
+        if (problem == EntryFields::Problem::Date)
+            mEntry->focusDate();
+        else if (problem == EntryFields::Problem::Time)
+            mEntry->focusTime();
         return;
     }
-    if (qrz.size() < 3 && !mRenameMode) {
-        mDialogs.inform(this, kTitle, QStringLiteral("El QRZ debe contener, al menos, tres caracteres"),
-                        Dialogs::Icon::None);
-        return;
-    }
 
-    if (mRenameMode) {
-        const QString name = EditActivacion->text();
-        for (int row = 1; row <= mTable->qsoCount(); ++row)
-            mTable->setCell(LogTable::ColLogName, row, name);
-        mRenameMode = false;
-        EditActivacion->setStyleSheet(QString());
-        CheckBoxRcv->setChecked(false);
-        CheckBoxEnv->setChecked(false);
-    } else {
-        if (EditActivador->text().startsWith(u'0'))
-            EditActivador->setText(EditActivador->text().mid(1));
-        if (EditActivacion->text().startsWith(u'0'))
-            EditActivacion->setText(EditActivacion->text().mid(1));
-
-        const auto date = EntryRules::normalizeDate(EditFecha->text());
-        if (!date) {
-            mDialogs.inform(this, kTitle,
-                            QStringLiteral("La Fecha debe contener el siguiente formato:\n"
-                                           "día/mes/año(03/03/2014) o día+mes+año(03032014)."),
-                            Dialogs::Icon::None);
-            EditFecha->setFocus();
-            return;
-        }
-        EditFecha->setText(*date);
-        EditHora->setText(EntryRules::normalizeTime(EditHora->text()));
-        if (EntryRules::timeRefused(EditHora->text())) {
-            mDialogs.inform(this, kTitle, QStringLiteral("La Hora no es correcta, comprueba y modifica por favor."),
-                            Dialogs::Icon::None);
-            EditHora->setFocus();
-            return;
-        }
-        EditQrz->setText(EntryRules::normalizeQrz(EditQrz->text()));
-        EditActivador->setText(EntryRules::normalizeOperator(EditActivador->text()));
-        const QString separators = QStringLiteral("-'.");
-        EditActivacion->setText(EntryRules::removeChars(EditActivacion->text(), separators));
-        EditActivador->setText(EntryRules::removeChars(EditActivador->text(), separators));
-        EditQrz->setText(EntryRules::removeChars(EditQrz->text(), separators));
-        EditSeñal->setText(EntryRules::removeChars(EditSeñal->text(), QStringLiteral("/")));
-
-        const int row = mCurrentRow;
-        const bool append = row == mTable->entryRow();
-        LogTable::Row values = mTable->row(row);
-        values[LogTable::ColLogName] = EditActivacion->text();
-        values[LogTable::ColOperator] = EditActivador->text();
-        if (!EditProg->text().isEmpty())
-            values[LogTable::ColPrg] = EntryRules::padPrg(EditProg->text());
-        values[LogTable::ColQrz] = EditQrz->text();
-        values[LogTable::ColQra] = EditQra->text();
-        values[LogTable::ColDate] = EditFecha->text();
-        values[LogTable::ColTime] = EditHora->text();
-        values[LogTable::ColQrg] = EditQrg->text();
-        values[LogTable::ColMode] = ComboBoxModo->currentText();
-        values[LogTable::ColQsa] = EditSeñal->text();
-        values[LogTable::ColQslRcv] = CheckBoxRcv->isChecked() ? QStringLiteral("SI") : QStringLiteral("NO");
-        values[LogTable::ColQslSent] = CheckBoxEnv->isChecked() ? QStringLiteral("SI") : QStringLiteral("NO");
-        values[LogTable::ColComment] = EditComentario->text();
-        mTable->setRow(row, values);
-
-        // The fields get ready for the next QSO: identity from the stored
-        // row, the rest emptied.
-        auto prepareFields = [&] {
-            EditActivacion->setText(mTable->cell(LogTable::ColLogName, row));
-            EditActivador->setText(mTable->cell(LogTable::ColOperator, row));
-            EditQra->clear();
-            EditSeñal->clear();
-            EditComentario->clear();
-            CheckBoxRcv->setChecked(false);
-            CheckBoxEnv->setChecked(false);
-            EditQrz->setFocus();
-        };
-        if (!append) {
-            prepareFields();
-            EditQrz->clear();
-            setCurrentRow(mTable->entryRow());
-        } else {
-            sendNewQso(row);
-            mTable->appendEntryRow();
-            // The QRZ stays until the entry row is made current below.
-            prepareFields();
-            LabelQsosn->setText(QString::number(mTable->qsoCount()));
-            EditSeñal->setText(EntryRules::qsaDefaultForModeText(ComboBoxModo->currentText()));
-        }
-        ButtonInicio->setEnabled(true);
-        ButtonFin->setEnabled(true);
-        commentCharsLeft = 38;
-        showCommentCounter();
-    }
+    if (mRenameMode)
+        renameEveryRow(fields.logName);
+    else
+        storeFields(fields);
 
     computeNextPrg();
-    if (!prgIndex.empty()) {
-        const PrgEntry &latest = prgIndex.back();
-        if (latest.date == entryDate()) {
-            Timer1->start();
-        } else {
-            Timer1->stop();
-            EditFecha->setText(latest.date);
-            EditHora->setText(latest.time);
-        }
-    }
+    followLatestQso();
     EditActivacion->setReadOnly(true);
     setCurrentRow(mTable->entryRow());
     // Counted before the save, so that the file carries the count of the
     // log it holds.
     recountDivisions();
-    saveAfterStore();
-    uploadMode = QStringLiteral("1");
-}
-
-void TFormPrincipal::sendNewQso(int row)
-{
-    Q_UNUSED(row);
-}
-
-void TFormPrincipal::saveAfterStore()
-{
     saveLog();
+    mSession.setUploadMode(QStringLiteral("1"));
+}
+
+void TFormPrincipal::renameEveryRow(const QString &logName)
+{
+    mTable->updateDataRows([&logName](LogTable::Row &row) {
+        if (row[LogTable::ColLogName] == logName)
+            return false;
+        row[LogTable::ColLogName] = logName;
+        return true;
+    });
+    mRenameMode = false;
+    EditActivacion->setStyleSheet(QString());
+    mEntry->clearQslBoxes();
+}
+
+void TFormPrincipal::storeFields(const EntryFields &fields)
+{
+    const int row = mCurrentRow;
+    const bool append = row == mTable->entryRow();
+    mTable->setRow(row, fields.toRow(mTable->row(row)));
+    if (!append) {
+        mEntry->change([&](EntryFields &f) {
+            f.clearAfterStore(mTable->row(row));
+            f.qrz.clear();
+        });
+        mEntry->focusQrz();
+        setCurrentRow(mTable->entryRow());
+    } else {
+        sendNewQso(row);
+        mTable->appendEntryRow();
+        // The QRZ stays until the entry row is made current.
+        mEntry->change([&](EntryFields &f) {
+            f.clearAfterStore(mTable->row(row));
+            f.qsa = EntryRules::qsaDefaultForModeText(f.mode);
+        });
+        mEntry->focusQrz();
+        mSession.setQsoCount(mTable->qsoCount());
+    }
+    mSession.setCommentCharsLeft(EntryRules::commentLength);
+}
+
+void TFormPrincipal::followLatestQso()
+{
+    const PrgIndex::Entry *latest = mPrgIndex.latest();
+    if (!latest)
+        return;
+    if (latest->date == entryDate()) {
+        Timer1->start();
+    } else {
+        Timer1->stop();
+        mEntry->setDateAndTime(latest->date, latest->time);
+    }
 }
 
 void TFormPrincipal::clearLogTable()
@@ -704,151 +756,68 @@ void TFormPrincipal::clearLogTable()
     mTable->clear();
     mCurrentRow = mTable->entryRow();
     syncViewToCurrentRow();
-    EditProg->setText(QStringLiteral("001"));
+    mEntry->setPrg(EntryRules::firstPrg);
 }
-
-namespace {
-
-bool prgLess(const TFormPrincipal::PrgEntry &a, const TFormPrincipal::PrgEntry &b)
-{
-    return QString::compare(a.prg, b.prg, Qt::CaseSensitive) < 0;
-}
-
-void sortPrgIndex(std::vector<TFormPrincipal::PrgEntry> &index)
-{
-    // Usually already in order (a new QSO has the greatest PRG): checking is
-    // linear, sorting only when needed, each entry moved once.
-    if (std::is_sorted(index.begin(), index.end(), prgLess))
-        return;
-    const std::vector<uint32_t> order =
-        stableTextOrder(index.size(), [&](size_t i) -> const QString & { return index[i].prg; });
-    std::vector<TFormPrincipal::PrgEntry> sorted;
-    sorted.reserve(index.size());
-    for (uint32_t i : order)
-        sorted.push_back(std::move(index[i]));
-    index = std::move(sorted);
-}
-
-} // namespace
 
 void TFormPrincipal::computeNextPrg()
 {
-    rebuildPrgIndex();
-    sortPrgIndex(prgIndex);
-    if (prgIndex.empty()) {
-        EditProg->setText(QStringLiteral("001"));
+    mPrgIndex.rebuild(*mTable);
+    mPrgIndex.sort();
+    if (mPrgIndex.empty()) {
+        mEntry->setPrg(EntryRules::firstPrg);
         return;
     }
-    if (const auto next = nextPrgFromIndex())
-        EditProg->setText(*next);
-}
-
-std::optional<QString> TFormPrincipal::nextPrgFromIndex() const
-{
-    if (prgIndex.empty())
-        return std::nullopt;
-    return EntryRules::nextPrgInLog(prgIndex.back().prg, prgIndex, [](const PrgEntry &e) -> const QString & {
-        return e.prg;
-    });
-}
-
-void TFormPrincipal::rebuildPrgIndex()
-{
-    prgIndex.clear();
-    prgIndex.reserve(size_t(mTable->qsoCount()));
-    for (int row = 1; row <= mTable->qsoCount(); ++row) {
-        const LogTable::Row &r = mTable->row(row);
-        prgIndex.push_back({r[LogTable::ColPrg], r[LogTable::ColDate], r[LogTable::ColTime],
-                            r[LogTable::ColQrg], r[LogTable::ColMode]});
-    }
+    if (const auto next = mPrgIndex.nextPrg())
+        mEntry->setPrg(*next);
 }
 
 void TFormPrincipal::recountDivisions()
 {
-    LabelDivisionesn->setText(QString::number(DivisionTable::countDivisions(mTable->column(LogTable::ColQrz))));
+    mSession.setDivisionCount(
+        QString::number(DivisionTable::countDivisions(mTable->column(LogTable::ColQrz))));
 }
 
 // ---------------------------------------------------------------- selection
-
-void TFormPrincipal::loadRowIntoFields(int row, bool emptyQslTicks)
-{
-    const LogTable::Row &r = mTable->row(row);
-    EditActivacion->setText(r[LogTable::ColLogName]);
-    EditActivador->setText(r[LogTable::ColOperator]);
-    EditProg->setText(r[LogTable::ColPrg]);
-    EditQrz->setText(r[LogTable::ColQrz]);
-    EditQra->setText(r[LogTable::ColQra]);
-    EditFecha->setText(r[LogTable::ColDate]);
-    EditHora->setText(r[LogTable::ColTime]);
-    EditQrg->setText(r[LogTable::ColQrg]);
-    ComboBoxModo->setEditText(r[LogTable::ColMode]);
-    EditSeñal->setText(r[LogTable::ColQsa]);
-    EditComentario->setText(r[LogTable::ColComment]);
-    auto ticked = [emptyQslTicks](const QString &cell) {
-        if (cell == QLatin1String("NO"))
-            return false;
-        return emptyQslTicks || !cell.isEmpty();
-    };
-    CheckBoxRcv->setChecked(ticked(r[LogTable::ColQslRcv]));
-    CheckBoxEnv->setChecked(ticked(r[LogTable::ColQslSent]));
-}
 
 void TFormPrincipal::selectRow()
 {
     const int y = mCurrentRow;
     const bool entry = y == mTable->entryRow();
-    commentCharsLeft = 38 - int(mTable->cell(LogTable::ColComment, y).size());
-    showCommentCounter();
+    mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, y)));
     if (entry) {
-        EditQrz->setFocus();
+        mEntry->focusQrz();
         goToEntryRow();
-        const int last = mTable->qsoCount();
-        EditActivacion->setText(mTable->cell(LogTable::ColLogName, last));
-        EditActivador->setText(mTable->cell(LogTable::ColOperator, last));
-        EditQrz->clear();
-        EditQra->clear();
-        if (!prgIndex.empty()) {
-            EditQrg->setText(prgIndex.back().qrg);
-            ComboBoxModo->setEditText(prgIndex.back().mode);
-        }
-        EditSeñal->setText(EntryRules::qsaDefaultForModeText(ComboBoxModo->currentText()));
-        EditComentario->clear();
-        CheckBoxRcv->setChecked(false);
-        CheckBoxEnv->setChecked(false);
+        mEntry->change([this](EntryFields &f) { f.prepareNewQso(mTable->row(mTable->qsoCount()), mPrgIndex.latest()); });
     } else {
-        loadRowIntoFields(y, false);
+        mEntry->loadRow(mTable->row(y));
     }
-    if (LabelActn->text().isEmpty())
-        LabelActn->setText(kNoLogName);
-    if (LabelActivador1n->text().isEmpty())
-        LabelActivador1n->setText(kNoCreator);
-    if (EditQrz->text() == mTable->cell(LogTable::ColQrz, y))
+    if (mSession.logName().isEmpty())
+        mSession.setLogName(LogSession::noLogName);
+    if (mSession.creatorCallSign().isEmpty())
+        mSession.setCreatorCallSign(LogSession::noCreator);
+    const QString qrz = mEntry->qrz();
+    if (qrz == mTable->cell(LogTable::ColQrz, y))
         setQrzColour(true);
-    Edit12->setText(divisionTable.lookupOnSelection(EditQrz->text(), entry));
+    Edit12->setText(divisionTable.lookupOnSelection(qrz, entry));
 }
 
 void TFormPrincipal::goToFirstRow()
 {
     setCurrentRow(1);
-    commentCharsLeft = 38 - int(mTable->cell(LogTable::ColComment, 1).size());
-    showCommentCounter();
-    loadRowIntoFields(mCurrentRow, true);
+    mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, 1)));
+    mEntry->loadRow(mTable->row(mCurrentRow), EntryFields::EmptyQsl::Ticked);
 }
 
 void TFormPrincipal::goToEntryRow()
 {
-    EditQrz->setFocus();
-    commentCharsLeft = 38;
-    showCommentCounter();
-    CheckBoxRcv->setChecked(false);
-    CheckBoxEnv->setChecked(false);
+    mEntry->focusQrz();
+    mSession.setCommentCharsLeft(EntryRules::commentLength);
+    mEntry->clearQslBoxes();
     Timer1->start();
     setCurrentRow(mTable->entryRow());
-    sortPrgIndex(prgIndex);
-    if (!prgIndex.empty()) {
-        if (const auto next = nextPrgFromIndex())
-            EditProg->setText(*next);
-    }
+    mPrgIndex.sort();
+    if (const auto next = mPrgIndex.nextPrg())
+        mEntry->setPrg(*next);
 }
 
 void TFormPrincipal::sortLogTable(int column)
@@ -870,19 +839,18 @@ void TFormPrincipal::searchFrom(int first, int last, int step)
 {
     if (first < 1 || first > mTable->qsoCount() || last < 1)
         return;
-    const int row = mTable->findPrefix(LogTable::ColQrz, EditQrz->text(), first, last, step);
+    const int row = mTable->findPrefix(LogTable::ColQrz, mEntry->qrz(), first, last, step);
     if (row == 0)
         return;
     setCurrentRow(row);
-    searchRow = row;
-    commentCharsLeft = 38 - int(mTable->cell(LogTable::ColComment, row).size());
-    showCommentCounter();
+    mSession.setSearchRow(row);
+    mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, row)));
 }
 
 void TFormPrincipal::SpeedButton1Click()
 {
-    if (EditQrz->text().isEmpty()) {
-        mDialogs.inform(this, kTitle, QStringLiteral("Introduce un Indicativo en la casilla QRZ."),
+    if (mEntry->qrz().isEmpty()) {
+        mDialogs.inform(this, CommonTexts::title, QStringLiteral("Introduce un Indicativo en la casilla QRZ."),
                         Dialogs::Icon::Error);
         return;
     }
@@ -891,12 +859,12 @@ void TFormPrincipal::SpeedButton1Click()
 
 void TFormPrincipal::SpeedButton2Click()
 {
-    if (!EditQrz->text().isEmpty())
-        searchFrom(searchRow - 1, 1, -1);
+    if (!mEntry->qrz().isEmpty())
+        searchFrom(mSession.searchRow() - 1, 1, -1);
 }
 
 void TFormPrincipal::SpeedButton3Click()
 {
-    if (!EditQrz->text().isEmpty())
-        searchFrom(searchRow + 1, mTable->qsoCount(), 1);
+    if (!mEntry->qrz().isEmpty())
+        searchFrom(mSession.searchRow() + 1, mTable->qsoCount(), 1);
 }

@@ -1,25 +1,30 @@
 #pragma once
 
-#include "app/EntryRules.h"
-#include "app/LogTable.h"
 #include "divisions/DivisionTable.h"
+#include "model/CommandStates.h"
+#include "model/LogSession.h"
+#include "model/LogTable.h"
+#include "model/LogWindow.h"
+#include "model/PrgIndex.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
-#include <vector>
+#include <optional>
 
 class AdifCommands;
 class AppSettings;
 class CabrilloWizard;
-class LogPrinter;
-class DocumentCommands;
-class LogFileCommands;
-class TFormActivador;
-class TFormNuevo;
 class Clock;
 class Dialogs;
+class DocumentCommands;
+class EntryForm;
+struct EntryFields;
+class LogFileCommands;
+class LogPrinter;
+class TFormActivador;
+class TFormNuevo;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -32,8 +37,10 @@ class QTableView;
 class QTimer;
 class QToolButton;
 
-// The main window: the log table, the entry fields and all program state.
-class TFormPrincipal : public QMainWindow
+// The main window: shows the log table, the entry fields and the session,
+// and runs the commands. The program state is the session's; the window
+// only shows it and derives the states of its commands from it.
+class TFormPrincipal : public QMainWindow, public LogWindow
 {
     Q_OBJECT
 public:
@@ -41,52 +48,24 @@ public:
                    const QString &startupFile = QString(), QWidget *parent = nullptr);
     ~TFormPrincipal() override;
 
-    // The 18 modes of the mode list, in their order.
-    static const QStringList &modes();
-
-    // One entry of prgIndex: the values of a QSO that the next QSO follows.
-    struct PrgEntry {
-        QString prg, date, time, qrg, mode;
-    };
-
-    // ---- Main-window state ----
-    bool logLoaded = false;
-    bool hasFile = false;
-    QString currentFileName;
-    bool unsentChanges = false;
-    int commentCharsLeft = 38;
-    int searchRow = 0;
-    QString utcTimeText;
-    bool mergeStarted = false;
-    bool mergeUnderway = false;
-    bool foreignAdifLoaded = false;
-
-    // Login state; the placeholders match no value a login gives.
-    bool sessionOpen = false;
-    QString connected = QStringLiteral("NO");
-    QString sessionServer = QStringLiteral("-");
-    QString sessionCallSign = QStringLiteral("-");
-    QString sessionUser = QStringLiteral("-");
-    QString sessionUserName = QStringLiteral("-");
-    QString sessionGroupId = QStringLiteral("-");
-    QString uploadMode = QStringLiteral("-");
-    QString linkIndicator = QStringLiteral("-");
-
-    std::vector<PrgEntry> prgIndex;
+    LogSession &session() { return mSession; }
+    const LogSession &session() const { return mSession; }
+    LogTable *logTable() const { return mTable; }
+    EntryForm &entryForm() override { return *mEntry; }
+    PrgIndex &prgIndex() override { return mPrgIndex; }
     DivisionTable divisionTable;
 
-    // ---- Named operations ----
+    // ---- Named operations
     void addOrUpdateQso();
-    void clearLogTable();
-    void computeNextPrg();
+    void clearLogTable() override;
+    void computeNextPrg() override;
     void selectRow();
     void goToFirstRow();
-    void goToEntryRow();
-    void sortLogTable(int column);
-    void recountDivisions();
-    void leaveCurrentLog();
-    // prgIndex from the QSO rows in table order, not sorted.
-    void rebuildPrgIndex();
+    void goToEntryRow() override;
+    void sortLogTable(int column) override;
+    void recountDivisions() override;
+    // Only while a log is shown.
+    void leaveCurrentLog() override;
 
     // The current row of the log table (log numbering: 1 = first QSO).
     int currentRow() const { return mCurrentRow; }
@@ -94,25 +73,37 @@ public:
     void setCurrentRow(int row);
     // A click on row: selectRow runs even when the row is already current.
     void clickRow(int row);
-
-    LogTable *logTable() const { return mTable; }
-    Dialogs &dialogs() const { return mDialogs; }
-    AppSettings &settings() const { return mSettings; }
-    bool renameMode() const { return mRenameMode; }
-    void enterRenameMode();
     // Keeps the table's selection on the current row after the table was
     // replaced; runs nothing.
     void syncViewToCurrentRow();
 
+    Dialogs &dialogs() const { return mDialogs; }
+    AppSettings &settings() const { return mSettings; }
+    bool renameMode() const { return mRenameMode; }
+    void enterRenameMode();
+
+    // The states of the commands as the session and the table stand.
+    CommandStates::States commandStates() const;
+
     LogFileCommands *logFiles() const { return mLogFiles.get(); }
-    TFormNuevo *formNuevo() const { return mFormNuevo; }
-    TFormActivador *formActivador() const { return mFormActivador; }
+    TFormNuevo *formNuevo() const;
+    TFormActivador *formActivador() const;
     DocumentCommands *documents() const { return mDocuments.get(); }
     AdifCommands *adif() const { return mAdif.get(); }
     CabrilloWizard *cabrillo() const { return mCabrillo; }
     LogPrinter *printer() const { return mPrinter.get(); }
 
-    // ---- Controls ----
+    // ---- LogWindow
+    QWidget *widget() override { return this; }
+    void selectEntryRow() override;
+    void tableReplaced() override { syncViewToCurrentRow(); }
+    void startEntryClock() override;
+    void startQslFill() override;
+    void stopQslFill() override;
+    void disconnectFromServers() override;
+    void closeWindow() override { close(); }
+
+    // ---- Controls
     QTableView *Tabla = nullptr;
     QLineEdit *EditActivacion = nullptr;
     QLineEdit *EditActivador = nullptr;
@@ -131,10 +122,10 @@ public:
     QPushButton *ButtonAgregar = nullptr;
     QToolButton *ButtonInicio = nullptr;
     QToolButton *ButtonFin = nullptr;
-    QPushButton *SpeedButton1 = nullptr;
-    QPushButton *SpeedButton2 = nullptr;
-    QPushButton *SpeedButton3 = nullptr;
-    QLineEdit *Edit12 = nullptr;
+    QPushButton *SpeedButton1 = nullptr; // "BUSCAR"
+    QPushButton *SpeedButton2 = nullptr; // "SUBIR"
+    QPushButton *SpeedButton3 = nullptr; // "BAJAR"
+    QLineEdit *Edit12 = nullptr;         // the division box
     QLabel *LabelActn = nullptr;
     QLabel *LabelActivador1n = nullptr;
     QLabel *LabelQsosn = nullptr;
@@ -142,15 +133,15 @@ public:
     QLabel *LabelConectadon = nullptr;
     QGroupBox *GroupBoxServidor = nullptr;
     QPushButton *ButtonEnviar = nullptr;
-    QLabel *LabelEnlace = nullptr;
+    QLabel *LabelEnlace = nullptr;       // shows linkIndicator
 
-    QTimer *Timer1 = nullptr;
-    QTimer *Timer2 = nullptr;
-    QTimer *Timer3 = nullptr;
-    QTimer *Timer4 = nullptr;
-    QTimer *Timer5 = nullptr;
+    QTimer *Timer1 = nullptr; // entry clock, 200 ms
+    QTimer *Timer2 = nullptr; // connection monitor, 60 s
+    QTimer *Timer3 = nullptr; // cursor back to normal after a document command, 5 s
+    QTimer *Timer4 = nullptr; // utcTimeText, 1 s
+    QTimer *Timer5 = nullptr; // QSL fill after an ADIF import, 200 ms
 
-    // ---- Menu ----
+    // ---- Menu
     QMenu *MenuArchivo = nullptr;
     QMenu *MenuExportarImportar = nullptr;
     QMenu *MenuTabla = nullptr;
@@ -185,7 +176,7 @@ public:
     QAction *ActionAyuda = nullptr;
     QAction *ActionAbout = nullptr;
 
-    // ---- Event handlers ----
+    // ---- Event handlers
     void ButtonAgregarClick();
     void SpeedButton1Click();
     void SpeedButton2Click();
@@ -201,6 +192,7 @@ public:
     void ComboBoxModoSelect(int index);
     void runCommandCode();
     void ActionNuevoClick();
+    void ActionDesconectarClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -219,7 +211,13 @@ private:
     void buildTimers();
     void loadDivisionTable();
     void createWindows();
-    void connectFileCommands();
+    void connectCommands();
+
+    // The labels show the session; the commands take the states it implies.
+    void showSession();
+    void applyCommandStates();
+    bool isEnabled(CommandStates::Command command) const;
+
     // Saves the shown log to its file, or asks for one.
     void saveLog();
     // While connected with unsent changes: asks whether to upload the log
@@ -228,40 +226,48 @@ private:
     // Uploads the log and waits for the upload to end; arrives with the
     // server link.
     void uploadLogAndWait();
+    // Where a new QSO goes to the server; arrives with the server link.
+    void sendNewQso(int row);
+
+    // The two ways addOrUpdateQso stores checked fields.
+    void renameEveryRow(const QString &logName);
+    void storeFields(const EntryFields &fields);
+    // After a store the clock follows the latest QSO: it runs when that QSO
+    // is dated today, else the fields show the latest QSO's date and time.
+    void followLatestQso();
+
     void onViewCurrentRowChanged(int modelRow);
     void onViewClicked(int modelRow);
     bool handleFieldKeyPress(QObject *watched, QKeyEvent *event);
     void commentKeyDown(QKeyEvent *event);
     void commentKeyUp(QKeyEvent *event);
-    void showCommentCounter();
     void setQrzColour(bool duplicate);
-    void loadRowIntoFields(int row, bool emptyQslTicks);
     void searchFrom(int first, int last, int step);
     QString entryDate() const;
+    // The code "64": every QSO removed.
     void emptyLog();
-    // The PRG that follows the log's greatest, from prgIndex.
-    std::optional<QString> nextPrgFromIndex() const;
-    // Where the log is saved after each stored QSO, and where a new QSO goes
-    // to the server; both arrive with the log file and the server link.
-    void saveAfterStore();
-    void sendNewQso(int row);
 
     AppSettings &mSettings;
     Dialogs &mDialogs;
     Clock &mClock;
     QString mStartupFile;
+    LogSession mSession;
     LogTable *mTable = nullptr;
+    PrgIndex mPrgIndex;
+    std::unique_ptr<EntryForm> mEntry;
     int mCurrentRow = 1;
     bool mSyncingView = false;
     int mPendingClickRow = -1;
     bool mRenameMode = false;
     bool mFirstShow = true;
     std::unique_ptr<LogFileCommands> mLogFiles;
-    TFormNuevo *mFormNuevo = nullptr;
-    TFormActivador *mFormActivador = nullptr;
     std::unique_ptr<DocumentCommands> mDocuments;
     std::unique_ptr<AdifCommands> mAdif;
     std::unique_ptr<LogPrinter> mPrinter;
     CabrilloWizard *mCabrillo = nullptr;
     QList<QAction *> mMenuActions;
+    // The control each command's state is applied to.
+    std::array<QObject *, CommandStates::commandCount> mCommandControls{};
+    // What applyCommandStates last set, so that an unchanged state sets nothing.
+    std::optional<CommandStates::States> mAppliedStates;
 };

@@ -1,9 +1,11 @@
 // The main window's widgets, menu and timers, as the window is built.
 #include "TFormPrincipal.h"
 
-#include "app/LengthValidator.h"
-#include "app/LogTable.h"
 #include "divisions/DivisionTable.h"
+#include "model/EntryForm.h"
+#include "model/EntryRules.h"
+#include "model/LengthValidator.h"
+#include "model/LogTable.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +21,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
+using CommandStates::Command;
 using EntryRules::Field;
 
 namespace {
@@ -31,18 +36,6 @@ QLabel *captionLabel(QWidget *parent, const QString &text, int x, int y, int w =
 }
 
 } // namespace
-
-const QStringList &TFormPrincipal::modes()
-{
-    static const QStringList modes = {
-        QStringLiteral("SSB"),    QStringLiteral("FM"),      QStringLiteral("AM"),
-        QStringLiteral("CW"),     QStringLiteral("ROS"),     QStringLiteral("PSK31"),
-        QStringLiteral("PSK63"),  QStringLiteral("PSK125"),  QStringLiteral("QPSK31"),
-        QStringLiteral("QPSK63"), QStringLiteral("QPSK125"), QStringLiteral("RTTY"),
-        QStringLiteral("SSTV"),   QStringLiteral("HELL"),    QStringLiteral("JT65"),
-        QStringLiteral("DV"),     QStringLiteral("OLIVIA"),  QStringLiteral("CONTESTI")};
-    return modes;
-}
 
 void TFormPrincipal::buildTable(QWidget *content)
 {
@@ -129,7 +122,6 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
     ButtonAgregar->setObjectName(QStringLiteral("ButtonAgregar"));
     ButtonAgregar->setGeometry(538, 12, 78, 49);
     ButtonAgregar->setToolTip(QStringLiteral("Agrega y modifica QSO's."));
-    ButtonAgregar->setEnabled(false);
     ButtonAgregar->setAutoDefault(false);
     connect(ButtonAgregar, &QPushButton::clicked, this, &TFormPrincipal::ButtonAgregarClick);
 
@@ -137,20 +129,20 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
     const int bottom = 86;
     EditProg = makeEdit("EditProg", QStringLiteral("PRG:"), 8, bottom, 34, 3, Field::Prg,
                         QStringLiteral("Número progresivo."));
-    EditProg->setText(QStringLiteral("001"));
+    EditProg->setText(EntryRules::firstPrg);
     EditQrz = makeEdit("EditQrz", QStringLiteral("QRZ:"), 46, bottom, 86, 10, Field::Qrz,
         QStringLiteral("Indicativo del interlocutor sin puntos y sin guiones (Ejemplo: ***KUX***)."));
     EditQra = makeEdit("EditQra", QStringLiteral("QRA:"), 136, bottom, 82, 10, Field::Free,
                        QStringLiteral("Nombre personal del interlocutor."));
     EditFecha = makeEdit("EditFecha", QStringLiteral("FECHA:"), 222, bottom, 74, 10, Field::Date,
                          QStringLiteral("Fecha del contacto."));
-    EditFecha->setPlaceholderText(QStringLiteral("**/**/****"));
+    EditFecha->setPlaceholderText(EntryRules::datePlaceholder);
     EditHora = makeEdit("EditHora", QStringLiteral("HORA:"), 300, bottom, 42, 5, Field::Time,
                         QStringLiteral("Hora del contacto."));
-    EditHora->setPlaceholderText(QStringLiteral("**:**"));
+    EditHora->setPlaceholderText(EntryRules::timePlaceholder);
     EditQrg = makeEdit("EditQrg", QStringLiteral("QRG:"), 346, bottom, 46, 5, Field::Qrg,
                        QStringLiteral("Frecuencia del contacto sin decimal (Ejemplo: 27555)."));
-    EditQrg->setText(QStringLiteral("27555"));
+    EditQrg->setText(EntryRules::defaultQrg);
 
     captionLabel(group, QStringLiteral("MODO:"), 396, bottom - 15);
     ComboBoxModo = new QComboBox(group);
@@ -171,25 +163,23 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
 
     EditSeñal = makeEdit("EditSeñal", QStringLiteral("QSA:"), 480, bottom, 34, 3, Field::Qsa,
                          QStringLiteral("Introduce la señal recivida (Santiago y Radio)."));
-    EditSeñal->setText(QStringLiteral("59"));
+    EditSeñal->setText(EntryRules::defaultQsa);
 
     ButtonInicio = new QToolButton(group);
     ButtonInicio->setObjectName(QStringLiteral("ButtonInicio"));
     ButtonInicio->setGeometry(538, bottom - 4, 36, 27);
     ButtonInicio->setArrowType(Qt::UpArrow);
     ButtonInicio->setToolTip(QStringLiteral("Ir a la primera fila."));
-    ButtonInicio->setEnabled(false);
     connect(ButtonInicio, &QToolButton::clicked, this, &TFormPrincipal::goToFirstRow);
     ButtonFin = new QToolButton(group);
     ButtonFin->setObjectName(QStringLiteral("ButtonFin"));
     ButtonFin->setGeometry(580, bottom - 4, 36, 27);
     ButtonFin->setArrowType(Qt::DownArrow);
     ButtonFin->setToolTip(QStringLiteral("Ir a la última fila para introducir datos."));
-    ButtonFin->setEnabled(false);
     connect(ButtonFin, &QToolButton::clicked, this, &TFormPrincipal::goToEntryRow);
 
-    connect(EditActivacion, &QLineEdit::textChanged, this,
-            [this](const QString &text) { LabelActn->setText(text); });
+    // The log name label follows the log name field.
+    connect(EditActivacion, &QLineEdit::textChanged, &mSession, &LogSession::setLogName);
 
     setTabOrder(EditQrz, EditQra);
     setTabOrder(EditQra, EditFecha);
@@ -198,6 +188,13 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
     setTabOrder(EditQrg, ComboBoxModo);
     setTabOrder(ComboBoxModo, EditSeñal);
     setTabOrder(EditSeñal, EditComentario);
+
+    mEntry = std::make_unique<EntryForm>(EntryForm::Widgets{EditActivacion, EditActivador, EditProg, EditQrz, EditQra,
+                                                            EditFecha, EditHora, EditQrg, ComboBoxModo, EditSeñal,
+                                                            CheckBoxRcv, CheckBoxEnv, EditComentario});
+    mCommandControls[size_t(Command::ButtonAgregar)] = ButtonAgregar;
+    mCommandControls[size_t(Command::ButtonInicio)] = ButtonInicio;
+    mCommandControls[size_t(Command::ButtonFin)] = ButtonFin;
 }
 
 void TFormPrincipal::buildSideGroups(QWidget *content)
@@ -241,7 +238,7 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
         QStringLiteral("QSO's - - - - - - - - - - - - - - - - - - - "),
         QStringLiteral("DIVISIONES - - - - - - - - - - - - - -   "),
         QStringLiteral("CONECTADO - - - - - - - - - - - - - ")};
-    const QStringList initial = {QStringLiteral("NOMBRE LOG"), QStringLiteral("OPERADOR"), QStringLiteral("0"),
+    const QStringList initial = {LogSession::noLogName, LogSession::noCreator, QStringLiteral("0"),
                                  QStringLiteral("0"), QStringLiteral("NO")};
     const char *names[] = {"LabelActn", "LabelActivador1n", "LabelQsosn", "LabelDivisionesn",
                            "LabelConectadon"};
@@ -260,7 +257,6 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
     LabelQsosn = values[2];
     LabelDivisionesn = values[3];
     LabelConectadon = values[4];
-    LabelConectadon->setStyleSheet(QStringLiteral("color: red;"));
 
     GroupBoxServidor = new QGroupBox(QStringLiteral("SERVIDOR"), content);
     GroupBoxServidor->setObjectName(QStringLiteral("GroupBoxServidor"));
@@ -268,7 +264,7 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
     ButtonEnviar = new QPushButton(QStringLiteral("ENVIAR"), GroupBoxServidor);
     ButtonEnviar->setObjectName(QStringLiteral("ButtonEnviar"));
     ButtonEnviar->setGeometry(8, 18, 70, 25);
-    LabelEnlace = new QLabel(linkIndicator, GroupBoxServidor);
+    LabelEnlace = new QLabel(GroupBoxServidor);
     LabelEnlace->setObjectName(QStringLiteral("LabelEnlace"));
     LabelEnlace->setGeometry(86, 22, 100, 16);
     GroupBoxServidor->hide();
@@ -276,57 +272,64 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
 
 void TFormPrincipal::buildMenu()
 {
-    auto add = [this](QMenu *menu, const char *name, const QString &text, const QKeySequence &key) {
+    // Enabled and visible states come from the session (applyCommandStates).
+    auto add = [this](QMenu *menu, const char *name, const QString &text, const QKeySequence &key,
+                      std::optional<Command> command = std::nullopt) {
         auto *action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
         mMenuActions.append(action);
+        if (command)
+            mCommandControls[size_t(*command)] = action;
         return action;
+    };
+    auto addMenu = [this](QMenu *parent, const char *name, const QString &text, Command command) {
+        QMenu *menu = parent->addMenu(text);
+        menu->setObjectName(QString::fromLatin1(name));
+        mCommandControls[size_t(command)] = menu;
+        return menu;
     };
 
     MenuArchivo = menuBar()->addMenu(QStringLiteral("Archivo"));
     MenuArchivo->setObjectName(QStringLiteral("MenuArchivo"));
-    ActionNuevo = add(MenuArchivo, "ActionNuevo", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    ActionAbrir = add(MenuArchivo, "ActionAbrir", QStringLiteral("Abrir..."), QKeySequence(Qt::CTRL | Qt::Key_A));
-    ActionUnir = add(MenuArchivo, "ActionUnir", QStringLiteral("Unir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    ActionGuardar = add(MenuArchivo, "ActionGuardar", QStringLiteral("Guardar"), QKeySequence(Qt::CTRL | Qt::Key_G));
-    ActionGuardar->setVisible(false);
+    ActionNuevo = add(MenuArchivo, "ActionNuevo", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                      Command::Nuevo);
+    ActionAbrir = add(MenuArchivo, "ActionAbrir", QStringLiteral("Abrir..."), QKeySequence(Qt::CTRL | Qt::Key_A),
+                      Command::Abrir);
+    ActionUnir = add(MenuArchivo, "ActionUnir", QStringLiteral("Unir..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+                     Command::Unir);
+    ActionGuardar = add(MenuArchivo, "ActionGuardar", QStringLiteral("Guardar"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                        Command::Guardar);
     ActionGuardarComo = add(MenuArchivo, "ActionGuardarComo", QStringLiteral("Guardar Como..."),
-                            QKeySequence(Qt::CTRL | Qt::Key_H));
-    ActionGuardarComo->setEnabled(false);
+                            QKeySequence(Qt::CTRL | Qt::Key_H), Command::GuardarComo);
     MenuArchivo->addSeparator();
-    MenuExportarImportar = MenuArchivo->addMenu(QStringLiteral("Exportar/Importar..."));
-    MenuExportarImportar->setObjectName(QStringLiteral("MenuExportarImportar"));
+    MenuExportarImportar = addMenu(MenuArchivo, "MenuExportarImportar", QStringLiteral("Exportar/Importar..."),
+                                   Command::ExportarImportar);
     ActionCambiarNombre = add(MenuExportarImportar, "ActionCambiarNombre", QStringLiteral("Cambiar Nombre"),
-                              QKeySequence(Qt::CTRL | Qt::Key_E));
-    ActionCambiarNombre->setVisible(false);
-    ActionCambiarNombre->setEnabled(false);
+                              QKeySequence(Qt::CTRL | Qt::Key_E), Command::CambiarNombre);
     ActionCambiarActivador = add(MenuExportarImportar, "ActionCambiarActivador", QStringLiteral("Cambiar Activador"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_Q));
-    ActionCambiarActivador->setVisible(false);
-    ActionCambiarActivador->setEnabled(false);
+                                 QKeySequence(Qt::CTRL | Qt::Key_Q), Command::CambiarActivador);
     ActionExportarAdif = add(MenuExportarImportar, "ActionExportarAdif", QStringLiteral("Exportar ADIF"),
-                             QKeySequence(Qt::CTRL | Qt::Key_W));
+                             QKeySequence(Qt::CTRL | Qt::Key_W), Command::ExportarAdif);
     ActionImportarAdif = add(MenuExportarImportar, "ActionImportarAdif", QStringLiteral("Importar ADIF"),
-                             QKeySequence(Qt::CTRL | Qt::Key_X));
+                             QKeySequence(Qt::CTRL | Qt::Key_X), Command::ImportarAdif);
     ActionUnirAdif = add(MenuExportarImportar, "ActionUnirAdif", QStringLiteral("Unir ADIF"),
-                         QKeySequence(Qt::CTRL | Qt::Key_Y));
+                         QKeySequence(Qt::CTRL | Qt::Key_Y), Command::UnirAdif);
     MenuExportarImportar->addSeparator();
     ActionExportarCabrillo = add(MenuExportarImportar, "ActionExportarCabrillo", QStringLiteral("Exportar CABRILLO"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_L));
+                                 QKeySequence(Qt::CTRL | Qt::Key_L), Command::ExportarCabrillo);
     MenuArchivo->addSeparator();
-    ActionImprimir = add(MenuArchivo, "ActionImprimir", QStringLiteral("Imprimir..."), QKeySequence(Qt::CTRL | Qt::Key_I));
+    ActionImprimir = add(MenuArchivo, "ActionImprimir", QStringLiteral("Imprimir..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_I), Command::Imprimir);
     MenuArchivo->addSeparator();
-    ActionCerrar = add(MenuArchivo, "ActionCerrar", QStringLiteral("Cerrar"), QKeySequence(Qt::CTRL | Qt::Key_F4));
-    connect(ActionCerrar, &QAction::triggered, this, &QWidget::close);
+    ActionCerrar = add(MenuArchivo, "ActionCerrar", QStringLiteral("Cerrar"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+                       Command::Cerrar);
 
     MenuTabla = menuBar()->addMenu(QStringLiteral("Tabla"));
     MenuTabla->setObjectName(QStringLiteral("MenuTabla"));
-    MenuOrdenarPor = MenuTabla->addMenu(QStringLiteral("Ordenar Por..."));
-    MenuOrdenarPor->setObjectName(QStringLiteral("MenuOrdenarPor"));
+    MenuOrdenarPor = addMenu(MenuTabla, "MenuOrdenarPor", QStringLiteral("Ordenar Por..."), Command::OrdenarPor);
     MenuOrdenarPor->menuAction()->setToolTip(QStringLiteral("Ordena la Tabla."));
-    MenuOrdenarPor->setEnabled(false);
     ActionOrdenarActivador = add(MenuOrdenarPor, "ActionOrdenarActivador", QStringLiteral("Activador"), QKeySequence(Qt::Key_F2));
     ActionOrdenarActivador->setToolTip(QStringLiteral("Ordena la Tabla por Actiavador."));
     ActionOrdenarPrg = add(MenuOrdenarPor, "ActionOrdenarPrg", QStringLiteral("Prg."), QKeySequence(Qt::Key_F3));
@@ -334,41 +337,35 @@ void TFormPrincipal::buildMenu()
     ActionOrdenarQrz = add(MenuOrdenarPor, "ActionOrdenarQrz", QStringLiteral("Qrz"), QKeySequence(Qt::Key_F4));
     ActionOrdenarQrz->setToolTip(QStringLiteral("Ordena la Tabla por Qrz."));
     MenuTabla->addSeparator();
-    // A submenu is switched on and off as a whole: its entry in the parent
-    // menu, and with it the shortcuts of its commands, follow the submenu.
-    for (QMenu *submenu : {MenuExportarImportar, MenuOrdenarPor}) {
-        submenu->menuAction()->setEnabled(submenu->isEnabled());
-        submenu->installEventFilter(this);
-    }
-    connect(ActionOrdenarActivador, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColOperator); });
-    connect(ActionOrdenarPrg, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColPrg); });
-    connect(ActionOrdenarQrz, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColQrz); });
 
     MenuServidor = menuBar()->addMenu(QStringLiteral("Servidor"));
     MenuServidor->setObjectName(QStringLiteral("MenuServidor"));
-    ActionConectar = add(MenuServidor, "ActionConectar", QStringLiteral("Conectar"), QKeySequence(Qt::Key_F10));
-    ActionDesconectar = add(MenuServidor, "ActionDesconectar", QStringLiteral("Desconectar"), QKeySequence(Qt::Key_F11));
-    ActionDesconectar->setEnabled(false);
+    ActionConectar = add(MenuServidor, "ActionConectar", QStringLiteral("Conectar"), QKeySequence(Qt::Key_F10),
+                         Command::Conectar);
+    ActionDesconectar = add(MenuServidor, "ActionDesconectar", QStringLiteral("Desconectar"),
+                            QKeySequence(Qt::Key_F11), Command::Desconectar);
     MenuServidor->addSeparator();
-    ActionAnunciar = add(MenuServidor, "ActionAnunciar", QStringLiteral("Anunciar Activación"), QKeySequence(Qt::Key_F12));
-    ActionAnunciar->setEnabled(false);
-    ActionEnviarTabla = add(MenuServidor, "ActionEnviarTabla", QStringLiteral("Enviar Tabla"), QKeySequence(Qt::Key_F7));
-    ActionEnviarTabla->setEnabled(false);
-    ActionBorrarTabla = add(MenuServidor, "ActionBorrarTabla", QStringLiteral("Borrar Tabla"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    ActionBorrarTabla->setEnabled(false);
+    ActionAnunciar = add(MenuServidor, "ActionAnunciar", QStringLiteral("Anunciar Activación"),
+                         QKeySequence(Qt::Key_F12), Command::AnunciarActivacion);
+    ActionEnviarTabla = add(MenuServidor, "ActionEnviarTabla", QStringLiteral("Enviar Tabla"),
+                            QKeySequence(Qt::Key_F7), Command::EnviarTabla);
+    ActionBorrarTabla = add(MenuServidor, "ActionBorrarTabla", QStringLiteral("Borrar Tabla"),
+                            QKeySequence(Qt::CTRL | Qt::Key_B), Command::BorrarTabla);
     MenuServidor->addSeparator();
-    ActionImportarLog = add(MenuServidor, "ActionImportarLog", QStringLiteral("Importar Log"), QKeySequence(Qt::CTRL | Qt::Key_T));
-    ActionImportarLog->setEnabled(false);
-    ActionUsuarios = add(MenuServidor, "ActionUsuarios", QStringLiteral("Usuarios"), QKeySequence(Qt::CTRL | Qt::Key_U));
-    ActionUsuarios->setVisible(false);
-    ActionUsuarios->setEnabled(false);
+    ActionImportarLog = add(MenuServidor, "ActionImportarLog", QStringLiteral("Importar Log"),
+                            QKeySequence(Qt::CTRL | Qt::Key_T), Command::ImportarLog);
+    ActionUsuarios = add(MenuServidor, "ActionUsuarios", QStringLiteral("Usuarios"),
+                         QKeySequence(Qt::CTRL | Qt::Key_U), Command::Usuarios);
 
     MenuAyuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
     MenuAyuda->setObjectName(QStringLiteral("MenuAyuda"));
-    ActionTablaDivisiones = add(MenuAyuda, "ActionTablaDivisiones", QStringLiteral(" Tabla Divisiones"), QKeySequence(Qt::Key_F5));
-    ActionTablaFrecuencias = add(MenuAyuda, "ActionTablaFrecuencias", QStringLiteral("Tabla Frecuencias"), QKeySequence(Qt::Key_F6));
-    ActionAyuda = add(MenuAyuda, "ActionAyuda", QStringLiteral("Ayuda"), QKeySequence(Qt::Key_F1));
-    ActionAbout = add(MenuAyuda, "ActionAbout", QStringLiteral("About..."), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ActionTablaDivisiones = add(MenuAyuda, "ActionTablaDivisiones", QStringLiteral(" Tabla Divisiones"),
+                                QKeySequence(Qt::Key_F5), Command::TablaDivisiones);
+    ActionTablaFrecuencias = add(MenuAyuda, "ActionTablaFrecuencias", QStringLiteral("Tabla Frecuencias"),
+                                 QKeySequence(Qt::Key_F6), Command::TablaFrecuencias);
+    ActionAyuda = add(MenuAyuda, "ActionAyuda", QStringLiteral("Ayuda"), QKeySequence(Qt::Key_F1), Command::Ayuda);
+    ActionAbout = add(MenuAyuda, "ActionAbout", QStringLiteral("About..."), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                      Command::About);
 }
 
 void TFormPrincipal::buildTimers()

@@ -73,18 +73,6 @@ QString WidgetDialogs::openFileName(QWidget *parent, const QString &caption, con
     return dialog.selectedFiles().constFirst();
 }
 
-QStringList WidgetDialogs::openFileNames(QWidget *parent, const QString &caption,
-                                         const QString &filter, const QString &defaultSuffix)
-{
-    QFileDialog dialog(parent);
-    prepare(dialog, caption, filter, defaultSuffix);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
-}
-
 QString WidgetDialogs::saveFileName(QWidget *parent, const QString &caption,
                                     const QString &proposedName, const QString &filter,
                                     const QString &defaultSuffix)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 
 // The real dialogs: QMessageBox, QFileDialog and QPrintDialog.
 class WidgetDialogs : public Dialogs
@@ -10,8 +10,6 @@ public:
                    Buttons buttons) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
                          const QString &defaultSuffix) override;
-    QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter,
-                              const QString &defaultSuffix) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &proposedName,
                          const QString &filter, const QString &defaultSuffix) override;
     bool print(QWidget *parent, QPrinter *printer) override;

@@ -1,6 +1,6 @@
-#include "app/AppSettings.h"
+#include "model/AppSettings.h"
 #include "app/Application.h"
-#include "app/Clock.h"
+#include "model/Clock.h"
 #include "app/TFormPrincipal.h"
 #include "app/WidgetDialogs.h"
 

@@ -1,7 +1,7 @@
 #include "DivisionTable.h"
 
-#include "app/CodePage.h"
-#include "app/InputFile.h"
+#include "model/CodePage.h"
+#include "model/InputFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,9 @@
 #include "DocumentCommands.h"
 
-#include "app/AppSettings.h"
-#include "app/Dialogs.h"
+#include "model/AppSettings.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/LogSession.h"
 #include "docs/TAboutBox.h"
 #include "docs/TFormAyuda.h"
 #include "docs/TFormDivisiones.h"
@@ -14,14 +16,14 @@
 using DocumentCatalog::Document;
 
 DocumentCommands::DocumentCommands(QWidget *mainWindow, QWidget *logTable, Dialogs &dialogs,
-                                   AppSettings &settings, QTimer *timer3,
-                                   std::function<bool()> isConnected, OpenLocal openLocal)
+                                   AppSettings &settings, QTimer *timer3, const LogSession &session,
+                                   OpenLocal openLocal)
     : mMainWindow(mainWindow)
     , mLogTable(logTable)
     , mDialogs(dialogs)
     , mSettings(settings)
     , mTimer3(timer3)
-    , mIsConnected(std::move(isConnected))
+    , mSession(session)
     , mOpenLocal(openLocal ? std::move(openLocal) : defaultOpenLocal())
 {
     const QString host = mSettings.value(DocumentCatalog::hostKey(), DocumentCatalog::defaultHost())
@@ -65,7 +67,7 @@ void DocumentCommands::showAbout()
 
 void DocumentCommands::runDocumentCommand(Document document, DocumentWindow *window)
 {
-    mDialogs.inform(mMainWindow, QStringLiteral("Quirvo+Dex"), DocumentCatalog::entry(document).prompt,
+    mDialogs.inform(mMainWindow, CommonTexts::title, DocumentCatalog::entry(document).prompt,
                     Dialogs::Icon::Question);
 
     // Opening a viewer or a browser takes a moment; Timer3 gives the cursor
@@ -74,7 +76,7 @@ void DocumentCommands::runDocumentCommand(Document document, DocumentWindow *win
     mLogTable->setCursor(Qt::BusyCursor);
     mTimer3->start();
 
-    if (mIsConnected())
+    if (mSession.isConnected())
         window->showDocument();
     else
         mOpenLocal(DocumentCatalog::localAddress(mSettings.installFolder(), document));

@@ -10,6 +10,7 @@
 class AppSettings;
 class Dialogs;
 class DocumentWindow;
+class LogSession;
 class QTimer;
 class QWidget;
 class TAboutBox;
@@ -32,9 +33,8 @@ class DocumentCommands : public QObject
 public:
     using OpenLocal = std::function<void(const QUrl &)>;
 
-    DocumentCommands(QWidget *mainWindow, QWidget *logTable, Dialogs &dialogs,
-                     AppSettings &settings, QTimer *timer3, std::function<bool()> isConnected,
-                     OpenLocal openLocal = defaultOpenLocal());
+    DocumentCommands(QWidget *mainWindow, QWidget *logTable, Dialogs &dialogs, AppSettings &settings,
+                     QTimer *timer3, const LogSession &session, OpenLocal openLocal = defaultOpenLocal());
     ~DocumentCommands() override;
 
     void showHelp();
@@ -59,7 +59,7 @@ private:
     Dialogs &mDialogs;
     AppSettings &mSettings;
     QTimer *mTimer3;
-    std::function<bool()> mIsConnected;
+    const LogSession &mSession;
     OpenLocal mOpenLocal;
 
     TAboutBox *mAboutBox = nullptr;

@@ -6,9 +6,13 @@
 
 #include <optional>
 
+class AppSettings;
 class Clock;
+class Dialogs;
+class LogSession;
+class LogTable;
+class LogWindow;
 class TFormAdif;
-class TFormPrincipal;
 
 // The ADIF commands of the main window's menu "Exportar/Importar...":
 // "Exportar ADIF", "Importar ADIF" and "Unir ADIF", with the dialog
@@ -18,12 +22,14 @@ class AdifCommands
 {
 public:
     // Creates "Datos ADIF"; the clock gives the local time written into the
-    // header of an exported file.
-    AdifCommands(TFormPrincipal &main, const Clock &clock);
+    // header of an exported file, the settings the code page of files that
+    // are not UTF-8.
+    AdifCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window, const Clock &clock,
+                 const AppSettings &settings);
 
-    void exportarAdif();
-    void importarAdif();
-    void unirAdif();
+    void exportAdif();
+    void importAdif();
+    void mergeAdif();
 
     // One tick of Timer5: fills empty QSL cells with "NO" and stops the
     // timer after the pass that filled the last QSO row.
@@ -47,11 +53,11 @@ private:
     bool loadRows(std::vector<LogTable::Row> rows, const AdifContent &content);
     void resetToEmpty(EmptyReset kind);
     void reportNoEntries();
-    // "Desconectar" of the menu "Servidor"; it is enabled only while a
-    // session is open, and does nothing otherwise.
-    void disconnectFromServers();
-
-    TFormPrincipal &mMain;
+    LogSession &mSession;
+    LogTable &mTable;
+    Dialogs &mDialogs;
+    LogWindow &mWindow;
     const Clock &mClock;
+    const AppSettings &mSettings;
     TFormAdif *mFormAdif = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AdifReader.h"
-#include "app/LogTable.h"
+#include "model/LogTable.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 #include <QHash>
 
 #include "AdifValues.h"
-#include "app/CodePage.h"
-#include "app/InputFile.h"
-#include "app/SystemErrors.h"
+#include "model/CodePage.h"
+#include "model/InputFile.h"
+#include "model/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>

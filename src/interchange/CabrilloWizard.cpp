@@ -3,8 +3,9 @@
 #include "TForm1.h"
 #include "TForm2.h"
 #include "TForm3.h"
-#include "app/Dialogs.h"
-#include "app/LogTable.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/LogTable.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,7 +36,7 @@ void CabrilloWizard::start()
 {
     showPage(mForm1);
     if (mLog.qsoCount() == 0) {
-        mDialogs.inform(mMainWindow, QStringLiteral("Quirvo+Dex - Información"),
+        mDialogs.inform(mMainWindow, CommonTexts::infoTitle,
                         QStringLiteral("El archivo CABRILLO no contiene ninguna entrada."),
                         Dialogs::Icon::Error);
         mForm1->close();

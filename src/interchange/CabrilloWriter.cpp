@@ -1,6 +1,6 @@
 #include "CabrilloWriter.h"
 
-#include "app/FileNames.h"
+#include "model/FileNames.h"
 
 #include <QStringEncoder>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/LogTable.h"
-#include "app/SafeFile.h"
+#include "model/LogTable.h"
+#include "model/SafeFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "LogPrinter.h"
 
-#include "app/Dialogs.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -114,7 +115,7 @@ bool LogPrinter::print()
     report.divisionCount = mSources.divisionCount ? mSources.divisionCount() : QString();
     const PrintLayout layout = mSources.columnWidths ? PrintLayout(mSources.columnWidths()) : PrintLayout();
     if (!printLog(target, mLog, report, layout)) {
-        mDialogs.inform(mMainWindow, QStringLiteral("Quirvo+Dex"),
+        mDialogs.inform(mMainWindow, CommonTexts::title,
                         QStringLiteral("La impresora seleccionada no es válida."), Dialogs::Icon::Error);
         return false;
     }

@@ -5,10 +5,9 @@
 namespace {
 
 // The left edges advance by width x 5.3 per column, cut to a whole pixel
-// after each step. The printing code has always held 5.3 as the double
-// nearest to it, a hair below 5.3, and multiplied in extended precision, so a
-// product that ought to be whole (80 x 5.3 = 424) falls just short of it and
-// is cut one pixel lower. Tenths of a pixel reproduce that exactly without
+// after each step, where 5.3 is the double nearest to it, a hair below 5.3:
+// a product that ought to be whole (80 x 5.3 = 424) falls just short of it
+// and is cut one pixel lower. Tenths of a pixel give exactly that without
 // depending on how wide this compiler's long double is.
 int advance(int edge, int width)
 {

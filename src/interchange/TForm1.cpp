@@ -15,10 +15,6 @@ TForm1::TForm1(CabrilloWizard &wizard, QWidget *parent)
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Asistente \"Cabrillo\""));
 
-    Label1 = new QLabel(QStringLiteral("Este asistente le guiará para completar la información"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("necesaria y crear el archivo \"Cabrillo\"."), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
     ButtonCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
     ButtonCancelar->setAutoDefault(false);
@@ -32,8 +28,8 @@ TForm1::TForm1(CabrilloWizard &wizard, QWidget *parent)
     buttons->addWidget(ButtonContinuar);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(Label1);
-    layout->addWidget(Label2);
+    layout->addWidget(new QLabel(QStringLiteral("Este asistente le guiará para completar la información"), this));
+    layout->addWidget(new QLabel(QStringLiteral("necesaria y crear el archivo \"Cabrillo\"."), this));
     layout->addSpacing(16);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -3,7 +3,6 @@
 #include <QDialog>
 
 class CabrilloWizard;
-class QLabel;
 class QPushButton;
 
 // First page of the Cabrillo wizard: what it is for, "Cancelar" or "Continuar".
@@ -13,8 +12,6 @@ class TForm1 : public QDialog
 public:
     TForm1(CabrilloWizard &wizard, QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
     QPushButton *ButtonCancelar = nullptr;
     QPushButton *ButtonContinuar = nullptr;
 

@@ -3,7 +3,8 @@
 #include "CabrilloWizard.h"
 #include "TForm1.h"
 #include "TForm3.h"
-#include "app/Dialogs.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -47,12 +48,6 @@ TForm2::TForm2(CabrilloWizard &wizard, QWidget *parent)
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("Operadores"));
 
-    Label1 = new QLabel(QStringLiteral("Introduce los Indicativos de los Operadores,"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("en el caso de Multi-Operador, o por el contrario"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(QStringLiteral("presiona en \"Continuar\"."), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
     CheckBoxMultiOperador = new QCheckBox(QStringLiteral("Multi-Operador"), this);
     CheckBoxMultiOperador->setObjectName(QStringLiteral("CheckBoxMultiOperador"));
     Edit1 = operatorField(this, "Edit1", QStringLiteral("Operador1"));
@@ -68,9 +63,10 @@ TForm2::TForm2(CabrilloWizard &wizard, QWidget *parent)
     fields->addWidget(ButtonSiguiente, 2, 1, Qt::AlignRight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(Label1);
-    layout->addWidget(Label2);
-    layout->addWidget(Label3);
+    for (const QString &line : {QStringLiteral("Introduce los Indicativos de los Operadores,"),
+                                QStringLiteral("en el caso de Multi-Operador, o por el contrario"),
+                                QStringLiteral("presiona en \"Continuar\".")})
+        layout->addWidget(new QLabel(line, this));
     layout->addSpacing(12);
     layout->addLayout(fields);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -93,7 +89,7 @@ void TForm2::ButtonSiguienteClick()
 {
     if (CheckBoxMultiOperador->isChecked()) {
         if (Edit1->text().isEmpty()) {
-            mWizard.dialogs().inform(this, QStringLiteral("Quirvo+Dex"),
+            mWizard.dialogs().inform(this, CommonTexts::title,
                                      QStringLiteral("El campo del Operador1 no puede estar en blanco."),
                                      Dialogs::Icon::None);
             return;

@@ -4,7 +4,6 @@
 
 class CabrilloWizard;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -16,12 +15,9 @@ class TForm2 : public QDialog
 public:
     TForm2(CabrilloWizard &wizard, QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
     QCheckBox *CheckBoxMultiOperador = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *Edit2 = nullptr;
+    QLineEdit *Edit1 = nullptr; // first operator of a multi-operator log
+    QLineEdit *Edit2 = nullptr; // second operator
     QPushButton *ButtonSiguiente = nullptr;
 
     void CheckBoxMultiOperadorClick(bool checked);

@@ -3,8 +3,9 @@
 #include "CabrilloWizard.h"
 #include "CabrilloWriter.h"
 #include "TForm2.h"
-#include "app/Dialogs.h"
-#include "app/LogTable.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/LogTable.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,11 +24,9 @@ TForm3::TForm3(CabrilloWizard &wizard, QWidget *parent)
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("Estación"));
 
-    Label1 = new QLabel(QStringLiteral("Selecciona el tipo de Estación de transmisión:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
     ComboBoxEstacion = new QComboBox(this);
     ComboBoxEstacion->setObjectName(QStringLiteral("ComboBoxEstacion"));
-    // Editable, as it always was; a kind typed by hand gives an empty
+    // Editable: a kind may be typed by hand, and then gives an empty
     // CATEGORY-STATION line.
     ComboBoxEstacion->setEditable(true);
     ComboBoxEstacion->setInsertPolicy(QComboBox::NoInsert);
@@ -43,7 +42,7 @@ TForm3::TForm3(CabrilloWizard &wizard, QWidget *parent)
     row->addWidget(ButtonAceptar);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(Label1);
+    layout->addWidget(new QLabel(QStringLiteral("Selecciona el tipo de Estación de transmisión:"), this));
     layout->addSpacing(8);
     layout->addLayout(row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -69,8 +68,7 @@ void TForm3::ButtonAceptarClick()
 
     if (!fileName.isEmpty()) {
         if (QFileInfo::exists(fileName)) {
-            if (!dialogs.ask(this, QStringLiteral("¡¡Advertencia!!"),
-                             QStringLiteral("El archivo ya existe.\n¿Deseas reemplazarlo?"))) {
+            if (!dialogs.ask(this, CommonTexts::replaceFileTitle, CommonTexts::replaceFileQuestion)) {
                 // The answers stay for the next try, multi-operator included.
                 ComboBoxEstacion->setCurrentIndex(0);
                 close();
@@ -83,13 +81,13 @@ void TForm3::ButtonAceptarClick()
             CabrilloWriter::writeFile(fileName, answers, mWizard.log().qsoRows());
         if (!written) {
             // Nothing written: the page stays as it is for another try.
-            dialogs.inform(this, QStringLiteral("Quirvo+Dex"),
-                           QStringLiteral("No se puede crear el archivo \"%1\".\n%2")
-                               .arg(QDir::toNativeSeparators(fileName), written.error),
+            dialogs.inform(this, CommonTexts::title,
+                           CommonTexts::fileNotCreated(QDir::toNativeSeparators(fileName)) + u'\n'
+                               + written.error,
                            Dialogs::Icon::Error);
             return;
         }
-        dialogs.inform(this, QStringLiteral("Quirvo+Dex"), QStringLiteral("El archivo se ha creado correctamente."),
+        dialogs.inform(this, CommonTexts::title, CommonTexts::fileCreated,
                        Dialogs::Icon::None);
     }
 

@@ -4,7 +4,6 @@
 
 class CabrilloWizard;
 class QComboBox;
-class QLabel;
 class QPushButton;
 
 // Last page of the Cabrillo wizard: the kind of station, then the file.
@@ -14,7 +13,6 @@ class TForm3 : public QDialog
 public:
     TForm3(CabrilloWizard &wizard, QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
     QComboBox *ComboBoxEstacion = nullptr;
     QPushButton *ButtonAceptar = nullptr;
 

@@ -1,8 +1,11 @@
 #include "TFormAdif.h"
 
-#include "app/Dialogs.h"
-#include "app/TFormPrincipal.h"
 #include "interchange/AdifImport.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/EntryForm.h"
+#include "model/LogSession.h"
+#include "model/LogWindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,14 +14,14 @@
 #include <QScreen>
 #include <QTimer>
 
-TFormAdif::TFormAdif(TFormPrincipal &main)
-    : IdentityDialog(main, QStringLiteral("TFormAdif"), QStringLiteral("Datos ADIF"),
+TFormAdif::TFormAdif(LogSession &session, Dialogs &dialogs, LogWindow &window)
+    : IdentityDialog(window.widget(), dialogs, QStringLiteral("TFormAdif"), QStringLiteral("Datos ADIF"),
                      {[](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-' || c == u'/'; },
-                      QStringLiteral("No se permite el caracter introducido.\n"
-                                     "Solamente números, letras y caracter '/'.")},
+                      CommonTexts::refusedChar + QStringLiteral("\nSolamente números, letras y caracter '/'.")},
                      {[](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-'; },
-                      QStringLiteral("No se permite el caracter introducido.\n"
-                                     "Solamente números y letras.")})
+                      CommonTexts::refusedChar + QStringLiteral("\nSolamente números y letras.")})
+    , mSession(session)
+    , mWindow(window)
 {
 }
 
@@ -36,28 +39,26 @@ void TFormAdif::ButtonAceptarNClick()
 {
     // Pressing "Aceptar" is enough to tie the program to a foreign file,
     // even when the fields are then refused.
-    mMain.foreignAdifLoaded = true;
+    mSession.setForeignAdifLoaded(true);
     if (EditActivacionN->text().isEmpty()) {
-        mMain.dialogs().inform(this, QStringLiteral("Quirvo+Dex"), QStringLiteral("Debe de introducir un nombre de LOG."),
+        mDialogs.inform(this, CommonTexts::title, QStringLiteral("Debe de introducir un nombre de LOG."),
                                Dialogs::Icon::Information);
         return;
     }
     if (EditActivadorN->text().isEmpty()) {
-        mMain.dialogs().inform(this, QStringLiteral("Quirvo+Dex"), QStringLiteral("Debe de introducir un creador."),
+        mDialogs.inform(this, CommonTexts::title, QStringLiteral("Debe de introducir un creador."),
                                Dialogs::Icon::Information);
         return;
     }
     const QString call = AdifImport::normalizeForeignCallSign(EditActivadorN->text());
     mAcceptedLogName = AdifImport::normalizeForeignLogName(EditActivacionN->text());
 
-    mMain.LabelActivador1n->setText(call);
-    // The entry field is limited to 12 characters and "KUX/" may make the
-    // name longer: the label is written last so that it keeps the whole name.
-    mMain.EditActivacion->setText(mAcceptedLogName);
-    mMain.LabelActn->setText(mAcceptedLogName);
+    mSession.setCreatorCallSign(call);
+    mWindow.entryForm().setLogName(mAcceptedLogName);
+    mSession.setLogName(mAcceptedLogName);
 
     // The fill's first pass comes once the import has filled the table.
-    mMain.Timer5->start();
+    mWindow.startQslFill();
     accept();
 }
 

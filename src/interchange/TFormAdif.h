@@ -1,18 +1,21 @@
 #pragma once
 
-#include "app/IdentityDialog.h"
+#include "model/IdentityDialog.h"
+
+class LogSession;
+class LogWindow;
 
 #include <QString>
 
 // "Datos ADIF": the log name and the creator call sign that an ADIF file of
-// another program does not carry. "Aceptar" writes them into the main
-// window's log identity and starts the deferred QSL fill; the import reads
-// the main window afterwards to know whether the dialog was accepted.
+// another program does not carry. "Aceptar" writes them into the log
+// identity of the session and starts the deferred QSL fill; the import reads
+// the session afterwards to know whether the dialog was accepted.
 class TFormAdif : public IdentityDialog
 {
     Q_OBJECT
 public:
-    explicit TFormAdif(TFormPrincipal &main);
+    TFormAdif(LogSession &session, Dialogs &dialogs, LogWindow &window);
 
     void ButtonAceptarNClick() override;
     void ButtonCancelarNClick() override;
@@ -28,5 +31,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    LogSession &mSession;
+    LogWindow &mWindow;
     QString mAcceptedLogName;
 };

@@ -1,8 +1,8 @@
 #include "KuxFile.h"
 
-#include "app/InputFile.h"
-#include "app/SafeFile.h"
-#include "app/SystemErrors.h"
+#include "model/InputFile.h"
+#include "model/SafeFile.h"
+#include "model/SystemErrors.h"
 
 #include <QHash>
 #include <QtEndian>

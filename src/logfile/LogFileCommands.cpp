@@ -1,35 +1,53 @@
 #include "LogFileCommands.h"
 
-#include "app/Dialogs.h"
-#include "app/EntryRules.h"
-#include "app/FileNames.h"
-#include "app/TFormPrincipal.h"
 #include "logfile/KuxFile.h"
 #include "logfile/TFormActivador.h"
+#include "logfile/TFormNuevo.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/EntryForm.h"
+#include "model/EntryRules.h"
+#include "model/FileNames.h"
+#include "model/LogSession.h"
+#include "model/LogTable.h"
+#include "model/LogWindow.h"
+#include "model/PrgIndex.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
 
 namespace {
 
 const QString kFilter = QStringLiteral("KUX|*.kux");
 const QString kSuffix = QStringLiteral("kux");
-const QString kNoLogName = QStringLiteral("NOMBRE LOG");
 
 } // namespace
 
+LogFileCommands::LogFileCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window)
+    : mSession(session)
+    , mTable(table)
+    , mDialogs(dialogs)
+    , mWindow(window)
+    , mFormNuevo(new TFormNuevo(session, dialogs, window, *this))
+    , mFormActivador(new TFormActivador(session, dialogs, window, *this))
+{
+}
+
+void LogFileCommands::newLog()
+{
+    if (mTable.qsoCount() == 0) {
+        mFormNuevo->exec();
+        return;
+    }
+    if (mSession.logLoaded() && !mDialogs.ask(mWindow.widget(), CommonTexts::title, CommonTexts::replaceLogQuestion))
+        return;
+    mWindow.leaveCurrentLog();
+    mFormNuevo->exec();
+}
+
 bool LogFileCommands::writeLog(const QString &path)
 {
-    const KuxLabels labels{mMain.LabelActivador1n->text(), mMain.LabelDivisionesn->text(),
-                           mMain.LabelActn->text()};
-    if (KuxFile::save(path, *mMain.logTable(), labels))
+    const KuxLabels labels{mSession.creatorCallSign(), mSession.divisionCount(), mSession.logName()};
+    if (KuxFile::save(path, mTable, labels))
         return true;
     reportUnreadable();
     return false;
@@ -37,69 +55,67 @@ bool LogFileCommands::writeLog(const QString &path)
 
 void LogFileCommands::reportUnreadable()
 {
-    mMain.dialogs().message(&mMain, QStringLiteral("Error de Archivo"),
-                            QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado."),
-                            Dialogs::Icon::Error, Dialogs::Buttons::OkCancel);
+    mDialogs.message(mWindow.widget(), QStringLiteral("Error de Archivo"),
+                     QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado."),
+                     Dialogs::Icon::Error, Dialogs::Buttons::OkCancel);
 }
 
-void LogFileCommands::guardarComo()
+QString LogFileCommands::askFileName()
 {
-    const QString path = mMain.dialogs().saveFileName(&mMain, QStringLiteral("Guardar Como..."),
-                                                      FileNames::proposed(mMain.EditActivacion->text()),
-                                                      kFilter, kSuffix);
-    mMain.EditQrz->setFocus();
+    const QString path = mDialogs.saveFileName(mWindow.widget(), QStringLiteral("Guardar Como..."),
+                                               FileNames::proposed(mWindow.entryForm().logName()), kFilter, kSuffix);
+    mWindow.entryForm().focusQrz();
+    return path;
+}
+
+void LogFileCommands::saveAs()
+{
+    const QString path = askFileName();
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)
-        && !mMain.dialogs().ask(&mMain, QStringLiteral("¡¡Advertencia!!"),
-                                QStringLiteral("El archivo ya existe.\n¿Deseas reemplazarlo?")))
+        && !mDialogs.ask(mWindow.widget(), CommonTexts::replaceFileTitle, CommonTexts::replaceFileQuestion))
         return;
     // The old file is replaced only once the new one is complete.
     if (!writeLog(path))
         return;
-    mMain.currentFileName = path;
-    mMain.hasFile = true;
+    mSession.setCurrentFileName(path);
+    mSession.setHasFile(true);
 }
 
 void LogFileCommands::saveIfNoFile()
 {
-    if (!mMain.hasFile)
-        guardarComo();
+    if (!mSession.hasFile())
+        saveAs();
 }
 
-void LogFileCommands::guardar()
+void LogFileCommands::save()
 {
-    if (!mMain.currentFileName.isEmpty()) {
+    if (!mSession.currentFileName().isEmpty()) {
         // A file that can no longer be written is given up, so that the next
         // save asks where to keep the log instead of failing again.
-        if (!writeLog(mMain.currentFileName))
-            mMain.hasFile = false;
+        if (!writeLog(mSession.currentFileName()))
+            mSession.setHasFile(false);
         return;
     }
-    const QString path = mMain.dialogs().saveFileName(&mMain, QStringLiteral("Guardar Como..."),
-                                                      FileNames::proposed(mMain.EditActivacion->text()),
-                                                      kFilter, kSuffix);
-    mMain.EditQrz->setFocus();
+    const QString path = askFileName();
     if (path.isEmpty() || !writeLog(path))
         return;
-    mMain.currentFileName = path;
-    mMain.hasFile = true;
+    mSession.setCurrentFileName(path);
+    mSession.setHasFile(true);
 }
 
-void LogFileCommands::abrir()
+void LogFileCommands::open()
 {
-    if (mMain.LabelActn->text() != kNoLogName)
-        mMain.leaveCurrentLog();
-    const bool go = !mMain.logLoaded
-                    || mMain.dialogs().ask(&mMain, QStringLiteral("Quirvo+Dex"),
-                                           QStringLiteral("Todos los datos contenidos en la tabla se borrarán. "
-                                                          "¿Deseas continuar?"));
+    mWindow.leaveCurrentLog();
+    const bool go = !mSession.logLoaded()
+                    || mDialogs.ask(mWindow.widget(), CommonTexts::title, CommonTexts::replaceLogQuestion);
     if (go) {
-        const QString path = mMain.dialogs().openFileName(&mMain, QStringLiteral("Abrir"), kFilter, kSuffix);
+        const QString path = mDialogs.openFileName(mWindow.widget(), QStringLiteral("Abrir"), kFilter, kSuffix);
         if (!path.isEmpty())
             readLogFile(path, OpenMode::Menu);
     }
-    mMain.logLoaded = true;
+    mSession.setLogLoaded(true);
 }
 
 void LogFileCommands::openStartupFile(const QString &path)
@@ -107,90 +123,79 @@ void LogFileCommands::openStartupFile(const QString &path)
     if (path.isEmpty())
         return;
     if (!readLogFile(path, OpenMode::Startup))
-        mMain.close();
+        mWindow.closeWindow();
 }
 
 void LogFileCommands::prepareForLoad()
 {
-    mMain.EditQrz->clear();
-    mMain.EditQra->clear();
-    mMain.EditComentario->clear();
-    mMain.CheckBoxRcv->setChecked(false);
-    mMain.CheckBoxEnv->setChecked(false);
-    mMain.ButtonAgregar->setEnabled(true);
-    mMain.ButtonInicio->setEnabled(true);
-    mMain.ButtonFin->setEnabled(true);
-    mMain.MenuOrdenarPor->setEnabled(true);
-    mMain.MenuExportarImportar->setEnabled(true);
+    mWindow.entryForm().clearContact();
+    mSession.setLogActive(true);
 }
 
 bool LogFileCommands::readLogFile(const QString &path, OpenMode mode)
 {
     auto fail = [this, mode] {
         if (mode == OpenMode::Startup) {
-            mMain.dialogs().inform(&mMain, QStringLiteral("Quirvo+Dex"),
-                                   QStringLiteral("No se puede procesar el archivo."), Dialogs::Icon::Warning);
+            mDialogs.inform(mWindow.widget(), CommonTexts::title, QStringLiteral("No se puede procesar el archivo."),
+                            Dialogs::Icon::Warning);
         } else {
             reportUnreadable();
         }
         // The next save asks for a name instead of writing into this file.
-        mMain.hasFile = false;
+        mSession.setHasFile(false);
         return false;
     };
 
-    mMain.clearLogTable();
+    mWindow.clearLogTable();
     prepareForLoad();
-    mMain.ActionGuardarComo->setEnabled(true);
-    mMain.currentFileName = path;
+    mSession.setCurrentFileName(path);
 
     KuxReadResult result = KuxFile::load(path);
-    const bool readName = mMain.LabelActn->text() == kNoLogName;
+    const bool readName = !mSession.isLogShown();
     const bool whole = result.ok || (!readName && result.completeExceptLogName());
     const std::optional<QString> creator = result.creator;
     const std::optional<QString> divisions = result.divisions;
     const std::optional<QString> logName = result.logName;
-    KuxFile::toTable(std::move(result)).applyTo(*mMain.logTable());
-    mMain.syncViewToCurrentRow();
-    mMain.LabelQsosn->setText(QString::number(mMain.logTable()->qsoCount()));
+    KuxFile::toTable(std::move(result)).applyTo(mTable);
+    mWindow.tableReplaced();
+    mSession.setQsoCount(mTable.qsoCount());
     if (creator)
-        mMain.LabelActivador1n->setText(*creator);
+        mSession.setCreatorCallSign(*creator);
     if (divisions)
-        mMain.LabelDivisionesn->setText(*divisions);
+        mSession.setDivisionCount(*divisions);
     if (!whole)
         return fail();
+    EntryForm &entry = mWindow.entryForm();
     if (readName) {
-        mMain.LabelActn->setText(*logName);
-        mMain.EditActivacion->setText(*logName);
-        mMain.EditActivador->setText(*creator);
+        mSession.setLogName(*logName);
+        entry.setLogName(*logName);
+        entry.setOperatorCall(*creator);
     }
 
     // The next PRG follows the last QSO in file order.
-    mMain.rebuildPrgIndex();
-    if (!mMain.prgIndex.empty()) {
-        const auto next = EntryRules::nextPrg(mMain.prgIndex.back().prg);
+    PrgIndex &index = mWindow.prgIndex();
+    index.rebuild(mTable);
+    if (!index.empty()) {
+        const auto next = EntryRules::nextPrg(index.back().prg);
         if (!next)
             return fail();
-        mMain.EditProg->setText(*next);
+        entry.setPrg(*next);
     }
 
-    if (mMain.LabelActn->text() != kNoLogName && mMain.LabelActivador1n->text() != QLatin1String("OPERADOR")
-        && mMain.connected == QLatin1String("SI"))
-        mMain.ActionAnunciar->setEnabled(true);
-
-    mMain.sortLogTable(LogTable::ColPrg);
-    mMain.setCurrentRow(mMain.logTable()->entryRow());
-    mMain.Timer1->start();
-    mMain.hasFile = true;
-    mMain.mergeStarted = false;
-    mMain.mergeUnderway = false;
+    mWindow.sortLogTable(LogTable::ColPrg);
+    mWindow.selectEntryRow();
+    mWindow.startEntryClock();
+    mSession.setHasFile(true);
+    mSession.setMergeStarted(false);
+    mSession.setMergeUnderway(false);
     return true;
 }
 
-void LogFileCommands::unir()
+void LogFileCommands::merge()
 {
-    if (!mMain.mergeUnderway
-        && mMain.dialogs().message(
-               &mMain, QStringLiteral("Quirvo+Dex - Información"),
+    if (!mSession.mergeUnderway()
+        && mDialogs.message(
+               mWindow.widget(), CommonTexts::infoTitle,
                QStringLiteral("Esta función te permite abrir varios archivos a la vez y unirlos en uno solo, si "
                               "continúas la tabla se borrará sin perder los cambios. Para que funcione "
                               "correctamente, en la ventana Indicativo que verás más adelante, debes de "
@@ -199,50 +204,50 @@ void LogFileCommands::unir()
                Dialogs::Icon::Information, Dialogs::Buttons::YesNo)
                != Dialogs::Answer::Yes)
         return;
-    const QString path = mMain.dialogs().openFileName(&mMain, QStringLiteral("Unir"), kFilter, kSuffix);
+    const QString path = mDialogs.openFileName(mWindow.widget(), QStringLiteral("Unir"), kFilter, kSuffix);
     if (path.isEmpty())
         return;
-    mergeFile(path, !mMain.mergeStarted);
+    mergeFile(path, !mSession.mergeStarted());
 }
 
 void LogFileCommands::mergeFile(const QString &path, bool first)
 {
     if (!first)
-        mMain.setCurrentRow(mMain.logTable()->entryRow());
+        mWindow.selectEntryRow();
     prepareForLoad();
-    mMain.currentFileName = path;
+    mSession.setCurrentFileName(path);
     if (first)
-        mMain.mergeStarted = true;
+        mSession.setMergeStarted(true);
 
     KuxReadResult result = KuxFile::load(path);
     const bool ok = result.ok || result.completeExceptLogName();
     KuxTableContents contents = KuxFile::toTable(std::move(result));
     if (first) {
-        contents.applyTo(*mMain.logTable());
+        contents.applyTo(mTable);
     } else {
         // The file's header row is dropped; its QSOs follow the ones shown.
-        std::vector<LogTable::Row> rows = mMain.logTable()->dataRows();
+        std::vector<LogTable::Row> rows = mTable.dataRows();
         rows.reserve(rows.size() + contents.qsos.size());
         std::move(contents.qsos.begin(), contents.qsos.end(), std::back_inserter(rows));
-        mMain.logTable()->replaceAll(mMain.logTable()->row(0), std::move(rows));
+        mTable.replaceAll(mTable.row(0), std::move(rows));
     }
-    mMain.syncViewToCurrentRow();
-    mMain.LabelQsosn->setText(QString::number(mMain.logTable()->qsoCount()));
+    mWindow.tableReplaced();
+    mSession.setQsoCount(mTable.qsoCount());
     if (!ok) {
         reportUnreadable();
         return;
     }
-    mMain.computeNextPrg();
-    mMain.setCurrentRow(mMain.logTable()->entryRow());
-    mMain.sortLogTable(LogTable::ColOperator);
+    mWindow.computeNextPrg();
+    mWindow.selectEntryRow();
+    mWindow.sortLogTable(LogTable::ColOperator);
     // The joined log belongs to no file yet; the first file asks at once
     // for the call sign under which the joined log is saved.
-    mMain.hasFile = false;
-    mMain.mergeUnderway = true;
+    mSession.setHasFile(false);
+    mSession.setMergeUnderway(true);
     if (first)
-        mMain.formActivador()->exec();
-    mMain.recountDivisions();
-    mMain.uploadMode = QStringLiteral("1");
+        mFormActivador->exec();
+    mWindow.recountDivisions();
+    mSession.setUploadMode(QStringLiteral("1"));
     if (first)
-        mMain.logLoaded = true;
+        mSession.setLogLoaded(true);
 }

@@ -2,20 +2,27 @@
 
 #include <QString>
 
-class TFormPrincipal;
+class Dialogs;
+class LogSession;
+class LogTable;
+class LogWindow;
+class TFormActivador;
+class TFormNuevo;
 
-// The log file commands of the main window: "Guardar", "Guardar Como...",
-// "Abrir...", "Unir..." and the opening of a log named on the command line.
+// The log file commands of the main window: "Nuevo", "Guardar",
+// "Guardar Como...", "Abrir...", "Unir..." and the opening of a log named on
+// the command line. Creates the dialogs "Crear Log" and "Indicativo".
 class LogFileCommands
 {
 public:
-    explicit LogFileCommands(TFormPrincipal &main) : mMain(main) {}
+    LogFileCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window);
 
-    void guardar();
-    void guardarComo();
+    void newLog();
+    void save();
+    void saveAs();
     void saveIfNoFile();
-    void abrir();
-    void unir();
+    void open();
+    void merge();
     // The log named on the command line; on failure the main window closes.
     void openStartupFile(const QString &path);
 
@@ -23,14 +30,26 @@ public:
     // returned; the old file at path is then still whole.
     bool writeLog(const QString &path);
 
+    TFormNuevo *formNuevo() const { return mFormNuevo; }
+    TFormActivador *formActivador() const { return mFormActivador; }
+
 private:
     enum class OpenMode { Menu, Startup };
     bool readLogFile(const QString &path, OpenMode mode);
+    // The window gets ready for a log that is about to be read.
     void prepareForLoad();
     void reportUnreadable();
+    // The save dialog, proposing the log name; empty when cancelled.
+    QString askFileName();
     // Reads a file of a merge: the first replaces the table, later ones add
     // their QSOs.
     void mergeFile(const QString &path, bool first);
 
-    TFormPrincipal &mMain;
+    LogSession &mSession;
+    LogTable &mTable;
+    Dialogs &mDialogs;
+    LogWindow &mWindow;
+    // Children of the main window.
+    TFormNuevo *mFormNuevo = nullptr;
+    TFormActivador *mFormActivador = nullptr;
 };

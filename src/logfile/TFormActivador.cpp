@@ -1,18 +1,25 @@
 #include "TFormActivador.h"
 
-#include "app/CharFilter.h"
-#include "app/Dialogs.h"
-#include "app/TFormPrincipal.h"
 #include "logfile/LogFileCommands.h"
+#include "model/CharFilter.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/EntryForm.h"
+#include "model/EntryRules.h"
+#include "model/LogSession.h"
+#include "model/LogWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-TFormActivador::TFormActivador(TFormPrincipal &main)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+TFormActivador::TFormActivador(LogSession &session, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles)
+    : QDialog(window.widget(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , mMain(main)
+    , mSession(session)
+    , mDialogs(dialogs)
+    , mWindow(window)
+    , mLogFiles(logFiles)
 {
     setObjectName(QStringLiteral("TFormActivador"));
     setWindowTitle(QStringLiteral("Indicativo"));
@@ -35,20 +42,19 @@ TFormActivador::TFormActivador(TFormPrincipal &main)
     connect(Button1, &QPushButton::clicked, this, &TFormActivador::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    new CharFilter(Edit1, main.dialogs(),
+    new CharFilter(Edit1, dialogs,
                    [](QChar c) {
                        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
                               || c == u'Ñ' || c == u'ñ';
                    },
-                   QStringLiteral("No se permite el caracter introducido.\n"
-                                  "Solamente números y letras sin espacios."),
+                   CommonTexts::refusedChar + QStringLiteral("\nSolamente números y letras sin espacios."),
                    [this] { Button1Click(); });
 }
 
 void TFormActivador::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    Edit1->setText(mMain.LabelActivador1n->text());
+    Edit1->setText(mSession.creatorCallSign());
     Edit1->setFocus();
 }
 
@@ -56,19 +62,19 @@ void TFormActivador::Button1Click()
 {
     const QString call = Edit1->text();
     if (call.isEmpty() || call == QLatin1String("ACTIVADOR")) {
-        mMain.dialogs().inform(this, QStringLiteral("Error"),
+        mDialogs.inform(this, QStringLiteral("Error"),
                                QStringLiteral("Tienes que introducir tu Indicativo de Operador."),
                                Dialogs::Icon::Error);
         return;
     }
-    mMain.uploadMode = QStringLiteral("1");
-    mMain.LabelActivador1n->setText(call);
-    mMain.logFiles()->guardarComo();
+    mSession.setUploadMode(QStringLiteral("1"));
+    mSession.setCreatorCallSign(call);
+    mLogFiles.saveAs();
     accept();
 }
 
 void TFormActivador::done(int result)
 {
-    mMain.EditSeñal->setText(QStringLiteral("59"));
+    mWindow.entryForm().setQsa(EntryRules::defaultQsa);
     QDialog::done(result);
 }

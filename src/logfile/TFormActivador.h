@@ -2,20 +2,23 @@
 
 #include <QDialog>
 
+class Dialogs;
+class LogFileCommands;
+class LogSession;
+class LogWindow;
 class QLineEdit;
 class QPushButton;
-class TFormPrincipal;
 
 // "Indicativo": the call sign under which a log is stored.
 class TFormActivador : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormActivador(TFormPrincipal &main);
+    TFormActivador(LogSession &session, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles);
 
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
+    QLineEdit *Edit1 = nullptr;     // the call sign
+    QPushButton *Button1 = nullptr; // "Aceptar"
+    QPushButton *Button2 = nullptr; // "Cancelar"
 
     void Button1Click();
 
@@ -24,5 +27,8 @@ protected:
     void done(int result) override;
 
 private:
-    TFormPrincipal &mMain;
+    LogSession &mSession;
+    Dialogs &mDialogs;
+    LogWindow &mWindow;
+    LogFileCommands &mLogFiles;
 };

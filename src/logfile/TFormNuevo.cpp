@@ -1,26 +1,24 @@
 #include "TFormNuevo.h"
 
-#include "app/Dialogs.h"
-#include "app/EntryRules.h"
-#include "app/TFormPrincipal.h"
 #include "logfile/LogFileCommands.h"
+#include "model/CommonTexts.h"
+#include "model/Dialogs.h"
+#include "model/EntryForm.h"
+#include "model/EntryRules.h"
+#include "model/LogSession.h"
+#include "model/LogWindow.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QTimer>
 
-TFormNuevo::TFormNuevo(TFormPrincipal &main)
-    : IdentityDialog(main, QStringLiteral("TFormNuevo"), QStringLiteral("Crear Log"),
+TFormNuevo::TFormNuevo(LogSession &session, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles)
+    : IdentityDialog(window.widget(), dialogs, QStringLiteral("TFormNuevo"), QStringLiteral("Crear Log"),
                      {[](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-' || c == u'/'; },
-                      QStringLiteral("No se permite el caracter introducido.\n"
-                                     "Solamente números, letras sin espacios y caracter '/'.")},
+                      CommonTexts::refusedChar + QStringLiteral("\nSolamente números, letras sin espacios y caracter '/'.")},
                      {[](QChar c) { return isLetterOrDigit(c) || c == u'-'; },
-                      QStringLiteral("No se permite el caracter introducido.\n"
-                                     "Solamente números y letras sin espacios.")})
+                      CommonTexts::refusedChar + QStringLiteral("\nSolamente números y letras sin espacios.")})
+    , mSession(session)
+    , mWindow(window)
+    , mLogFiles(logFiles)
 {
 }
 
@@ -44,53 +42,40 @@ void TFormNuevo::ButtonAceptarNClick()
         call.remove(0, 1);
     call.remove(u'-');
     if (name.isEmpty()) {
-        mMain.dialogs().inform(this, QStringLiteral("Quirvo+Dex"),
-                               QStringLiteral("Debe de introducir un nombre de Activación."),
-                               Dialogs::Icon::Information);
+        mDialogs.inform(this, CommonTexts::title, QStringLiteral("Debe de introducir un nombre de Activación."),
+                        Dialogs::Icon::Information);
         return;
     }
     if (call.isEmpty()) {
-        mMain.dialogs().inform(this, QStringLiteral("Quirvo+Dex"),
-                               QStringLiteral("Debe de introducir un nombre de Activador."),
-                               Dialogs::Icon::Information);
+        mDialogs.inform(this, CommonTexts::title, QStringLiteral("Debe de introducir un nombre de Activador."),
+                        Dialogs::Icon::Information);
         return;
     }
     EditActivacionN->setText(name);
     EditActivadorN->setText(call);
 
-    mMain.uploadMode = QStringLiteral("1");
-    mMain.clearLogTable();
-    mMain.LabelQsosn->setText(QStringLiteral("0"));
-    mMain.LabelDivisionesn->setText(QStringLiteral("0"));
-    mMain.ButtonAgregar->setEnabled(true);
-    mMain.EditActivador->setText(call);
-    mMain.EditActivacion->setText(name);
-    mMain.EditQrz->clear();
-    mMain.EditQra->clear();
-    mMain.EditComentario->clear();
-    mMain.EditQrg->setText(QStringLiteral("27555"));
-    mMain.ComboBoxModo->setCurrentIndex(0);
-    mMain.EditSeñal->setText(QStringLiteral("59"));
-    mMain.CheckBoxRcv->setChecked(false);
-    mMain.CheckBoxEnv->setChecked(false);
-    mMain.hasFile = false;
-    mMain.currentFileName.clear();
+    mSession.setUploadMode(QStringLiteral("1"));
+    mWindow.clearLogTable();
+    mSession.setQsoCount(0);
+    mSession.setDivisionCount(QStringLiteral("0"));
+    mSession.setLogActive(true);
+    EntryForm &entry = mWindow.entryForm();
+    entry.resetForNewLog(name, call);
+    mSession.setHasFile(false);
+    mSession.setCurrentFileName(QString());
     accept();
 
-    mMain.LabelActivador1n->setText(call);
     if (call.size() >= 4 && call.size() <= 9)
-        mMain.EditActivador->setText(EntryRules::normalizeOperator(call));
-    mMain.MenuOrdenarPor->setEnabled(true);
-    mMain.MenuExportarImportar->setEnabled(true);
-    mMain.LabelActivador1n->setText(mMain.EditActivador->text());
-    mMain.Timer1->start();
-    mMain.ActionGuardarComo->setEnabled(true);
-    mMain.logFiles()->guardarComo();
-    mMain.logLoaded = true;
+        entry.setOperatorCall(EntryRules::normalizeOperator(call));
+    // The creator of the log is the normalised call sign.
+    mSession.setCreatorCallSign(entry.operatorCall());
+    mWindow.startEntryClock();
+    mLogFiles.saveAs();
+    mSession.setLogLoaded(true);
 }
 
 void TFormNuevo::ButtonCancelarNClick()
 {
-    mMain.setCurrentRow(mMain.logTable()->entryRow());
+    mWindow.selectEntryRow();
     reject();
 }

@@ -1,17 +1,26 @@
 #pragma once
 
-#include "app/IdentityDialog.h"
+#include "model/IdentityDialog.h"
+
+class LogFileCommands;
+class LogSession;
+class LogWindow;
 
 // "Crear Log": asks for the name and the creator of a new log.
 class TFormNuevo : public IdentityDialog
 {
     Q_OBJECT
 public:
-    explicit TFormNuevo(TFormPrincipal &main);
+    TFormNuevo(LogSession &session, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles);
 
     void ButtonAceptarNClick() override;
     void ButtonCancelarNClick() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    LogSession &mSession;
+    LogWindow &mWindow;
+    LogFileCommands &mLogFiles;
 };

@@ -1,6 +1,6 @@
 #include "Login.h"
 
-#include "app/CodePage.h"
+#include "model/CodePage.h"
 #include "server/DbConnection.h"
 
 #include <QCryptographicHash>

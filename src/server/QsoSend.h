@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LogTable.h"
+#include "model/LogTable.h"
 #include "server/ServerMessages.h"
 #include "server/ServerSettings.h"
 

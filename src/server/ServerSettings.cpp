@@ -1,6 +1,6 @@
 #include "ServerSettings.h"
 
-#include "app/AppSettings.h"
+#include "model/AppSettings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TConectar.h"
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 #include "server/DbConnection.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "ServerImport.h"
 
-#include "app/Dialogs.h"
-#include "app/LogTable.h"
+#include "model/Dialogs.h"
+#include "model/LogTable.h"
 #include "serverui/LogImportTarget.h"
 #include "serverui/SessionState.h"
 

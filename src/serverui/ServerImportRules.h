@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LogTable.h"
+#include "model/LogTable.h"
 
 #include <QString>
 #include <QStringList>

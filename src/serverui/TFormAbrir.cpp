@@ -1,6 +1,6 @@
 #include "TFormAbrir.h"
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 #include "server/DbConnection.h"
 #include "serverui/ServerImport.h"
 #include "serverui/ServerLogs.h"

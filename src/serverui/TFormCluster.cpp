@@ -1,7 +1,7 @@
 #include "TFormCluster.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
+#include "model/Clock.h"
+#include "model/Dialogs.h"
 #include "server/DbConnection.h"
 #include "serverui/ClusterBoard.h"
 #include "serverui/ClusterRules.h"

@@ -1,6 +1,6 @@
 #include "UserAdminWindow.h"
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 #include "server/DbConnection.h"
 #include "serverui/SessionState.h"
 #include "serverui/UserAccounts.h"

@@ -1,6 +1,6 @@
 #include "UsersCommand.h"
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 #include "serverui/SessionState.h"
 #include "serverui/UserAdminWindow.h"
 

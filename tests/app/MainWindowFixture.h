@@ -2,7 +2,7 @@
 
 #include "FixedClock.h"
 #include "ScriptedDialogs.h"
-#include "app/AppSettings.h"
+#include "model/AppSettings.h"
 #include "app/TFormPrincipal.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/Application.h"
-#include "app/LengthValidator.h"
+#include "model/LengthValidator.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,6 +45,7 @@ private slots:
     void startUpState();
     void menuInitialState_data();
     void menuInitialState();
+    void commandsAndLabelsFollowTheSession();
     void clockWritesOnlyOnEntryRow();
     void missingDivisionTableStillStarts();
     void divisionTableFoundInWorkingFolder();
@@ -141,12 +142,12 @@ void TestMainWindow::startUpState()
         QCOMPARE(t.timer->isActive(), t.active);
     }
 
-    QVERIFY(!w->logLoaded && !w->hasFile && !w->unsentChanges && !w->sessionOpen);
-    QCOMPARE(w->connected, QStringLiteral("NO"));
-    QVERIFY(w->sessionGroupId != QLatin1String("8"));
-    QVERIFY(w->sessionServer != QLatin1String("0") && w->sessionServer != QLatin1String("1"));
-    QVERIFY(w->uploadMode != QLatin1String("0") && w->uploadMode != QLatin1String("1"));
-    QCOMPARE(w->utcTimeText, QStringLiteral("10:30"));
+    QVERIFY(!w->session().logLoaded() && !w->session().hasFile() && !w->session().unsentChanges() && !w->session().sessionOpen());
+    QCOMPARE(w->session().connected(), QStringLiteral("NO"));
+    QVERIFY(w->session().sessionGroupId() != QLatin1String("8"));
+    QVERIFY(w->session().sessionServer() != QLatin1String("0") && w->session().sessionServer() != QLatin1String("1"));
+    QVERIFY(w->session().uploadMode() != QLatin1String("0") && w->session().uploadMode() != QLatin1String("1"));
+    QCOMPARE(w->session().utcTimeText(), QStringLiteral("10:30"));
 }
 
 void TestMainWindow::menuInitialState_data()
@@ -220,6 +221,50 @@ void TestMainWindow::menuInitialState()
     QVERIFY(separatorAfter(w->MenuServidor, w->ActionBorrarTabla));
 }
 
+void TestMainWindow::commandsAndLabelsFollowTheSession()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    LogSession &s = w->session();
+
+    // An administrator logs in to the community server with a log shown.
+    s.setLogActive(true);
+    s.setLogName(QStringLiteral("ISLA"));
+    s.setCreatorCallSign(QStringLiteral("30KUX004"));
+    s.setSessionOpen(true);
+    s.setSessionServer(QStringLiteral("1"));
+    s.setSessionGroupId(QStringLiteral("8"));
+    s.setConnected(LogSession::yes);
+    QCOMPARE(w->LabelActn->text(), QStringLiteral("ISLA"));
+    QCOMPARE(w->LabelActivador1n->text(), QStringLiteral("30KUX004"));
+    QCOMPARE(w->LabelConectadon->text(), QStringLiteral("SI"));
+    QVERIFY(w->LabelConectadon->styleSheet().contains(QLatin1String("green")));
+    QVERIFY(!w->ActionConectar->isEnabled());
+    for (QAction *a : {w->ActionDesconectar, w->ActionAnunciar, w->ActionEnviarTabla, w->ActionBorrarTabla,
+                       w->ActionImportarLog, w->ActionUsuarios, w->ActionUnir, w->ActionCambiarNombre,
+                       w->ActionCambiarActivador, w->ActionGuardarComo})
+        QVERIFY2(a->isVisible() && a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(w->MenuOrdenarPor->menuAction()->isEnabled() && w->ButtonAgregar->isEnabled());
+    QVERIFY(!w->ButtonInicio->isEnabled()); // no QSO yet
+
+    f.enterQso(QStringLiteral("30AB001"));
+    QVERIFY(w->ButtonInicio->isEnabled() && w->ButtonFin->isEnabled());
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("1"));
+
+    // "Desconectar" closes the session; the administrator's commands go.
+    QTest::keyClick(w->EditQrz, Qt::Key_F11);
+    QVERIFY(!s.sessionOpen());
+    QCOMPARE(w->LabelConectadon->text(), QStringLiteral("NO"));
+    QVERIFY(w->LabelConectadon->styleSheet().contains(QLatin1String("red")));
+    QVERIFY(w->ActionConectar->isEnabled());
+    for (QAction *a : {w->ActionDesconectar, w->ActionAnunciar, w->ActionEnviarTabla, w->ActionBorrarTabla,
+                       w->ActionImportarLog})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    for (QAction *a : {w->ActionUsuarios, w->ActionUnir, w->ActionCambiarNombre, w->ActionCambiarActivador})
+        QVERIFY2(!a->isVisible(), qPrintable(a->objectName()));
+    QCOMPARE(s.sessionGroupId(), QStringLiteral("8")); // kept after "Desconectar"
+}
+
 void TestMainWindow::clockWritesOnlyOnEntryRow()
 {
     MainWindowFixture f;
@@ -229,7 +274,7 @@ void TestMainWindow::clockWritesOnlyOnEntryRow()
     w->Timer4Timer();
     QCOMPARE(w->EditFecha->text(), QStringLiteral("02/01/2027"));
     QCOMPARE(w->EditHora->text(), QStringLiteral("03:04"));
-    QCOMPARE(w->utcTimeText, QStringLiteral("03:04"));
+    QCOMPARE(w->session().utcTimeText(), QStringLiteral("03:04"));
 
     f.enterQso(QStringLiteral("30AB001"));
     w->clickRow(1);
@@ -356,7 +401,8 @@ void TestMainWindow::enterInsertAndHome()
     QTest::keyClick(w->EditQra, Qt::Key_Enter); // stores even while disabled
     QCOMPARE(w->logTable()->qsoCount(), 1);
 
-    w->ButtonAgregar->setEnabled(true);
+    w->session().setLogActive(true); // "AGREGAR ACTUALIZAR" enabled
+    QVERIFY(w->ButtonAgregar->isEnabled());
     w->EditQrz->setText(QStringLiteral("30AB002"));
     QTest::keyClick(w->EditFecha, Qt::Key_Insert);
     QCOMPARE(w->logTable()->qsoCount(), 2);
@@ -552,7 +598,7 @@ void TestMainWindow::appendAndUpdate()
     QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("1"));
     QVERIFY(w->ButtonInicio->isEnabled() && w->ButtonFin->isEnabled());
     QVERIFY(w->Timer1->isActive());
-    QCOMPARE(w->uploadMode, QStringLiteral("1"));
+    QCOMPARE(w->session().uploadMode(), QStringLiteral("1"));
 
     f.enterQso(QStringLiteral("14AT12"));
     QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("2"));
@@ -584,7 +630,7 @@ void TestMainWindow::refusedAddStillSetsUnsentChanges()
     w->EditFecha->setText(QStringLiteral("1"));
     w->EditQrz->setText(QStringLiteral("30AB1"));
     w->addOrUpdateQso();
-    QVERIFY(w->unsentChanges);
+    QVERIFY(w->session().unsentChanges());
     QCOMPARE(w->EditActivador->text(), QStringLiteral("30AB4")); // the leading 0 went before the date check
     QCOMPARE(w->logTable()->qsoCount(), 0);
 }
@@ -654,8 +700,9 @@ void TestMainWindow::selectionLoadsRows()
     w->goToFirstRow();
     QVERIFY(w->CheckBoxRcv->isChecked()); // empty cell through the first-row button
 
-    // An emptied identity label comes back with the next selection.
-    w->LabelActn->clear();
+    // An emptied log name comes back with the next selection.
+    w->session().setLogName(QString());
+    QVERIFY(w->LabelActn->text().isEmpty());
     w->goToEntryRow();
     w->clickRow(1);
     QCOMPARE(w->LabelActn->text(), QStringLiteral("NOMBRE LOG"));
@@ -676,17 +723,17 @@ void TestMainWindow::searchWithPreviousAndNext()
     w->EditQrz->setText(QStringLiteral("30ab"));
     w->SpeedButton1Click();
     QCOMPARE(w->currentRow(), 2);
-    QCOMPARE(w->searchRow, 2);
+    QCOMPARE(w->session().searchRow(), 2);
     QCOMPARE(w->EditQrz->text(), QStringLiteral("30AB001"));
     w->SpeedButton3Click();
     QCOMPARE(w->currentRow(), 4);
     w->SpeedButton3Click(); // 30AB0 is shorter than 30AB001: no match
     QCOMPARE(w->currentRow(), 4);
-    QCOMPARE(w->searchRow, 4);
+    QCOMPARE(w->session().searchRow(), 4);
     w->SpeedButton2Click();
     QCOMPARE(w->currentRow(), 2);
     QTest::mouseClick(w->EditQrz, Qt::LeftButton);
-    QCOMPARE(w->searchRow, 0);
+    QCOMPARE(w->session().searchRow(), 0);
 }
 
 void TestMainWindow::sorts_data()
@@ -757,7 +804,7 @@ void TestMainWindow::menuShortcuts()
     QTest::keyClick(w->EditQrz, Qt::Key_F4); // "Ordenar Por..." still off
     QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("30AB001"));
     QVERIFY(!w->MenuOrdenarPor->menuAction()->isEnabled());
-    w->MenuOrdenarPor->setEnabled(true);
+    w->session().setLogActive(true);
     QVERIFY(w->MenuOrdenarPor->menuAction()->isEnabled());
     QTest::keyClick(w->EditQrz, Qt::Key_F4);
     QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("14AT001"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "model/Clock.h"
 
 // A clock the test sets by hand.
 class FixedClock : public Clock

@@ -16,13 +16,6 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const Q
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
-QStringList ScriptedDialogs::openFileNames(QWidget *, const QString &caption, const QString &filter,
-                                           const QString &defaultSuffix)
-{
-    shown.append({QStringLiteral("openMany"), caption, {}, Icon::None, Buttons::Ok, filter, defaultSuffix});
-    return fileLists.isEmpty() ? QStringList() : fileLists.takeFirst();
-}
-
 QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &proposedName,
                                       const QString &filter, const QString &defaultSuffix)
 {

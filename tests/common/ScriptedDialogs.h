@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Dialogs.h"
+#include "model/Dialogs.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +13,7 @@ class ScriptedDialogs : public Dialogs
 {
 public:
     struct Shown {
-        QString kind;     // "message", "open", "openMany", "save", "print"
+        QString kind;     // "message", "open", "save", "print"
         QString caption;
         QString text;     // message text, or the proposed name of a save dialog
         Icon icon = Icon::None;
@@ -25,15 +25,12 @@ public:
     QList<Shown> shown;
     QList<Answer> answers;        // next message-box answers, in order
     QStringList fileNames;        // next open/save answers ("" = cancel)
-    QList<QStringList> fileLists; // next multi-select answers
     QList<bool> printAnswers;
 
     Answer message(QWidget *parent, const QString &caption, const QString &text, Icon icon,
                    Buttons buttons) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
                          const QString &defaultSuffix) override;
-    QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter,
-                              const QString &defaultSuffix) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &proposedName,
                          const QString &filter, const QString &defaultSuffix) override;
     bool print(QWidget *parent, QPrinter *printer) override;
@@ -41,5 +38,5 @@ public:
     // Messages only, in order.
     QList<Shown> messages() const;
     QStringList messageTexts() const;
-    void reset() { shown.clear(); answers.clear(); fileNames.clear(); fileLists.clear(); printAnswers.clear(); }
+    void reset() { shown.clear(); answers.clear(); fileNames.clear(); printAnswers.clear(); }
 };

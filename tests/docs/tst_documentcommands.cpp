@@ -3,8 +3,9 @@
 // and the about box.
 
 #include "ScriptedDialogs.h"
-#include "app/AppSettings.h"
+#include "model/AppSettings.h"
 #include "docs/DocumentCommands.h"
+#include "model/LogSession.h"
 #include "docs/TAboutBox.h"
 #include "docs/TFormAyuda.h"
 #include "docs/TFormDivisiones.h"
@@ -147,7 +148,7 @@ private:
     QTableView *mTable = nullptr;
     QTimer *mTimer3 = nullptr;
     RecordingDialogs mDialogs;
-    bool mConnected = false;
+    LogSession mSession;
     QList<QUrl> mOpened;
     DocumentCommands *mCommands = nullptr;
 };
@@ -167,10 +168,10 @@ void TestDocumentCommands::init()
     mTimer3->setInterval(5000);
     mDialogs.reset();
     mDialogs.onMessage = nullptr;
-    mConnected = false;
+    mSession.setConnected(LogSession::no);
     mOpened.clear();
     mCommands = new DocumentCommands(
-        mMain, mTable, mDialogs, *mSettings, mTimer3, [this] { return mConnected; },
+        mMain, mTable, mDialogs, *mSettings, mTimer3, mSession,
         [this](const QUrl &url) { mOpened.append(url); });
 }
 
@@ -239,7 +240,7 @@ void TestDocumentCommands::promptComesFirst()
     QFETCH(bool, connected);
     QFETCH(QString, prompt);
 
-    mConnected = connected;
+    mSession.setConnected(connected ? LogSession::yes : LogSession::no);
     bool documentAlreadyShown = true;
     mDialogs.onMessage = [&] {
         documentAlreadyShown = !mOpened.isEmpty() || windowFor(Command(command))->isVisible();
@@ -305,7 +306,7 @@ void TestDocumentCommands::webWindowWhileConnected()
     QFETCH(QString, path);
     QFETCH(bool, maximised);
 
-    mConnected = true;
+    mSession.setConnected(LogSession::yes);
     DocumentWindow *window = windowFor(Command(command));
     const QUrl address(QStringLiteral("http://") + mHost->host() + path);
 
@@ -344,7 +345,7 @@ void TestDocumentCommands::webWindowWhileConnected()
 
 void TestDocumentCommands::visibleWindowIsNotLoadedAgain()
 {
-    mConnected = true;
+    mSession.setConnected(LogSession::yes);
     DocumentWindow *divisions = mCommands->formDivisiones();
     QSignalSpy loaded(divisions->view(), &QWebEngineView::loadFinished);
 
@@ -365,12 +366,12 @@ void TestDocumentCommands::visibleWindowIsNotLoadedAgain()
 
 void TestDocumentCommands::afterDisconnectingTheLocalDocumentOpens()
 {
-    mConnected = true;
+    mSession.setConnected(LogSession::yes);
     mCommands->showDivisions();
     QVERIFY(mCommands->formDivisiones()->isVisible());
     QVERIFY(mOpened.isEmpty());
 
-    mConnected = false; // "Desconectar"
+    mSession.setConnected(LogSession::no); // "Desconectar"
     mCommands->showDivisions();
     QCOMPARE(mOpened.size(), 1);
     QCOMPARE(mOpened.at(0).toLocalFile(), mDir->filePath(QStringLiteral("DIVISIONES.pdf")));
@@ -391,7 +392,7 @@ void TestDocumentCommands::busyCursorUntilTimer3Ticks()
     QFETCH(int, command);
     QFETCH(bool, connected);
 
-    mConnected = connected;
+    mSession.setConnected(connected ? LogSession::yes : LogSession::no);
     run(Command(command));
 
     QCOMPARE(mMain->cursor().shape(), Qt::BusyCursor);

@@ -1,7 +1,7 @@
 #include "interchange/AdifImport.h"
 #include "interchange/AdifReader.h"
 #include "interchange/AdifValues.h"
-#include "app/FileNames.h"
+#include "model/FileNames.h"
 #include "interchange/AdifWriter.h"
 
 #include <QDir>

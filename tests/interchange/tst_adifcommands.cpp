@@ -133,12 +133,12 @@ struct AdifWindow : MainWindowFixture {
         w->logTable()->replaceAll(w->logTable()->row(0), std::move(qsos));
         w->syncViewToCurrentRow();
         w->EditActivacion->setText(name);
-        w->LabelActn->setText(name);
-        w->LabelActivador1n->setText(creator);
-        w->LabelQsosn->setText(QString::number(rows.size()));
-        w->LabelDivisionesn->setText(u"2"_s);
-        w->hasFile = true;
-        w->currentFileName = dir.filePath(u"shown.kux"_s);
+        w->session().setLogName(name);
+        w->session().setCreatorCallSign(creator);
+        w->session().setQsoCount(int(rows.size()));
+        w->session().setDivisionCount(u"2"_s);
+        w->session().setHasFile(true);
+        w->session().setCurrentFileName(dir.filePath(u"shown.kux"_s));
     }
 
     // Fills in "Datos ADIF" as soon as it is shown and presses "Aceptar" or
@@ -210,7 +210,7 @@ void TestAdifCommands::exportSmallLog()
     const QString path = f.dir.filePath(u"small.adi"_s);
     f.dialogs.fileNames = {path};
 
-    f.adif->exportarAdif();
+    f.adif->exportAdif();
 
     const auto save = f.dialogs.shown.first();
     QCOMPARE(save.kind, u"save"_s);
@@ -252,7 +252,7 @@ void TestAdifCommands::exportSmallLog()
 
     // Exporting changes nothing in the window.
     QCOMPARE(tableRows(w), kSmallLog);
-    QVERIFY(w->hasFile);
+    QVERIFY(w->session().hasFile());
 }
 
 void TestAdifCommands::exportOutcomes_data()
@@ -302,7 +302,7 @@ void TestAdifCommands::exportOutcomes()
     f.dialogs.fileNames = {chooseFile ? path : QString()};
     f.dialogs.answers = answers;
 
-    f.adif->exportarAdif();
+    f.adif->exportAdif();
 
     QCOMPARE(boxes(f.dialogs), expectedBoxes);
     QCOMPARE(kinds(f.dialogs).contains(u"save"_s), withQsos);
@@ -323,7 +323,7 @@ void TestAdifCommands::exportIntoMissingFolder()
     const QString path = f.dir.filePath(u"no/such/folder/log.adi"_s);
     f.dialogs.fileNames = {path};
 
-    f.adif->exportarAdif();
+    f.adif->exportAdif();
 
     const auto shown = boxes(f.dialogs);
     QCOMPARE(shown.size(), 1);
@@ -339,13 +339,13 @@ void TestAdifCommands::exportThenImportAndMerge()
     source.showLog(kSmallLog, u"30KUX/01"_s, u"30KUX001"_s);
     const QString path = source.dir.filePath(u"round.adi"_s);
     source.dialogs.fileNames = {path};
-    source.adif->exportarAdif();
+    source.adif->exportAdif();
 
     AdifWindow target;
     TFormPrincipal *w = target.openWithAdif();
     QVERIFY(w);
     target.dialogs.fileNames = {path};
-    target.adif->importarAdif();
+    target.adif->importAdif();
     // Only the empty QSL cell comes back different: anything but "NO" is "SI".
     const QStringList back = {kSmallLog[0], u"30KUX/01|30KUX004|002|1AB234||15/03/2015|00:05|27455|FM|+0|SI|NO"_s};
     QCOMPARE(tableRows(w), back);
@@ -353,7 +353,7 @@ void TestAdifCommands::exportThenImportAndMerge()
 
     // Joining the same file to the log it came from doubles every QSO.
     target.dialogs.fileNames = {path};
-    target.adif->unirAdif();
+    target.adif->mergeAdif();
     QCOMPARE(tableRows(w), back + back);
     QCOMPARE(w->LabelQsosn->text(), u"4"_s);
 }
@@ -387,11 +387,11 @@ void TestAdifCommands::importAsksBeforeReplacing()
     TFormPrincipal *w = f.openWithAdif();
     QVERIFY(w);
     f.showLog(kSmallLog, logShown ? u"30KUX/01"_s : u"NOMBRE LOG"_s, u"30KUX001"_s);
-    w->hasFile = false;
-    w->logLoaded = logLoaded;
+    w->session().setHasFile(false);
+    w->session().setLogLoaded(logLoaded);
     f.dialogs.answers = {answer};
 
-    f.adif->importarAdif();
+    f.adif->importAdif();
 
     QCOMPARE(kinds(f.dialogs), expectedKinds);
     if (logLoaded) {
@@ -413,12 +413,12 @@ void TestAdifCommands::importOwnFile()
     AdifWindow f;
     TFormPrincipal *w = f.openWithAdif();
     QVERIFY(w);
-    w->foreignAdifLoaded = true;
-    w->hasFile = true;
-    w->connected = u"SI"_s;
+    w->session().setForeignAdifLoaded(true);
+    w->session().setHasFile(true);
+    w->session().setConnected(u"SI"_s);
     f.dialogs.fileNames = {fixture(u"own_log.adi"_s)};
 
-    f.adif->importarAdif();
+    f.adif->importAdif();
 
     QCOMPARE(f.dialogs.messages().size(), 0);
     QCOMPARE(tableRows(w), kOwnLogRows);
@@ -427,8 +427,8 @@ void TestAdifCommands::importOwnFile()
     QCOMPARE(w->LabelActn->text(), u"30KUX/01"_s);
     QCOMPARE(w->LabelQsosn->text(), u"3"_s);
     QCOMPARE(w->LabelDivisionesn->text(), u"3"_s);
-    QVERIFY(!w->hasFile);
-    QVERIFY(!w->foreignAdifLoaded);
+    QVERIFY(!w->session().hasFile());
+    QVERIFY(!w->session().foreignAdifLoaded());
     QVERIFY(w->ActionAnunciar->isEnabled());
     QVERIFY(w->ActionGuardarComo->isEnabled());
     QVERIFY(w->MenuOrdenarPor->isEnabled());
@@ -441,8 +441,8 @@ void TestAdifCommands::importOwnFile()
     QCOMPARE(w->EditActivacion->text(), u"30KUX/01"_s);
     QCOMPARE(w->EditActivador->text(), u"30KUX004"_s);
     QCOMPARE(w->EditProg->text(), u"004"_s);
-    QCOMPARE(w->prgIndex.size(), size_t(3));
-    QCOMPARE(w->prgIndex.front().qrg, u"27555"_s);
+    QCOMPARE(w->prgIndex().size(), size_t(3));
+    QCOMPARE(w->prgIndex().front().qrg, u"27555"_s);
 
     // An own file does not start the QSL fill; a pass fills the empty ENVIE
     // cell, keeps the received card, and leaves nothing for another pass,
@@ -462,12 +462,12 @@ void TestAdifCommands::importForeignFile()
     AdifWindow f;
     TFormPrincipal *w = f.openWithAdif();
     QVERIFY(w);
-    w->ActionDesconectar->setEnabled(true);
+    w->session().setSessionOpen(true);
     QSignalSpy disconnected(w->ActionDesconectar, &QAction::triggered);
     f.dialogs.fileNames = {fixture(u"foreign_logger.adi"_s)};
     f.answerFormAdif(u"030KUX-01"_s, u"030AB-004"_s, true);
 
-    f.adif->importarAdif();
+    f.adif->importAdif();
 
     QCOMPARE(boxes(f.dialogs),
              (QList<QStringList>{{u"Quirvo+Dex - Información"_s, kForeignQuestion, u"information"_s}}));
@@ -483,8 +483,8 @@ void TestAdifCommands::importForeignFile()
     QCOMPARE(w->LabelActivador1n->text(), u"30AB004"_s);
     QCOMPARE(w->LabelQsosn->text(), u"2"_s);
     QCOMPARE(w->LabelDivisionesn->text(), u"2"_s);
-    QVERIFY(w->foreignAdifLoaded);
-    QVERIFY(!w->hasFile);
+    QVERIFY(w->session().foreignAdifLoaded());
+    QVERIFY(!w->session().hasFile());
     QVERIFY(w->ButtonAgregar->isEnabled());
     QVERIFY(!w->ActionAnunciar->isEnabled());
     QCOMPARE(w->currentRow(), w->logTable()->entryRow());
@@ -507,17 +507,17 @@ void TestAdifCommands::foreignImportDeclined()
     TFormPrincipal *w = f.openWithAdif();
     QVERIFY(w);
     f.showLog(kSmallLog, u"NOMBRE LOG"_s, u"OPERADOR"_s);
-    w->foreignAdifLoaded = true;
-    w->ActionDesconectar->setEnabled(true);
+    w->session().setForeignAdifLoaded(true);
+    w->session().setSessionOpen(true);
     QSignalSpy disconnected(w->ActionDesconectar, &QAction::triggered);
     f.dialogs.fileNames = {fixture(u"foreign_logger.adi"_s)};
     f.dialogs.answers = {Answer::No};
 
-    f.adif->importarAdif();
+    f.adif->importAdif();
 
     QCOMPARE(tableRows(w), kSmallLog);
-    QVERIFY(w->hasFile);
-    QVERIFY(!w->foreignAdifLoaded); // cleared as soon as a file was read
+    QVERIFY(w->session().hasFile());
+    QVERIFY(!w->session().foreignAdifLoaded()); // cleared as soon as a file was read
     QCOMPARE(disconnected.count(), 0);
     QVERIFY(!w->Timer5->isActive());
 }
@@ -529,7 +529,7 @@ void TestAdifCommands::damagedFileStopsTheImport()
     QVERIFY(w);
     f.dialogs.fileNames = {fixture(u"own_damaged.adi"_s)};
 
-    f.adif->importarAdif();
+    f.adif->importAdif();
 
     QCOMPARE(boxes(f.dialogs),
              (QList<QStringList>{{u"Quirvo+Dex"_s,
@@ -567,7 +567,7 @@ void TestAdifCommands::largeLogLoadsInOneReset()
     QSignalSpy inserted(w->logTable(), &QAbstractItemModel::rowsInserted);
     f.dialogs.fileNames = {path};
 
-    f.adif->importarAdif();
+    f.adif->importAdif();
 
     QCOMPARE(w->logTable()->qsoCount(), count);
     QCOMPARE(w->LabelQsosn->text(), u"100000"_s);
@@ -668,7 +668,7 @@ void TestAdifCommands::formAdifAccept()
         QTest::mouseClick(form->ButtonAceptarN, Qt::LeftButton);
 
     // Pressing "Aceptar" marks the foreign file even when refused.
-    QVERIFY(w->foreignAdifLoaded);
+    QVERIFY(w->session().foreignAdifLoaded());
     if (!refusal.isEmpty()) {
         QCOMPARE(boxes(f.dialogs), (QList<QStringList>{{u"Quirvo+Dex"_s, refusal, u"information"_s}}));
         QVERIFY(form->isVisible());
@@ -730,12 +730,12 @@ void TestAdifCommands::emptyResets()
     QVERIFY(w);
     // The entry clock would write the date and time back.
     w->Timer1->stop();
-    w->ButtonAgregar->setEnabled(true);
-    w->ButtonInicio->setEnabled(true);
-    w->ButtonFin->setEnabled(true);
-    w->ActionGuardarComo->setEnabled(true);
-    w->MenuOrdenarPor->setEnabled(true);
-    w->ActionAnunciar->setEnabled(true);
+    // A log shown while connected: every command of the log enabled.
+    f.showLog(kSmallLog, u"30KUX/01"_s, u"30KUX004"_s);
+    w->session().setLogActive(true);
+    w->session().setConnected(LogSession::yes);
+    QVERIFY(w->ButtonAgregar->isEnabled() && w->ButtonInicio->isEnabled() && w->ButtonFin->isEnabled());
+    QVERIFY(w->ActionGuardarComo->isEnabled() && w->MenuOrdenarPor->isEnabled() && w->ActionAnunciar->isEnabled());
     w->EditActivador->setText(u"30KUX004"_s);
     w->EditComentario->setText(u"HOLA"_s);
     w->EditQrz->setText(u"14AT12"_s);
@@ -746,7 +746,7 @@ void TestAdifCommands::emptyResets()
     w->EditHora->setText(u"01:02"_s);
     w->EditFecha->setPlaceholderText(QString());
     w->EditHora->setPlaceholderText(QString());
-    w->LabelDivisionesn->setText(u"5"_s);
+    w->session().setDivisionCount(u"5"_s);
     if (const int index = w->ComboBoxModo->findText(mode); index >= 0)
         w->ComboBoxModo->setCurrentIndex(index);
     else
@@ -755,7 +755,7 @@ void TestAdifCommands::emptyResets()
     if (file.startsWith(u"foreign"_s))
         f.answerFormAdif(u"30KUX/01"_s, u"30AB004"_s, accept);
 
-    f.adif->importarAdif();
+    f.adif->importAdif();
 
     QList<QStringList> expectedBoxes;
     if (file.startsWith(u"foreign"_s))
@@ -788,7 +788,7 @@ void TestAdifCommands::emptyResets()
     QCOMPARE(w->EditFecha->text(), noEntries ? QString() : u"01/01/2020"_s);
     QCOMPARE(w->EditHora->text(), noEntries ? QString() : u"01:02"_s);
     // Only "Aceptar" ties the program to a foreign file.
-    QCOMPARE(w->foreignAdifLoaded, accept);
+    QCOMPARE(w->session().foreignAdifLoaded(), accept);
     w->Timer5->stop();
 }
 
@@ -804,7 +804,7 @@ void TestAdifCommands::mergeIntoShownLog()
     f.showLog(shown, u"30KUX/01"_s, u"30KUX001"_s);
     f.dialogs.fileNames = {fixture(u"own_log.adi"_s)};
 
-    f.adif->unirAdif();
+    f.adif->mergeAdif();
 
     QCOMPARE(boxes(f.dialogs),
              (QList<QStringList>{{u"Quirvo+Dex - Información"_s, kMergeQuestion, u"information"_s}}));
@@ -822,7 +822,7 @@ void TestAdifCommands::mergeIntoShownLog()
     QCOMPARE(w->logTable()->totalRows(), 7);
     QVERIFY(w->logTable()->row(w->logTable()->entryRow()) == Row());
     QCOMPARE(w->currentRow(), w->logTable()->entryRow());
-    QVERIFY(!w->hasFile);
+    QVERIFY(!w->session().hasFile());
     QCOMPARE(w->LabelQsosn->text(), u"5"_s);
     QCOMPARE(w->LabelDivisionesn->text(), u"5"_s);
     QCOMPARE(w->EditProg->text(), u"004"_s);
@@ -867,11 +867,11 @@ void TestAdifCommands::mergeRefusals()
     f.dialogs.answers = {answer};
     f.dialogs.fileNames = {file.isEmpty() ? QString() : fixture(file)};
 
-    f.adif->unirAdif();
+    f.adif->mergeAdif();
 
     QCOMPARE(boxes(f.dialogs), expectedBoxes);
     QCOMPARE(tableRows(w), kSmallLog);
-    QVERIFY(w->hasFile);
+    QVERIFY(w->session().hasFile());
     QCOMPARE(w->LabelQsosn->text(), u"2"_s);
 }
 

@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
-#include "app/LogTable.h"
+#include "model/LogTable.h"
 #include "interchange/CabrilloWizard.h"
 #include "interchange/TForm1.h"
 #include "interchange/TForm2.h"
@@ -23,6 +23,15 @@ using C = LogTable::Column;
 using Row = LogTable::Row;
 
 namespace {
+
+// The text lines of a page, in the order the page shows them.
+QStringList labelTexts(const QWidget *page)
+{
+    QStringList texts;
+    for (const QLabel *label : page->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        texts << label->text();
+    return texts;
+}
 
 Row qso(const QString &operatorCall, const QString &qrz)
 {
@@ -144,15 +153,15 @@ void TestCabrilloWizard::pagesAndTexts()
 {
     Fixture fx;
     QCOMPARE(fx.f1()->windowTitle(), u"Asistente \"Cabrillo\""_s);
-    QCOMPARE(fx.f1()->Label1->text(), u"Este asistente le guiará para completar la información"_s);
-    QCOMPARE(fx.f1()->Label2->text(), u"necesaria y crear el archivo \"Cabrillo\"."_s);
+    QCOMPARE(labelTexts(fx.f1()), QStringList({u"Este asistente le guiará para completar la información"_s,
+                                               u"necesaria y crear el archivo \"Cabrillo\"."_s}));
     QCOMPARE(fx.f1()->ButtonCancelar->text(), u"Cancelar"_s);
     QCOMPARE(fx.f1()->ButtonContinuar->text(), u"Continuar"_s);
 
     QCOMPARE(fx.f2()->windowTitle(), u"Operadores"_s);
-    QCOMPARE(fx.f2()->Label1->text(), u"Introduce los Indicativos de los Operadores,"_s);
-    QCOMPARE(fx.f2()->Label2->text(), u"en el caso de Multi-Operador, o por el contrario"_s);
-    QCOMPARE(fx.f2()->Label3->text(), u"presiona en \"Continuar\"."_s);
+    QCOMPARE(labelTexts(fx.f2()), QStringList({u"Introduce los Indicativos de los Operadores,"_s,
+                                               u"en el caso de Multi-Operador, o por el contrario"_s,
+                                               u"presiona en \"Continuar\"."_s}));
     QCOMPARE(fx.f2()->CheckBoxMultiOperador->text(), u"Multi-Operador"_s);
     QVERIFY(!fx.f2()->CheckBoxMultiOperador->isChecked());
     QCOMPARE(fx.f2()->Edit1->placeholderText(), u"Operador1"_s);
@@ -160,7 +169,7 @@ void TestCabrilloWizard::pagesAndTexts()
     QCOMPARE(fx.f2()->ButtonSiguiente->text(), u"Siguiente"_s);
 
     QCOMPARE(fx.f3()->windowTitle(), u"Estación"_s);
-    QCOMPARE(fx.f3()->Label1->text(), u"Selecciona el tipo de Estación de transmisión:"_s);
+    QCOMPARE(labelTexts(fx.f3()), QStringList{u"Selecciona el tipo de Estación de transmisión:"_s});
     QStringList kinds;
     for (int i = 0; i < fx.f3()->ComboBoxEstacion->count(); ++i)
         kinds << fx.f3()->ComboBoxEstacion->itemText(i);

@@ -1,5 +1,5 @@
 #include "ScriptedDialogs.h"
-#include "app/LogTable.h"
+#include "model/LogTable.h"
 #include "interchange/LogPrinter.h"
 #include "interchange/PrintLayout.h"
 

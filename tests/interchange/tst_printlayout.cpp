@@ -30,9 +30,8 @@ void TestPrintLayout::columnEdges_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("clipRight");
-    // The figures the report has always printed with the design widths;
-    // columns 1 and 9 (widths 80 and 40) land a pixel short of the exact
-    // product.
+    // The edges for the design widths. A step whose product would be whole
+    // is cut a pixel short: columns 1 and 9 (widths 80 and 40).
     const int lefts[] = {150, 573, 795, 1218, 1684, 2086, 2308, 2557, 2938, 3149, 3435, 3710};
     const int rights[] = {770, 1190, 1990, 2870, 3630, 4050, 4520, 5240, 5640, 6180, 6700, 9660};
     for (int s = 1; s <= 12; ++s)

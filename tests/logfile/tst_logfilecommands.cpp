@@ -82,8 +82,8 @@ void TestLogFileCommands::knownLogIsWrittenByteForByte()
     MainWindowFixture f;
     f.open();
     newLog(f, f.path(QStringLiteral("isla.kux")), 1);
-    QCOMPARE(f.w->currentFileName, f.path(QStringLiteral("isla.kux")));
-    QVERIFY(f.w->hasFile);
+    QCOMPARE(f.w->session().currentFileName(), f.path(QStringLiteral("isla.kux")));
+    QVERIFY(f.w->session().hasFile());
 
     const QStringList captions = {"NOMBRE LOG", "OPERADOR", "PRG.", "QRZ", "QRA", "FECHA", "HORA",
                                   "QRG", "MODO", "SEÑAL", "RECIBI", "ENVIE", "COMENTARIO"};
@@ -102,7 +102,7 @@ void TestLogFileCommands::knownLogIsWrittenByteForByte()
     MainWindowFixture g;
     g.open();
     g.dialogs.fileNames << f.path(QStringLiteral("isla.kux"));
-    g.w->logFiles()->abrir();
+    g.w->logFiles()->open();
     QCOMPARE(g.w->logTable()->qsoCount(), 1);
     for (int col = 0; col < 13; ++col)
         QCOMPARE(g.cell(col, 1), qso[col]);
@@ -110,8 +110,8 @@ void TestLogFileCommands::knownLogIsWrittenByteForByte()
     QCOMPARE(g.w->LabelActivador1n->text(), QStringLiteral("30KUX004"));
     QCOMPARE(g.w->LabelDivisionesn->text(), QStringLiteral("1"));
     QCOMPARE(g.w->EditProg->text(), QStringLiteral("002"));
-    QVERIFY(g.w->hasFile);
-    QVERIFY(g.w->logLoaded);
+    QVERIFY(g.w->session().hasFile());
+    QVERIFY(g.w->session().logLoaded());
     QVERIFY(g.w->ButtonAgregar->isEnabled());
     QVERIFY(g.w->ActionGuardarComo->isEnabled());
 }
@@ -144,15 +144,15 @@ void TestLogFileCommands::unreadableFilesAreRefused()
     const QString path = f.path(QStringLiteral("roto.kux"));
     writeAll(path, bytes);
     f.dialogs.fileNames << path;
-    f.w->logFiles()->abrir();
+    f.w->logFiles()->open();
     const auto messages = f.dialogs.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].caption, QStringLiteral("Error de Archivo"));
     QCOMPARE(messages[0].text, kUnreadable);
     QCOMPARE(messages[0].buttons, Dialogs::Buttons::OkCancel);
-    QVERIFY(!f.w->hasFile);
-    QCOMPARE(f.w->currentFileName, path);
-    QVERIFY(f.w->logLoaded);
+    QVERIFY(!f.w->session().hasFile());
+    QCOMPARE(f.w->session().currentFileName(), path);
+    QVERIFY(f.w->session().logLoaded());
     QCOMPARE(f.w->logTable()->totalRows(), rowsKept);
 }
 
@@ -173,14 +173,14 @@ void TestLogFileCommands::saveAsOntoExistingFile()
     QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("El archivo ya existe.\n¿Deseas reemplazarlo?"));
     QCOMPARE(f.dialogs.messages()[0].icon, Dialogs::Icon::Question);
     QCOMPARE(readAll(other), QByteArray("viejo"));
-    QCOMPARE(f.w->currentFileName, f.path(QStringLiteral("a.kux")));
+    QCOMPARE(f.w->session().currentFileName(), f.path(QStringLiteral("a.kux")));
 
     f.dialogs.fileNames << other;
     f.dialogs.answers << Dialogs::Answer::Yes;
     f.w->ActionGuardarComo->trigger();
     QVERIFY(KuxFile::load(other).ok);
-    QCOMPARE(f.w->currentFileName, other);
-    QVERIFY(f.w->hasFile);
+    QCOMPARE(f.w->session().currentFileName(), other);
+    QVERIFY(f.w->session().hasFile());
     // The save dialog proposes the log name, with the filter and suffix.
     const auto save = f.dialogs.shown.first();
     QCOMPARE(save.kind, QStringLiteral("save"));
@@ -199,21 +199,21 @@ void TestLogFileCommands::saveWithAndWithoutCurrentFile()
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(KuxFile::load(f.path(QStringLiteral("a.kux"))).rows, 4);
 
-    f.w->currentFileName.clear();
+    f.w->session().setCurrentFileName(QString());
     f.dialogs.fileNames << f.path(QStringLiteral("b.kux"));
     f.w->ActionGuardar->trigger();
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("save"));
-    QCOMPARE(f.w->currentFileName, f.path(QStringLiteral("b.kux")));
+    QCOMPARE(f.w->session().currentFileName(), f.path(QStringLiteral("b.kux")));
     QVERIFY(KuxFile::load(f.path(QStringLiteral("b.kux"))).ok);
 
     // A log without a file asks for one on the next add; cancelling keeps it unsaved.
-    f.w->hasFile = false;
+    f.w->session().setHasFile(false);
     f.dialogs.reset();
     f.enterQso(QStringLiteral("14AT10"));
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("save"));
-    QVERIFY(!f.w->hasFile);
+    QVERIFY(!f.w->session().hasFile());
 }
 
 void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
@@ -229,8 +229,8 @@ void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
     f.w->ActionGuardarComo->trigger();
     QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable});
     QCOMPARE(f.dialogs.messages()[0].caption, QStringLiteral("Error de Archivo"));
-    QCOMPARE(f.w->currentFileName, f.path(QStringLiteral("a.kux")));
-    QVERIFY(f.w->hasFile);
+    QCOMPARE(f.w->session().currentFileName(), f.path(QStringLiteral("a.kux")));
+    QVERIFY(f.w->session().hasFile());
 
     // The current file turns unwritable (here: replaced by a folder): the
     // add reports it, the old log stays, and the next save asks for a file.
@@ -239,12 +239,12 @@ void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
     f.dialogs.reset();
     f.enterQso(QStringLiteral("14AT2"));
     QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable});
-    QVERIFY(!f.w->hasFile);
+    QVERIFY(!f.w->session().hasFile());
     QCOMPARE(readAll(f.path(QStringLiteral("a.bak"))), before);
     f.dialogs.reset();
     f.dialogs.fileNames << f.path(QStringLiteral("c.kux"));
     f.enterQso(QStringLiteral("14AT3"));
-    QVERIFY(f.w->hasFile);
+    QVERIFY(f.w->session().hasFile());
     QCOMPARE(KuxFile::load(f.path(QStringLiteral("c.kux"))).rows, 5);
 }
 
@@ -318,13 +318,13 @@ void TestLogFileCommands::newLogNormalisation()
     QCOMPARE(f.dialogs.shown.last().kind, QStringLiteral("save"));
     QCOMPARE(f.dialogs.shown.last().text, proposed);
     // Cancelled file dialog: the new log has no file.
-    QVERIFY(!f.w->hasFile);
-    QVERIFY(f.w->currentFileName.isEmpty());
-    QVERIFY(f.w->logLoaded);
+    QVERIFY(!f.w->session().hasFile());
+    QVERIFY(f.w->session().currentFileName().isEmpty());
+    QVERIFY(f.w->session().logLoaded());
     QVERIFY(!f.w->formNuevo()->isVisible());
     QVERIFY(f.w->MenuOrdenarPor->isEnabled());
     QVERIFY(f.w->ButtonAgregar->isEnabled());
-    QCOMPARE(f.w->uploadMode, QStringLiteral("1"));
+    QCOMPARE(f.w->session().uploadMode(), QStringLiteral("1"));
 }
 
 void TestLogFileCommands::refusedNewLogLeavesShownLogAlone()
@@ -356,8 +356,8 @@ void TestLogFileCommands::refusedNewLogLeavesShownLogAlone()
 
     // The shown log and its file are as they were; the next QSO joins them.
     QCOMPARE(f.w->logTable()->qsoCount(), 3);
-    QCOMPARE(f.w->currentFileName, first);
-    QVERIFY(f.w->hasFile);
+    QCOMPARE(f.w->session().currentFileName(), first);
+    QVERIFY(f.w->session().hasFile());
     QCOMPARE(readAll(first), saved);
     f.enterQso(QStringLiteral("14AT4"));
     QCOMPARE(KuxFile::load(first).rows, 6);
@@ -368,7 +368,7 @@ void TestLogFileCommands::nuevoWithAndWithoutShownLog()
     MainWindowFixture f;
     f.open();
     // Empty table: the dialog at once, no question.
-    f.w->logLoaded = true;
+    f.w->session().setLogLoaded(true);
     whenShown(f.w->formNuevo(), [&f] { f.w->formNuevo()->ButtonCancelarNClick(); });
     f.w->ActionNuevoClick();
     QVERIFY(f.dialogs.shown.isEmpty());
@@ -408,7 +408,7 @@ void TestLogFileCommands::closePaths()
         newLog(f, f.path(QStringLiteral("a.kux")), 1);
         const QByteArray saved = readAll(f.path(QStringLiteral("a.kux")));
         f.w->logTable()->setCell(LogTable::ColQra, 1, QStringLiteral("SIN GUARDAR"));
-        f.w->connected = QStringLiteral("SI");
+        f.w->session().setConnected(QStringLiteral("SI"));
         f.dialogs.reset();
         f.dialogs.answers << Dialogs::Answer::No;
         QVERIFY(f.w->close());
@@ -457,14 +457,14 @@ void TestLogFileCommands::startUpWithFileArgument()
 
     MainWindowFixture f;
     f.open(writer.path(QStringLiteral("arg.kux")));
-    MainWindowFixture::waitUntil([&] { return f.w->hasFile; });
-    QCOMPARE(f.w->currentFileName, writer.path(QStringLiteral("arg.kux")));
+    MainWindowFixture::waitUntil([&] { return f.w->session().hasFile(); });
+    QCOMPARE(f.w->session().currentFileName(), writer.path(QStringLiteral("arg.kux")));
     QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
     QCOMPARE(f.cell(LogTable::ColPrg, 3), QStringLiteral("003"));
     QCOMPARE(f.w->currentRow(), f.w->logTable()->entryRow());
     QCOMPARE(f.w->EditProg->text(), QStringLiteral("004"));
     QVERIFY(f.w->Timer1->isActive());
-    QVERIFY(!f.w->logLoaded);
+    QVERIFY(!f.w->session().logLoaded());
     QVERIFY(f.w->MenuOrdenarPor->isEnabled());
     QCOMPARE(f.w->LabelActn->text(), QStringLiteral("ISLA"));
     QVERIFY(f.dialogs.shown.isEmpty());
@@ -488,10 +488,10 @@ void TestLogFileCommands::openingSecondLogKeepsNameLabelUntilSelection()
     f.dialogs.reset();
     f.dialogs.answers << Dialogs::Answer::Yes;
     f.dialogs.fileNames << f.path(QStringLiteral("uno.kux"));
-    f.w->logFiles()->abrir();
+    f.w->logFiles()->open();
     QCOMPARE(f.cell(LogTable::ColLogName, 1), QStringLiteral("UNO"));
     QCOMPARE(f.w->EditActivacion->text(), QStringLiteral("UNO")); // the entry row selection loaded it
-    QVERIFY(f.w->hasFile);
+    QVERIFY(f.w->session().hasFile());
 }
 
 void TestLogFileCommands::mergeTwoFiles()
@@ -517,19 +517,19 @@ void TestLogFileCommands::mergeTwoFiles()
         op->Edit1->setText(QStringLiteral("30JOIN1"));
         op->Button1Click();
     });
-    m.w->logFiles()->unir();
+    m.w->logFiles()->merge();
     QCOMPARE(m.dialogs.messages()[0].caption, QStringLiteral("Quirvo+Dex - Información"));
     QVERIFY(m.dialogs.messages()[1].text == QStringLiteral("Tienes que introducir tu Indicativo de Operador."));
     QCOMPARE(m.dialogs.messages()[1].caption, QStringLiteral("Error"));
     QCOMPARE(m.w->LabelActivador1n->text(), QStringLiteral("30JOIN1"));
-    QCOMPARE(m.w->currentFileName, f.path(QStringLiteral("joined.kux")));
+    QCOMPARE(m.w->session().currentFileName(), f.path(QStringLiteral("joined.kux")));
     QCOMPARE(m.w->EditSeñal->text(), QStringLiteral("59"));
     QCOMPARE(m.w->logTable()->qsoCount(), 5);
 
     // Added file: no question; rows appended, header dropped, sorted by operator.
     m.dialogs.reset();
     m.dialogs.fileNames << f.path(QStringLiteral("b.kux"));
-    m.w->logFiles()->unir();
+    m.w->logFiles()->merge();
     QCOMPARE(m.dialogs.shown.size(), 1);
     QCOMPARE(m.w->logTable()->qsoCount(), 8);
     QCOMPARE(m.w->LabelQsosn->text(), QStringLiteral("8"));
@@ -540,8 +540,8 @@ void TestLogFileCommands::mergeTwoFiles()
     QCOMPARE(m.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
     for (int col = 0; col < 13; ++col)
         QVERIFY(m.cell(col, m.w->logTable()->entryRow()).isEmpty());
-    QVERIFY(!m.w->hasFile);
-    QVERIFY(m.w->mergeUnderway);
+    QVERIFY(!m.w->session().hasFile());
+    QVERIFY(m.w->session().mergeUnderway());
     QCOMPARE(m.w->LabelDivisionesn->text(), QStringLiteral("2"));
 }
 

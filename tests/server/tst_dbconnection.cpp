@@ -1,6 +1,6 @@
 #include "ServerTestDb.h"
 
-#include "app/AppSettings.h"
+#include "model/AppSettings.h"
 #include "server/DbConnection.h"
 
 #include <QFile>

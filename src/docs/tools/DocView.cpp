@@ -7,8 +7,9 @@
 //
 // The document host comes from the settings file (docs/host).
 
-#include "app/AppSettings.h"
-#include "app/Dialogs.h"
+#include "model/AppSettings.h"
+#include "model/Dialogs.h"
+#include "model/LogSession.h"
 #include "docs/DocumentCommands.h"
 #include "docs/TFormAyuda.h"
 #include "docs/TFormDivisiones.h"
@@ -37,10 +38,6 @@ public:
         return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override
     {
         return {};
     }
@@ -79,7 +76,10 @@ int main(int argc, char **argv)
     stand.setCentralWidget(table);
     QTimer timer3;
     timer3.setInterval(5000);
-    DocumentCommands commands(&stand, table, dialogs, settings, &timer3, [] { return true; });
+    // As during a server session: the documents come from the web site.
+    LogSession session;
+    session.setConnected(LogSession::yes);
+    DocumentCommands commands(&stand, table, dialogs, settings, &timer3, session);
 
     const QString document = option(args, QStringLiteral("document"), QStringLiteral("manual"));
     DocumentWindow *window = commands.formAyuda();

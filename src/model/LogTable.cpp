@@ -1,7 +1,7 @@
 #include "LogTable.h"
 
-#include "app/EntryRules.h"
-#include "app/TextOrder.h"
+#include "model/EntryRules.h"
+#include "model/TextOrder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/EntryRules.h"
+#include "model/EntryRules.h"
 
 #include <QTest>
 

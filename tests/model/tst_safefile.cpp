@@ -1,9 +1,9 @@
 // Writing files in full or not at all, and reading only regular files.
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
-#include "app/AppSettings.h"
-#include "app/InputFile.h"
-#include "app/SafeFile.h"
+#include "model/AppSettings.h"
+#include "model/InputFile.h"
+#include "model/SafeFile.h"
 #include "interchange/AdifWriter.h"
 #include "interchange/CabrilloWriter.h"
 #include "logfile/KuxFile.h"

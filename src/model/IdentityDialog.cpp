@@ -1,7 +1,6 @@
 #include "IdentityDialog.h"
 
-#include "app/CharFilter.h"
-#include "app/TFormPrincipal.h"
+#include "model/CharFilter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,11 +12,11 @@ bool IdentityDialog::isLetterOrDigit(QChar c)
            || c == u'ñ';
 }
 
-IdentityDialog::IdentityDialog(TFormPrincipal &main, const QString &objectName, const QString &title,
+IdentityDialog::IdentityDialog(QWidget *parent, Dialogs &dialogs, const QString &objectName, const QString &title,
                                const FieldRule &name, const FieldRule &call)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , mMain(main)
+    , mDialogs(dialogs)
 {
     setObjectName(objectName);
     setWindowTitle(title);
@@ -51,6 +50,6 @@ IdentityDialog::IdentityDialog(TFormPrincipal &main, const QString &objectName, 
     connect(ButtonAceptarN, &QPushButton::clicked, this, [this] { ButtonAceptarNClick(); });
     connect(ButtonCancelarN, &QPushButton::clicked, this, [this] { ButtonCancelarNClick(); });
 
-    new CharFilter(EditActivacionN, main.dialogs(), name.accepts, name.refusal, [this] { ButtonAceptarNClick(); });
-    new CharFilter(EditActivadorN, main.dialogs(), call.accepts, call.refusal, [this] { ButtonAceptarNClick(); });
+    new CharFilter(EditActivacionN, dialogs, name.accepts, name.refusal, [this] { ButtonAceptarNClick(); });
+    new CharFilter(EditActivadorN, dialogs, call.accepts, call.refusal, [this] { ButtonAceptarNClick(); });
 }

@@ -1,6 +1,7 @@
 #include "CharFilter.h"
 
-#include "app/Dialogs.h"
+#include "CommonTexts.h"
+#include "model/Dialogs.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ bool CharFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     for (QChar c : text) {
         if (!mAccepts(c)) {
-            mDialogs.inform(mEdit->window(), QStringLiteral("¡¡Error!!"), mRefusalText, Dialogs::Icon::None);
+            mDialogs.inform(mEdit->window(), CommonTexts::refusedCharTitle, mRefusalText, Dialogs::Icon::None);
             return true;
         }
     }

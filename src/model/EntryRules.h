@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -8,6 +9,24 @@
 // normalisations applied when a QSO is stored, progressive numbers and the
 // signal report that goes with a mode.
 namespace EntryRules {
+
+// The longest comment; the comment counter starts from it.
+inline constexpr int commentLength = 38;
+
+// What the fields hold in a fresh window and for a new log.
+inline const QString firstPrg = QStringLiteral("001");
+inline const QString defaultQrg = QStringLiteral("27555");
+inline const QString defaultMode = QStringLiteral("SSB");
+inline const QString defaultQsa = QStringLiteral("59");
+// The hints the date and time fields show while empty.
+inline const QString datePlaceholder = QStringLiteral("**/**/****");
+inline const QString timePlaceholder = QStringLiteral("**:**");
+
+// The 18 modes of the mode list, in their order (the index of a mode is used
+// by the signal report rules below).
+const QStringList &modes();
+// The place of a mode text in the list, -1 for a mode typed by hand.
+int modeIndex(const QString &mode);
 
 enum class Field { Operator, Qrz, Qrg, Date, Time, Qsa, Prg, Free };
 
@@ -80,6 +99,9 @@ std::optional<QString> nextPrgInLog(const QString &lastPrg, const Range &allPrgs
 
 // cell begins with text, letter case ignored.
 bool prefixMatch(QStringView cell, QStringView text);
+
+// The comment counter: characters still free in a comment of this length.
+int commentCharsLeft(const QString &comment);
 
 // Signal report offered after a QSO is stored, from the mode text.
 QString qsaDefaultForModeText(const QString &mode);

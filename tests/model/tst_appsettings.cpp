@@ -1,7 +1,7 @@
 // The settings file: every key written, edited by hand and read back; the
 // files it may and may not touch.
 #include "TestFiles.h"
-#include "app/AppSettings.h"
+#include "model/AppSettings.h"
 #include "docs/DocumentCatalog.h"
 #include "server/ServerSettings.h"
 

@@ -30,6 +30,28 @@ bool allDigits(QStringView s)
 
 } // namespace
 
+const QStringList &modes()
+{
+    static const QStringList modes = {
+        QStringLiteral("SSB"),    QStringLiteral("FM"),      QStringLiteral("AM"),
+        QStringLiteral("CW"),     QStringLiteral("ROS"),     QStringLiteral("PSK31"),
+        QStringLiteral("PSK63"),  QStringLiteral("PSK125"),  QStringLiteral("QPSK31"),
+        QStringLiteral("QPSK63"), QStringLiteral("QPSK125"), QStringLiteral("RTTY"),
+        QStringLiteral("SSTV"),   QStringLiteral("HELL"),    QStringLiteral("JT65"),
+        QStringLiteral("DV"),     QStringLiteral("OLIVIA"),  QStringLiteral("CONTESTI")};
+    return modes;
+}
+
+int modeIndex(const QString &mode)
+{
+    return int(modes().indexOf(mode));
+}
+
+int commentCharsLeft(const QString &comment)
+{
+    return commentLength - int(comment.size());
+}
+
 bool accepts(Field field, QChar c)
 {
     switch (field) {

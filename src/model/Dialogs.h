@@ -24,9 +24,6 @@ public:
     // Open dialog for one file; empty when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
                                  const QString &defaultSuffix) = 0;
-    // Open dialog with multiple selection; empty when cancelled.
-    virtual QStringList openFileNames(QWidget *parent, const QString &caption,
-                                      const QString &filter, const QString &defaultSuffix) = 0;
     // Save dialog proposing proposedName; the suffix is appended when the user
     // types a name without one. Empty when cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &caption,

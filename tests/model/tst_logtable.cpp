@@ -1,6 +1,6 @@
-#include "app/LogTable.h"
+#include "model/LogTable.h"
 
-#include "app/TextOrder.h"
+#include "model/TextOrder.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

@@ -5,8 +5,8 @@
 #include <functional>
 
 class QLineEdit;
+class Dialogs;
 class QPushButton;
-class TFormPrincipal;
 
 // A small modal dialog asking for a log name and a call sign, with "Aceptar"
 // and "Cancelar"; "Crear Log" and "Datos ADIF" are built on it.
@@ -32,8 +32,8 @@ public:
     static bool isLetterOrDigit(QChar c);
 
 protected:
-    IdentityDialog(TFormPrincipal &main, const QString &objectName, const QString &title, const FieldRule &name,
-                   const FieldRule &call);
+    IdentityDialog(QWidget *parent, Dialogs &dialogs, const QString &objectName, const QString &title,
+                   const FieldRule &name, const FieldRule &call);
 
-    TFormPrincipal &mMain;
+    Dialogs &mDialogs;
 };

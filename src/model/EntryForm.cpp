@@ -1,0 +1,173 @@
+#include "EntryForm.h"
+
+#include "EntryRules.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+// Writing only what changes keeps the cursor where the user left it and
+// sends no change signal for a field that stays as it was.
+void write(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void write(QCheckBox *box, bool checked)
+{
+    if (box->isChecked() != checked)
+        box->setChecked(checked);
+}
+
+// The list entry when the mode is one of the list, so that the list opens on
+// it; the text itself in any case, a mode typed by hand too.
+void write(QComboBox *combo, const QString &mode)
+{
+    const int index = combo->findText(mode, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0 && index != combo->currentIndex())
+        combo->setCurrentIndex(index);
+    if (combo->currentText() != mode)
+        combo->setEditText(mode);
+}
+
+} // namespace
+
+EntryFields EntryForm::fields() const
+{
+    EntryFields f;
+    f.logName = mW.logName->text();
+    f.operatorCall = mW.operatorCall->text();
+    f.prg = mW.prg->text();
+    f.qrz = mW.qrz->text();
+    f.qra = mW.qra->text();
+    f.date = mW.date->text();
+    f.time = mW.time->text();
+    f.qrg = mW.qrg->text();
+    f.mode = mW.mode->currentText();
+    f.qsa = mW.qsa->text();
+    f.qslReceived = mW.qslReceived->isChecked();
+    f.qslSent = mW.qslSent->isChecked();
+    f.comment = mW.comment->text();
+    return f;
+}
+
+void EntryForm::show(const EntryFields &f)
+{
+    write(mW.logName, f.logName);
+    write(mW.operatorCall, f.operatorCall);
+    write(mW.prg, f.prg);
+    write(mW.qrz, f.qrz);
+    write(mW.qra, f.qra);
+    write(mW.date, f.date);
+    write(mW.time, f.time);
+    write(mW.qrg, f.qrg);
+    write(mW.mode, f.mode);
+    write(mW.qsa, f.qsa);
+    write(mW.qslReceived, f.qslReceived);
+    write(mW.qslSent, f.qslSent);
+    write(mW.comment, f.comment);
+}
+
+void EntryForm::change(const std::function<void(EntryFields &)> &edit)
+{
+    EntryFields f = fields();
+    edit(f);
+    show(f);
+}
+
+void EntryForm::loadRow(const LogTable::Row &row, EntryFields::EmptyQsl emptyQsl)
+{
+    show(EntryFields::fromRow(row, emptyQsl));
+}
+
+void EntryForm::clearContact()
+{
+    change([](EntryFields &f) { f.clearContact(); });
+}
+
+void EntryForm::resetForNewLog(const QString &name, const QString &call)
+{
+    change([&](EntryFields &f) { f.resetForNewLog(name, call); });
+}
+
+void EntryForm::resetToEmpty(const QString &signalReport, bool dropMode)
+{
+    change([&](EntryFields &f) { f.resetToEmpty(signalReport, dropMode); });
+    mW.date->setPlaceholderText(EntryRules::datePlaceholder);
+    mW.time->setPlaceholderText(EntryRules::timePlaceholder);
+}
+
+QString EntryForm::logName() const
+{
+    return mW.logName->text();
+}
+
+void EntryForm::setLogName(const QString &name)
+{
+    write(mW.logName, name);
+}
+
+QString EntryForm::operatorCall() const
+{
+    return mW.operatorCall->text();
+}
+
+void EntryForm::setOperatorCall(const QString &call)
+{
+    write(mW.operatorCall, call);
+}
+
+QString EntryForm::prg() const
+{
+    return mW.prg->text();
+}
+
+void EntryForm::setPrg(const QString &prg)
+{
+    write(mW.prg, prg);
+}
+
+QString EntryForm::qrz() const
+{
+    return mW.qrz->text();
+}
+
+QString EntryForm::modeText() const
+{
+    return mW.mode->currentText();
+}
+
+void EntryForm::setQsa(const QString &qsa)
+{
+    write(mW.qsa, qsa);
+}
+
+void EntryForm::setDateAndTime(const QString &date, const QString &time)
+{
+    write(mW.date, date);
+    write(mW.time, time);
+}
+
+void EntryForm::clearQslBoxes()
+{
+    write(mW.qslReceived, false);
+    write(mW.qslSent, false);
+}
+
+void EntryForm::focusQrz()
+{
+    mW.qrz->setFocus();
+}
+
+void EntryForm::focusDate()
+{
+    mW.date->setFocus();
+}
+
+void EntryForm::focusTime()
+{
+    mW.time->setFocus();
+}

@@ -1,0 +1,47 @@
+#include "PrgIndex.h"
+
+#include "EntryRules.h"
+#include "TextOrder.h"
+
+#include <algorithm>
+
+namespace {
+
+bool prgLess(const PrgIndex::Entry &a, const PrgIndex::Entry &b)
+{
+    return QString::compare(a.prg, b.prg, Qt::CaseSensitive) < 0;
+}
+
+} // namespace
+
+void PrgIndex::rebuild(const LogTable &table)
+{
+    mEntries.clear();
+    mEntries.reserve(size_t(table.qsoCount()));
+    for (const LogTable::Row &r : table.qsoRows())
+        mEntries.push_back({r[LogTable::ColPrg], r[LogTable::ColDate], r[LogTable::ColTime], r[LogTable::ColQrg],
+                            r[LogTable::ColMode]});
+}
+
+void PrgIndex::sort()
+{
+    // Usually already in order (a new QSO has the greatest PRG): checking is
+    // linear, sorting only when needed, each entry moved once.
+    if (std::is_sorted(mEntries.begin(), mEntries.end(), prgLess))
+        return;
+    const std::vector<uint32_t> order =
+        stableTextOrder(mEntries.size(), [this](size_t i) -> const QString & { return mEntries[i].prg; });
+    std::vector<Entry> sorted;
+    sorted.reserve(mEntries.size());
+    for (uint32_t i : order)
+        sorted.push_back(std::move(mEntries[i]));
+    mEntries = std::move(sorted);
+}
+
+std::optional<QString> PrgIndex::nextPrg() const
+{
+    if (mEntries.empty())
+        return std::nullopt;
+    return EntryRules::nextPrgInLog(mEntries.back().prg, mEntries,
+                                    [](const Entry &e) -> const QString & { return e.prg; });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "LogTable.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// prgIndex: the values of every QSO that the next QSO follows, kept apart
+// from the table so that its order by PRG does not move the rows. Its last
+// entry, once sorted, is the latest QSO: the source of the next PRG and of
+// the QRG and mode offered for the next QSO.
+class PrgIndex
+{
+public:
+    struct Entry {
+        QString prg, date, time, qrg, mode;
+    };
+
+    // One entry per QSO row, in table order, not sorted.
+    void rebuild(const LogTable &table);
+    // Stable ascending order by PRG text, as the log sorts its PRG column.
+    void sort();
+
+    bool empty() const { return mEntries.empty(); }
+    std::size_t size() const { return mEntries.size(); }
+    const Entry &front() const { return mEntries.front(); }
+    const Entry &back() const { return mEntries.back(); }
+    // The last entry, or nothing for a log without QSOs.
+    const Entry *latest() const { return mEntries.empty() ? nullptr : &mEntries.back(); }
+
+    // The PRG after the last entry: its number plus one, or, past 999 where
+    // the text order no longer follows the numbers, after the greatest
+    // number. Nothing when the last entry's PRG is not a number or there is
+    // no entry.
+    std::optional<QString> nextPrg() const;
+
+private:
+    std::vector<Entry> mEntries;
+};

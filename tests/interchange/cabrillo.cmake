@@ -1,5 +1,0 @@
-qd_add_logic_test(tst_cabrillowriter ${CMAKE_CURRENT_LIST_DIR}/tst_cabrillowriter.cpp)
-target_compile_definitions(tst_cabrillowriter PRIVATE QD_CABRILLO_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/cabrillo")
-qd_add_logic_test(tst_printlayout ${CMAKE_CURRENT_LIST_DIR}/tst_printlayout.cpp)
-qd_add_test(tst_cabrillowizard ${CMAKE_CURRENT_LIST_DIR}/tst_cabrillowizard.cpp)
-qd_add_test(tst_logprinter ${CMAKE_CURRENT_LIST_DIR}/tst_logprinter.cpp)
