@@ -96,6 +96,9 @@ bool SafeFile::open(OpenMode mode)
         return fail(notRegularText());
     if (!exists && errno != ENOENT)
         return fail(errno);
+    // A file its owner made read-only is not replaced behind his back.
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return fail(errno);
 
     const QByteArray folder = QFile::encodeName(QFileInfo(mTarget).absolutePath());
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {

@@ -16,7 +16,8 @@
 //
 // The temporary file has a short name of its own, so a file whose name is
 // already as long as the system allows can still be saved. An existing file
-// keeps its permissions; a new one gets newFileMode (less the umask). A path
+// keeps its permissions, and one that may not be written is not replaced; a
+// new one gets newFileMode (less the umask). A path
 // that names a symbolic link writes the file it points to; one that names
 // anything but a regular file (a folder, a pipe, a device) is refused.
 //

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QPushButton>
-#include <QShortcutEvent>
 #include <QtTest>
 
 #include <cerrno>
@@ -17,7 +16,7 @@
 namespace {
 
 enum class Thrown { BadAlloc, DiskFull, TooLong, OutOfRange, Own, NotAnException };
-enum class Source { Button, Shortcut, Other };
+enum class Source { Button, Shortcut, Other }; // a button, a menu command, anything else
 
 [[noreturn]] void throwIt(Thrown thrown)
 {
@@ -41,17 +40,28 @@ enum class Source { Button, Shortcut, Other };
     throw std::logic_error("unreachable");
 }
 
-class Thrower : public QObject
+// Fails when it receives a user event. The receiver's kind is what names
+// the command; going through a real click or shortcut would only add the
+// toolkit's own bookkeeping, which an exception cut short leaves behind.
+template<typename Base>
+class Thrower : public Base
 {
 public:
+    using Base::Base;
     std::function<void()> onEvent;
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::User)
             onEvent();
-        return QObject::event(e);
+        return Base::event(e);
     }
 };
+
+void sendUserEvent(QObject *receiver)
+{
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(receiver, &event);
+}
 
 } // namespace
 
@@ -75,7 +85,7 @@ void TestApplication::escapedErrorsAreTold_data()
     QTest::newRow("no memory, button") << Thrown::BadAlloc << Source::Button
                                        << QStringLiteral("No se ha podido completar «AGREGAR ACTUALIZAR»: no hay "
                                                          "memoria suficiente.");
-    QTest::newRow("no memory, menu shortcut") << Thrown::BadAlloc << Source::Shortcut
+    QTest::newRow("no memory, menu command") << Thrown::BadAlloc << Source::Shortcut
                                               << QStringLiteral("No se ha podido completar «Abrir...»: no hay "
                                                                 "memoria suficiente.");
     QTest::newRow("no memory, elsewhere") << Thrown::BadAlloc << Source::Other
@@ -111,27 +121,21 @@ void TestApplication::escapedErrorsAreTold()
 
     switch (source) {
     case Source::Button: {
-        QPushButton button(QStringLiteral("AGREGAR\nACTUALIZAR"));
-        QObject::connect(&button, &QPushButton::clicked, &button, fail);
-        button.show();
-        // The error ends the release before the button could accept it.
-        QTest::ignoreMessage(QtWarningMsg, "Mouse event \"MouseRelease\" not accepted by receiving widget");
-        QTest::mouseClick(&button, Qt::LeftButton);
+        Thrower<QPushButton> button(QStringLiteral("AGREGAR\nACTUALIZAR"));
+        button.onEvent = fail;
+        sendUserEvent(&button);
         break;
     }
     case Source::Shortcut: {
-        QAction action(QStringLiteral("&Abrir..."));
-        action.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-        QObject::connect(&action, &QAction::triggered, &action, fail);
-        QShortcutEvent event(action.shortcut(), 0);
-        QCoreApplication::sendEvent(&action, &event);
+        Thrower<QAction> action(QStringLiteral("&Abrir..."));
+        action.onEvent = fail;
+        sendUserEvent(&action);
         break;
     }
     case Source::Other: {
-        Thrower thrower;
+        Thrower<QObject> thrower;
         thrower.onEvent = fail;
-        QEvent event(QEvent::User);
-        QCoreApplication::sendEvent(&thrower, &event);
+        sendUserEvent(&thrower);
         break;
     }
     }

@@ -102,6 +102,7 @@ private slots:
     void longestFileNamesCanBeSaved_data();
     void longestFileNamesCanBeSaved();
     void replacedFileKeepsItsPermissions();
+    void readOnlyFileIsNotReplaced();
     void linkIsWrittenThrough();
     void onlyRegularFilesAreReplaced_data();
     void onlyRegularFilesAreReplaced();
@@ -212,6 +213,21 @@ void TestSafeFile::replacedFileKeepsItsPermissions()
     QVERIFY(written);
     QCOMPARE(modeOf(fresh) & 07777, mode_t(0644));
     QCOMPARE(modeOf(secret) & 07777, mode_t(0600));
+}
+
+void TestSafeFile::readOnlyFileIsNotReplaced()
+{
+    if (::geteuid() == 0)
+        QSKIP("File permissions do not stop the superuser.");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("protegido.kux"));
+    QVERIFY(writeAll(path, "viejo"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    const SafeFile::Result result = SafeFile::write(path, QByteArray("nuevo"));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("No tiene permiso para acceder a ese archivo o carpeta."));
+    QCOMPARE(readAll(path), QByteArray("viejo"));
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("protegido.kux")});
 }
 
 void TestSafeFile::linkIsWrittenThrough()
