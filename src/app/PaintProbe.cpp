@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
@@ -69,9 +71,18 @@ private:
             QTimer::singleShot(1, this, [this] { answerDialog(); });
             return;
         }
-        dialog->selectFile(mImportPath);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            std::printf("no file name field\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        name->setText(mImportPath);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
         mTimer.start();
-        dialog->accept();
+        QApplication::sendEvent(name, &press);
+        QApplication::sendEvent(name, &release);
     }
 
     TFormPrincipal &mWindow;
