@@ -41,12 +41,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -179,13 +181,10 @@ struct ChildRun
     QByteArray report; // what it printed, and how it ended, for a failed run
 };
 
-ChildRun runProgram(const QString &program, const QStringList &arguments, const QByteArray &probe,
-                    const QString &display)
+// Starts args[0] with args[1..] and times it; runs in the spawner.
+ChildRun spawnAndTime(std::vector<QByteArray> args, const QByteArray &probe, const QByteArray &display)
 {
     ChildRun run;
-    std::vector<QByteArray> args{program.toLocal8Bit()};
-    for (const QString &a : arguments)
-        args.push_back(a.toLocal8Bit());
     std::vector<char *> argv;
     for (QByteArray &a : args)
         argv.push_back(a.data());
@@ -202,7 +201,7 @@ ChildRun runProgram(const QString &program, const QStringList &arguments, const 
     if (display.isEmpty())
         env.push_back("QT_QPA_PLATFORM=offscreen");
     else
-        env.push_back("QT_QPA_PLATFORM=xcb"), env.push_back("DISPLAY=" + display.toLocal8Bit());
+        env.push_back("QT_QPA_PLATFORM=xcb"), env.push_back("DISPLAY=" + display);
     std::vector<char *> envp;
     for (QByteArray &e : env)
         envp.push_back(e.data());
@@ -246,6 +245,111 @@ ChildRun runProgram(const QString &program, const QStringList &arguments, const 
     }
     run.report = line + " (exit status " + QByteArray::number(status) + ")";
     return run;
+}
+
+
+// A process of its own starts the program for every run. The kernel counts
+// the peak memory of the process that replaced itself with the program
+// from that process's own start, so the program is started by this small
+// process forked before the benchmark grew, not by the benchmark itself.
+class Spawner
+{
+public:
+    void start()
+    {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            serve(fds[1]);
+            _exit(0);
+        }
+        close(fds[1]);
+        mSocket = pid > 0 ? fds[0] : -1;
+    }
+
+    ChildRun run(const QString &program, const QStringList &arguments, const QByteArray &probe,
+                 const QString &display)
+    {
+        QByteArrayList fields{program.toLocal8Bit(), display.toLocal8Bit(), probe};
+        for (const QString &a : arguments)
+            fields.push_back(a.toLocal8Bit());
+        ChildRun run;
+        if (mSocket < 0 || !sendBlock(mSocket, fields.join('\0')))
+            return run;
+        QByteArray reply;
+        if (!receiveBlock(mSocket, &reply) || reply.size() < qsizetype(sizeof(Figures)))
+            return run;
+        Figures f;
+        std::memcpy(&f, reply.constData(), sizeof f);
+        run.ok = f.ok;
+        run.waitMs = f.waitMs;
+        run.innerMs = f.innerMs;
+        run.rows = f.rows;
+        run.peakMb = f.peakMb;
+        run.report = reply.mid(sizeof f);
+        return run;
+    }
+
+private:
+    struct Figures
+    {
+        bool ok;
+        int rows;
+        double waitMs, innerMs, peakMb;
+    };
+
+    static bool sendBlock(int fd, const QByteArray &data)
+    {
+        const quint32 n = quint32(data.size());
+        return write(fd, &n, sizeof n) == sizeof n && write(fd, data.constData(), n) == ssize_t(n);
+    }
+
+    static bool receiveBlock(int fd, QByteArray *data)
+    {
+        quint32 n = 0;
+        if (read(fd, &n, sizeof n) != sizeof n)
+            return false;
+        data->resize(n);
+        qsizetype got = 0;
+        while (got < qsizetype(n)) {
+            const ssize_t r = read(fd, data->data() + got, n - size_t(got));
+            if (r <= 0)
+                return false;
+            got += r;
+        }
+        return true;
+    }
+
+    static void serve(int fd)
+    {
+        QByteArray request;
+        while (receiveBlock(fd, &request)) {
+            const QByteArrayList fields = request.split('\0');
+            if (fields.size() < 3)
+                return;
+            std::vector<QByteArray> args{fields[0]};
+            for (qsizetype i = 3; i < fields.size(); ++i)
+                args.push_back(fields[i]);
+            const ChildRun run = spawnAndTime(args, fields[2], fields[1]);
+            const Figures f{run.ok, run.rows, run.waitMs, run.innerMs, run.peakMb};
+            QByteArray reply(reinterpret_cast<const char *>(&f), sizeof f);
+            if (!sendBlock(fd, reply + run.report))
+                return;
+        }
+    }
+
+    int mSocket = -1;
+};
+
+Spawner spawner;
+
+ChildRun runProgram(const QString &program, const QStringList &arguments, const QByteArray &probe,
+                    const QString &display)
+{
+    return spawner.run(program, arguments, probe, display);
 }
 
 struct Fresh
@@ -329,6 +433,7 @@ bool sameBytesAfterSorts(const QString &dirPath, int n)
 
 int main(int argc, char **argv)
 {
+    spawner.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     QList<int> sizes = {1000, 10000, 100000};
