@@ -405,9 +405,9 @@ QByteArray readBytes(const QString &path)
 
 // The log opened, sorted each way and saved, as the program does it,
 // against the plain reading of the format and the sort.
-bool sameBytesAfterSorts(const QString &dirPath, int n)
+bool sameBytesAfterSorts(const QString &dirPath, int n, bool threeDigitPrg)
 {
-    KuxReference::Log log = KuxReference::makeLog(n, 2026);
+    KuxReference::Log log = KuxReference::makeLog(n, 2026, threeDigitPrg);
     const QString path = dirPath + QStringLiteral("/check.kux");
     {
         QFile f(path);
@@ -455,6 +455,8 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("QD_BENCH_KEEP"))
+        dir.setAutoRemove(false), std::printf("files kept in %s\n", qPrintable(dir.path()));
     AppSettings settings(dir.filePath(QStringLiteral("bench.ini")));
     BenchDialogs dialogs;
     BenchClock clock;
@@ -618,7 +620,7 @@ int main(int argc, char **argv)
     const int checked = sizes.isEmpty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
     if (checked > 0) {
         std::printf("\n%d QSOs opened, sorted by PRG, operator, QRZ and PRG, saved after each: %s\n", checked,
-                    sameBytesAfterSorts(dir.path(), checked) ? "same bytes as the plain reading" : "BYTES DIFFER");
+                    sameBytesAfterSorts(dir.path(), checked, false) && sameBytesAfterSorts(dir.path(), checked, true) ? "same bytes as the plain reading" : "BYTES DIFFER");
     }
     return 0;
 }

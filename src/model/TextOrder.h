@@ -12,9 +12,44 @@
 //
 // Each text is compared by a packed copy of its first four code units first,
 // which settles most comparisons without reaching into the texts.
+// The value of a text of exactly three ASCII digits, else -1.
+inline int threeDigitValue(const QString &text)
+{
+    if (text.size() != 3)
+        return -1;
+    const char16_t a = text[0].unicode(), b = text[1].unicode(), c = text[2].unicode();
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9' || c < u'0' || c > u'9')
+        return -1;
+    return (a - u'0') * 100 + (b - u'0') * 10 + (c - u'0');
+}
+
 template<typename TextAt>
 std::vector<uint32_t> stableTextOrder(size_t n, TextAt textAt)
 {
+    // A column of three-digit numbers (the PRG column) is ordered by
+    // counting: for such texts the order by character code is that of
+    // their values.
+    {
+        std::vector<uint16_t> values(n);
+        bool digits = true;
+        for (size_t i = 0; i < n && digits; ++i) {
+            const int v = threeDigitValue(textAt(i));
+            digits = v >= 0;
+            values[i] = uint16_t(v);
+        }
+        if (digits) {
+            std::vector<uint32_t> start(1001, 0);
+            for (uint16_t v : values)
+                ++start[size_t(v) + 1];
+            for (size_t v = 1; v < start.size(); ++v)
+                start[v] += start[v - 1];
+            std::vector<uint32_t> order(n);
+            for (size_t i = 0; i < n; ++i)
+                order[start[values[i]]++] = uint32_t(i);
+            return order;
+        }
+    }
+
     struct Key {
         uint64_t head;
         uint32_t length;
@@ -40,4 +75,27 @@ std::vector<uint32_t> stableTextOrder(size_t n, TextAt textAt)
     for (size_t i = 0; i < n; ++i)
         order[i] = keys[i].index;
     return order;
+}
+
+// Puts the elements of items in the given order (items[k] becomes the old
+// items[order[k]]) in place, moving each element once along the cycles of
+// the permutation instead of building a second array.
+template<typename T>
+void applyOrder(std::vector<T> &items, const std::vector<uint32_t> &order)
+{
+    std::vector<bool> done(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (done[start] || order[start] == start) {
+            continue;
+        }
+        T held = std::move(items[start]);
+        size_t at = start;
+        while (order[at] != start) {
+            items[at] = std::move(items[order[at]]);
+            done[at] = true;
+            at = order[at];
+        }
+        items[at] = std::move(held);
+        done[at] = true;
+    }
 }

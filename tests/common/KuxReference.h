@@ -108,8 +108,9 @@ inline void sortByColumn(Log &log, int col)
 // A log of n QSOs with what makes sorting and sharing hard: PRG numbers out
 // of order, repeated and missing ones, a few that are not three digits,
 // cells that repeat and cells that do not, letters beyond ASCII (a
-// surrogate pair too), empty cells and an entry row with text.
-inline Log makeLog(int n, quint32 seed)
+// surrogate pair too), empty cells and an entry row with text. With
+// threeDigitPrg every PRG is three digits, as the program writes them.
+inline Log makeLog(int n, quint32 seed, bool threeDigitPrg = false)
 {
     QRandomGenerator rng(seed);
     const QString names[] = {QStringLiteral("JOSÉ"), QStringLiteral("MARÍA"), QStringLiteral("ÑANDÚ"),
@@ -124,7 +125,7 @@ inline Log makeLog(int n, quint32 seed)
         r[LogTable::ColLogName] = i % 97 == 0 ? QStringLiteral("OTRO LOG") : QStringLiteral("ISLA NORTE");
         r[LogTable::ColOperator] = QStringLiteral("30KUX%1").arg(rng.bounded(4), 3, 10, QLatin1Char('0'));
         const quint32 kind = rng.bounded(100);
-        if (kind < 3)
+        if (kind < 3 && !threeDigitPrg)
             r[LogTable::ColPrg] = prgOdd[rng.bounded(6)];
         else if (kind < 40)
             r[LogTable::ColPrg] = QStringLiteral("%1").arg(rng.bounded(1000), 3, 10, QLatin1Char('0'));
