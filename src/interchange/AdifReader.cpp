@@ -249,7 +249,7 @@ AdifContent read(QStringView text)
 
 std::optional<AdifContent> readFile(const QString &path, const QString &codePage, QString *error)
 {
-    InputFile::Result input = InputFile::read(path, maxFileSize());
+    InputFile::LargeResult input = InputFile::readLarge(path, maxFileSize());
     if (!input.ok()) {
         *error = input.error;
         return std::nullopt;
@@ -259,8 +259,21 @@ std::optional<AdifContent> readFile(const QString &path, const QString &codePage
         return std::nullopt;
     }
     try {
-        const QString text = decode(input.bytes, codePage);
-        input.bytes = QByteArray();
+        const QByteArray bytes = QByteArray::fromRawData(input.bytes().data(), input.size);
+        if (!QStringConverter::encodingForData(bytes)) {
+            // Most files are UTF-8 without a byte-order mark: their text is
+            // made straight into a large block, as decode() would make it.
+            QStringDecoder utf8(QStringConverter::Utf8);
+            LargeBlock::Buffer text(size_t(utf8.requiredSpace(bytes.size())) * sizeof(char16_t));
+            QChar *const begin = reinterpret_cast<QChar *>(text.data());
+            const QChar *const end = utf8.appendToBuffer(begin, bytes);
+            if (!utf8.hasError()) {
+                input = InputFile::LargeResult();
+                return read(QStringView(begin, end - begin));
+            }
+        }
+        const QString text = decode(bytes, codePage);
+        input = InputFile::LargeResult();
         return read(text);
     } catch (const std::bad_alloc &) {
         *error = SystemErrors::text(ENOMEM);

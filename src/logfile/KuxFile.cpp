@@ -401,14 +401,14 @@ KuxReadResult KuxFile::load(const QString &path)
         && qFromLittleEndian<qint32>(head.bytes.constData()) != LogTable::ColumnCount)
         return decode(head.bytes);
 
-    InputFile::Result input = InputFile::read(path, maxFileSize());
+    InputFile::LargeResult input = InputFile::readLarge(path, maxFileSize());
     if (!input.ok())
         return failed(KuxReadResult(), KuxError::OpenFailed, input.error);
     if (input.truncated)
         return failed(KuxReadResult(), KuxError::OpenFailed,
                       QStringLiteral("El archivo es mayor que cualquier archivo de log."));
     try {
-        return decode(input.bytes);
+        return decode(input.bytes());
     } catch (const std::bad_alloc &) {
         // What was read so far is given up with the memory it held.
         return failed(KuxReadResult(), KuxError::OpenFailed, SystemErrors::text(ENOMEM));

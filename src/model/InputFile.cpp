@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <new>
 
@@ -15,30 +16,46 @@
 
 namespace InputFile {
 
-Result read(const QString &path, qint64 maxBytes, Oversize oversize)
+namespace {
+
+// Opens path for reading if it is a regular file; -1 with the reason in
+// error otherwise. size: the file's size when it was opened.
+int openRegular(const QString &path, QString *error, qint64 *size)
 {
-    Result result;
     const QByteArray name = QFile::encodeName(path);
     // Opening a pipe for reading waits for a writer; without blocking the
     // open returns at once and the check below refuses it.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result.error = SystemErrors::text(errno);
-        return result;
+        *error = SystemErrors::text(errno);
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        result.error = SystemErrors::text(errno);
+        *error = SystemErrors::text(errno);
         ::close(fd);
-        return result;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        result.error = SafeFile::notRegularText();
+        *error = SafeFile::notRegularText();
         ::close(fd);
-        return result;
+        return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (oversize == Oversize::Refuse && st.st_size > maxBytes) {
+    *size = std::max<qint64>(st.st_size, 0);
+    return fd;
+}
+
+} // namespace
+
+Result read(const QString &path, qint64 maxBytes, Oversize oversize)
+{
+    Result result;
+    qint64 size = 0;
+    const int fd = openRegular(path, &result.error, &size);
+    if (fd < 0)
+        return result;
+    if (oversize == Oversize::Refuse && size > maxBytes) {
         result.truncated = true;
         ::close(fd);
         return result;
@@ -47,7 +64,7 @@ Result read(const QString &path, qint64 maxBytes, Oversize oversize)
     try {
         // The size is only a hint: the file may grow or shrink while read.
         QByteArray bytes;
-        bytes.reserve(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0), maxBytes)));
+        bytes.reserve(qsizetype(std::min<qint64>(size, maxBytes)));
         char buffer[64 * 1024];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -68,6 +85,58 @@ Result read(const QString &path, qint64 maxBytes, Oversize oversize)
         }
         if (result.error.isEmpty())
             result.bytes = std::move(bytes);
+    } catch (const std::bad_alloc &) {
+        result.error = SystemErrors::text(ENOMEM);
+    }
+    ::close(fd);
+    return result;
+}
+
+LargeResult readLarge(const QString &path, qint64 maxBytes)
+{
+    LargeResult result;
+    qint64 size = 0;
+    const int fd = openRegular(path, &result.error, &size);
+    if (fd < 0)
+        return result;
+    if (size > maxBytes) {
+        result.truncated = true;
+        ::close(fd);
+        return result;
+    }
+    try {
+        // The file is read straight into the block. The size is only a
+        // hint: a file that grew meanwhile moves to a block twice as large
+        // (up to maxBytes, beyond which it counts as too large).
+        LargeBlock::Buffer block(size_t(size) + 1);
+        qint64 used = 0;
+        for (;;) {
+            if (used == qint64(block.size())) {
+                if (used > maxBytes) {
+                    result.truncated = true;
+                    break;
+                }
+                LargeBlock::Buffer larger(size_t(std::min<qint64>(2 * used, maxBytes + 1)));
+                std::memcpy(larger.data(), block.data(), size_t(used));
+                block = std::move(larger);
+            }
+            const ssize_t n = ::read(fd, block.data() + used, size_t(qint64(block.size()) - used));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                result.error = SystemErrors::text(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            used += n;
+        }
+        if (used > maxBytes)
+            result.truncated = true;
+        if (result.error.isEmpty() && !result.truncated) {
+            result.block = std::move(block);
+            result.size = qsizetype(used);
+        }
     } catch (const std::bad_alloc &) {
         result.error = SystemErrors::text(ENOMEM);
     }

@@ -74,9 +74,9 @@ void LogTable::setRow(int row, const Row &values)
     emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1), {Qt::DisplayRole});
 }
 
-std::vector<LogTable::Row> LogTable::dataRows() const
+LogTable::Rows LogTable::dataRows() const
 {
-    return std::vector<Row>(mRows.begin(), mRows.end() - 1);
+    return Rows(mRows.begin(), mRows.end() - 1);
 }
 
 int LogTable::findPrefix(int col, QStringView text, int first, int last, int step) const
@@ -155,7 +155,7 @@ void LogTable::clear()
     endResetModel();
 }
 
-void LogTable::replaceAll(const Row &captions, std::vector<Row> qsos, const Row &entry)
+void LogTable::replaceAll(const Row &captions, Rows qsos, const Row &entry)
 {
     beginResetModel();
     mCaptions = captions;

@@ -80,8 +80,8 @@ std::vector<uint32_t> stableTextOrder(size_t n, TextAt textAt)
 // Puts the elements of items in the given order (items[k] becomes the old
 // items[order[k]]) in place, moving each element once along the cycles of
 // the permutation instead of building a second array.
-template<typename T>
-void applyOrder(std::vector<T> &items, const std::vector<uint32_t> &order)
+template<typename T, typename Alloc>
+void applyOrder(std::vector<T, Alloc> &items, const std::vector<uint32_t> &order)
 {
     std::vector<bool> done(order.size(), false);
     for (size_t start = 0; start < order.size(); ++start) {

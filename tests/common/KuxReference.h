@@ -18,7 +18,7 @@ namespace KuxReference {
 
 struct Log
 {
-    std::vector<LogTable::Row> rows; // file row 0 (captions), the QSOs, the entry row
+    LogTable::Rows rows; // file row 0 (captions), the QSOs, the entry row
     QString creator, divisions, logName;
 };
 
