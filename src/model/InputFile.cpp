@@ -16,10 +16,6 @@
 
 namespace InputFile {
 
-namespace {
-
-// Opens path for reading if it is a regular file; -1 with the reason in
-// error otherwise. size: the file's size when it was opened.
 int openRegular(const QString &path, QString *error, qint64 *size)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -45,8 +41,6 @@ int openRegular(const QString &path, QString *error, qint64 *size)
     *size = std::max<qint64>(st.st_size, 0);
     return fd;
 }
-
-} // namespace
 
 Result read(const QString &path, qint64 maxBytes, Oversize oversize)
 {

@@ -44,6 +44,8 @@ void TestKuxSortSave::openSortSave_data()
         << QByteArray("773d20bb373bb2fa2c547c779c8ac1ce3496c413ca66d39c1dc28fca21fe9982");
     QTest::newRow("file already in PRG order, each way") << 3000 << true << false << all
         << QByteArray("773d20bb373bb2fa2c547c779c8ac1ce3496c413ca66d39c1dc28fca21fe9982");
+    QTest::newRow("a file larger than a read, each way") << 12000 << false << false << all << QByteArray();
+    QTest::newRow("a text larger than a read") << -1 << false << false << all << QByteArray();
     QTest::newRow("three-digit PRGs, each way") << 3000 << false << true << all << QByteArray();
     QTest::newRow("one QSO, by QRZ") << 1 << false << false << QList<int>{C::ColQrz}
         << QByteArray("493c76743da7f76d6a43382f3f61fadf8e91946a427d6ac04391b92d35e9700d");
@@ -59,7 +61,9 @@ void TestKuxSortSave::openSortSave()
     QFETCH(QList<int>, sorts);
     QFETCH(QByteArray, sha256);
 
-    KuxReference::Log log = KuxReference::makeLog(qsos, 2026, threeDigitPrg);
+    KuxReference::Log log = KuxReference::makeLog(qsos < 0 ? 50 : qsos, 2026, threeDigitPrg);
+    if (qsos < 0) // a comment of 1.2 MB: more than the file is read at a time
+        log.rows[20][C::ColComment] = QString(600000, u'Ñ') + QStringLiteral("FIN");
     if (prgOrdered)
         KuxReference::sortByColumn(log, C::ColPrg);
     QTemporaryDir dir;
