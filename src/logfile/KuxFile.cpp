@@ -415,15 +415,21 @@ KuxReadResult decodeFrom(Input &in)
     // QRG, mode, signal report, QSL flags, frequent comments): such a cell
     // shares the text already made instead of allocating its own, which
     // keeps a large log small in memory and quick to load. The cell above
-    // is tried first; short values are also looked up among those seen,
-    // each remembered by the bytes of its own text (which on a
-    // little-endian machine are those of its record).
+    // is tried first; short values are also looked up among those seen in
+    // the same column, each remembered by the bytes of its own text (which
+    // on a little-endian machine are those of its record). A column whose
+    // values hardly repeat (call signs, numbers) stops being looked up: it
+    // would only fill the table of values seen.
     constexpr qsizetype kShortValue = 64;   // bytes
     constexpr qsizetype kMaxShared = 1 << 16; // distinct values remembered
+    constexpr qsizetype kTrial = 4096;        // values made before a column may give up
     constexpr bool kRemember = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
     QHash<QByteArrayView, QString> seen;
     const QString *above = nullptr;
     for (int c = 0; c < columns; ++c) {
+        seen.clear();
+        qsizetype found = 0;
+        bool lookUp = kRemember;
         for (int row = 0; row < rows; ++row) {
             QByteArrayView units;
             if (!readRecord(in, r, "una celda", &units))
@@ -433,14 +439,19 @@ KuxReadResult decodeFrom(Input &in)
                 // An empty cell stays the empty text it already is.
             } else if (above && sameText(units, *above)) {
                 cell = *above;
-            } else if (units.size() > kShortValue) {
+            } else if (units.size() > kShortValue || !lookUp) {
                 cell = textOf(units);
             } else if (const auto it = seen.constFind(units); it != seen.cend()) {
                 cell = *it;
+                ++found;
             } else {
                 cell = textOf(units);
-                if (kRemember && seen.size() < kMaxShared)
+                if (seen.size() < kMaxShared)
                     seen.insert(QByteArrayView(reinterpret_cast<const char *>(cell.constData()), units.size()), cell);
+                if (seen.size() == kTrial && found < kTrial) {
+                    seen.clear();
+                    lookUp = false;
+                }
             }
             above = &cell;
             ++r.cellsRead;
