@@ -5,11 +5,14 @@
 #include "AdifValues.h"
 #include "model/CodePage.h"
 #include "model/InputFile.h"
+#include "model/LargeBlock.h"
 #include "model/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
+
+#include <unistd.h>
 
 #include <QStringDecoder>
 
@@ -32,10 +35,38 @@ constexpr KnownField knownFields[] = {
     {u"COMMENT", C::ColComment},
 };
 
+char16_t upperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// Whether name is tag (upper case ASCII) in any letter case. Letters beyond
+// ASCII are compared as the toolkit compares them without case, so that
+// a name such as "ſ" (which folds to "s") matches as it always did.
+bool sameName(QStringView name, QStringView tag)
+{
+    if (name.size() != tag.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return name.compare(tag, Qt::CaseInsensitive) == 0;
+        if (upperAscii(c) != tag[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 int columnOf(QStringView name)
 {
+    // Most names are told apart by length and first letter; only a field
+    // with those of a known one is compared whole.
+    if (name.size() < 4 || name.size() > 10)
+        return -1;
+    const char16_t first = name[0].unicode();
     for (const KnownField &field : knownFields) {
-        if (field.name.size() == name.size() && field.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (field.name.size() == name.size() && (upperAscii(first) == field.name[0].unicode() || first >= 0x80)
+            && sameName(name, field.name))
             return field.column;
     }
     return -1;
@@ -43,7 +74,7 @@ int columnOf(QStringView name)
 
 bool isTag(QStringView name, QStringView tag)
 {
-    return name.size() == tag.size() && name.compare(tag, Qt::CaseInsensitive) == 0;
+    return sameName(name, tag);
 }
 
 QString cellValue(int column, QStringView raw)
@@ -149,7 +180,12 @@ AdifContent read(QStringView text)
     unsigned seen = 0; // columns that have a last value
     constexpr qsizetype kShortValue = 32;
     constexpr qsizetype kMaxKnown = 1 << 14; // per column
+    // A column whose values hardly repeat (call signs, numbers) stops being
+    // looked up once it made this many values with fewer repeats.
+    constexpr qsizetype kTrial = 4096;
     std::array<QHash<QStringView, QString>, LogTable::ColumnCount> known;
+    std::array<qsizetype, LogTable::ColumnCount> repeats{};
+    unsigned distinct = 0; // one bit per column that gave up looking up
     qsizetype pos = 0;
 
     while (pos < n) {
@@ -228,14 +264,19 @@ AdifContent read(QStringView text)
                 // Short values met before (a time, a name, a frequency)
                 // share the string made the first time.
                 auto &knownValues = known[c];
-                if (raw.size() > kShortValue) {
+                if (raw.size() > kShortValue || (distinct & (1u << column))) {
                     lastValue[c] = cellValue(column, raw);
                 } else if (const auto it = knownValues.constFind(raw); it != knownValues.cend()) {
                     lastValue[c] = *it;
+                    ++repeats[c];
                 } else {
                     lastValue[c] = cellValue(column, raw);
                     if (knownValues.size() < kMaxKnown)
                         knownValues.insert(raw, lastValue[c]);
+                    if (knownValues.size() == kTrial && repeats[c] < kTrial) {
+                        knownValues = QHash<QStringView, QString>();
+                        distinct |= 1u << column;
+                    }
                 }
             }
             record[c] = lastValue[c];
@@ -247,33 +288,80 @@ AdifContent read(QStringView text)
     return content;
 }
 
+namespace {
+
+// Most files are UTF-8 without a byte-order mark: their text is made piece
+// by piece as the file is read, into one large block, so that the file's
+// bytes are never held whole next to it. Nothing when the file is not
+// such a file (or grew while read): then it is read whole as any other.
+std::optional<AdifContent> readUtf8(int fd, qint64 size)
+{
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    // UTF-8 never gives more UTF-16 code units than it has bytes.
+    LargeBlock::Buffer text((size_t(size) + 1) * sizeof(QChar));
+    QChar *const begin = reinterpret_cast<QChar *>(text.data());
+    QChar *end = begin;
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.data(), size_t(kPiece));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        const QByteArrayView bytes(piece.constData(), n);
+        if (total == 0 && QStringConverter::encodingForData(bytes))
+            return std::nullopt;
+        total += n;
+        if (total > size)
+            return std::nullopt;
+        end = utf8.appendToBuffer(end, bytes);
+        if (utf8.hasError())
+            return std::nullopt;
+    }
+    return read(QStringView(begin, end - begin));
+}
+
+} // namespace
+
 std::optional<AdifContent> readFile(const QString &path, const QString &codePage, QString *error)
 {
-    InputFile::LargeResult input = InputFile::readLarge(path, maxFileSize());
+    const QString tooLarge = QStringLiteral("El archivo es mayor que cualquier archivo ADIF de un log.");
+    qint64 size = 0;
+    const int fd = InputFile::openRegular(path, error, &size);
+    if (fd < 0)
+        return std::nullopt;
+    if (size > maxFileSize()) {
+        ::close(fd);
+        *error = tooLarge;
+        return std::nullopt;
+    }
+    try {
+        std::optional<AdifContent> content = readUtf8(fd, size);
+        ::close(fd);
+        if (content)
+            return content;
+    } catch (const std::bad_alloc &) {
+        ::close(fd);
+        *error = SystemErrors::text(ENOMEM);
+        return std::nullopt;
+    }
+
+    InputFile::Result input = InputFile::read(path, maxFileSize());
     if (!input.ok()) {
         *error = input.error;
         return std::nullopt;
     }
     if (input.truncated) {
-        *error = QStringLiteral("El archivo es mayor que cualquier archivo ADIF de un log.");
+        *error = tooLarge;
         return std::nullopt;
     }
     try {
-        const QByteArray bytes = QByteArray::fromRawData(input.bytes().data(), input.size);
-        if (!QStringConverter::encodingForData(bytes)) {
-            // Most files are UTF-8 without a byte-order mark: their text is
-            // made straight into a large block, as decode() would make it.
-            QStringDecoder utf8(QStringConverter::Utf8);
-            LargeBlock::Buffer text(size_t(utf8.requiredSpace(bytes.size())) * sizeof(char16_t));
-            QChar *const begin = reinterpret_cast<QChar *>(text.data());
-            const QChar *const end = utf8.appendToBuffer(begin, bytes);
-            if (!utf8.hasError()) {
-                input = InputFile::LargeResult();
-                return read(QStringView(begin, end - begin));
-            }
-        }
-        const QString text = decode(bytes, codePage);
-        input = InputFile::LargeResult();
+        const QString text = decode(input.bytes, codePage);
+        input.bytes = QByteArray();
         return read(text);
     } catch (const std::bad_alloc &) {
         *error = SystemErrors::text(ENOMEM);

@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
 #include <cerrno>
 #include <new>
 
@@ -79,58 +78,6 @@ Result read(const QString &path, qint64 maxBytes, Oversize oversize)
         }
         if (result.error.isEmpty())
             result.bytes = std::move(bytes);
-    } catch (const std::bad_alloc &) {
-        result.error = SystemErrors::text(ENOMEM);
-    }
-    ::close(fd);
-    return result;
-}
-
-LargeResult readLarge(const QString &path, qint64 maxBytes)
-{
-    LargeResult result;
-    qint64 size = 0;
-    const int fd = openRegular(path, &result.error, &size);
-    if (fd < 0)
-        return result;
-    if (size > maxBytes) {
-        result.truncated = true;
-        ::close(fd);
-        return result;
-    }
-    try {
-        // The file is read straight into the block. The size is only a
-        // hint: a file that grew meanwhile moves to a block twice as large
-        // (up to maxBytes, beyond which it counts as too large).
-        LargeBlock::Buffer block(size_t(size) + 1);
-        qint64 used = 0;
-        for (;;) {
-            if (used == qint64(block.size())) {
-                if (used > maxBytes) {
-                    result.truncated = true;
-                    break;
-                }
-                LargeBlock::Buffer larger(size_t(std::min<qint64>(2 * used, maxBytes + 1)));
-                std::memcpy(larger.data(), block.data(), size_t(used));
-                block = std::move(larger);
-            }
-            const ssize_t n = ::read(fd, block.data() + used, size_t(qint64(block.size()) - used));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                result.error = SystemErrors::text(errno);
-                break;
-            }
-            if (n == 0)
-                break;
-            used += n;
-        }
-        if (used > maxBytes)
-            result.truncated = true;
-        if (result.error.isEmpty() && !result.truncated) {
-            result.block = std::move(block);
-            result.size = qsizetype(used);
-        }
     } catch (const std::bad_alloc &) {
         result.error = SystemErrors::text(ENOMEM);
     }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "model/LargeBlock.h"
-
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
 // Reads what the program takes from outside (logs, ADIF files, the division
@@ -31,21 +28,6 @@ enum class Oversize {
 };
 
 Result read(const QString &path, qint64 maxBytes, Oversize oversize = Oversize::Refuse);
-
-// The same reading (a larger file is refused) into a large block of its
-// own, for files of many megabytes.
-struct LargeResult
-{
-    LargeBlock::Buffer block;
-    qsizetype size = 0;
-    QString error;
-    bool truncated = false;
-
-    bool ok() const { return error.isEmpty(); }
-    QByteArrayView bytes() const { return QByteArrayView(block.data(), size); }
-};
-
-LargeResult readLarge(const QString &path, qint64 maxBytes);
 
 // Opens path for reading if it names a regular file (following links) and
 // returns the descriptor, which the caller closes; -1 with the reason in
