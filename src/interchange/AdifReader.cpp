@@ -5,7 +5,6 @@
 #include "AdifValues.h"
 #include "model/CodePage.h"
 #include "model/InputFile.h"
-#include "model/LargeBlock.h"
 #include "model/SystemErrors.h"
 
 #include <algorithm>
@@ -163,14 +162,40 @@ QString decode(const QByteArray &bytes, const QString &codePage)
     return CodePage::decode(bytes, codePage).value_or(QString::fromLatin1(bytes));
 }
 
-AdifContent read(QStringView text)
+} // namespace AdifReader
+
+namespace {
+
+// Text that is all there at once.
+class WholeText
+{
+public:
+    explicit WholeText(QStringView text) : mText(text) {}
+    QStringView view() const { return mText; }
+    bool more(qsizetype) { return false; }
+
+private:
+    QStringView mText;
+};
+
+// Reads text from source, which shows a window of it (view()) and on more()
+// drops what lies before a position of the window and adds the text that
+// follows (false when there is none). The window grows as far as a field
+// needs, so every field is read as from the whole text.
+template<typename Source>
+AdifContent readFrom(Source &source)
 {
     AdifContent content;
+    // The header lines are read from the first window once it holds them.
+    while (firstLines(source.view(), 5).size() < 5 && source.more(0)) {
+    }
+    QStringView text = source.view();
+    qsizetype pos = 0;
     if (text.startsWith(QChar(0xFEFF)))
-        text = text.sliced(1);
-    readOwnHeader(text, content);
+        pos = 1;
+    readOwnHeader(text.sliced(pos), content);
 
-    const qsizetype n = text.size();
+    qsizetype n = text.size();
     LogTable::Row record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
     // Logs repeat most values from one QSO to the next (log name, operator,
@@ -186,18 +211,37 @@ AdifContent read(QStringView text)
     std::array<QHash<QStringView, QString>, LogTable::ColumnCount> known;
     std::array<qsizetype, LogTable::ColumnCount> repeats{};
     unsigned distinct = 0; // one bit per column that gave up looking up
-    qsizetype pos = 0;
 
-    while (pos < n) {
+    // The next window starts at keepFrom of this one. What pointed into the
+    // text goes: the last values keep their strings, but are made anew.
+    const auto moreText = [&](qsizetype keepFrom) {
+        if (!source.more(keepFrom))
+            return false;
+        text = source.view();
+        n = text.size();
+        pos = 0;
+        seen = 0;
+        for (auto &knownValues : known)
+            knownValues.clear();
+        return true;
+    };
+
+    while (pos < n || moreText(n)) {
         const qsizetype open = text.indexOf(u'<', pos);
-        if (open < 0)
+        if (open < 0) {
+            if (moreText(n))
+                continue;
             break;
+        }
 
         qsizetype at = open + 1;
         while (at < n && text[at] != u':' && text[at] != u'>' && text[at] != u'<')
             ++at;
-        if (at >= n)
+        if (at >= n) {
+            if (moreText(open))
+                continue;
             break; // an unclosed "<" at the end holds no field
+        }
         if (text[at] == u'<') {
             pos = at; // a stray "<" in free text; the tag starts at the next one
             continue;
@@ -217,6 +261,8 @@ AdifContent read(QStringView text)
                 ++at;
             }
             if (at >= n) {
+                if (moreText(open))
+                    continue;
                 content.error = pastTheEnd(name, recordNumber);
                 return content;
             }
@@ -228,6 +274,8 @@ AdifContent read(QStringView text)
                 while (at < n && text[at] != u'>' && text[at] != u'<')
                     ++at;
                 if (at >= n) {
+                    if (moreText(open))
+                        continue;
                     content.error = pastTheEnd(name, recordNumber);
                     return content;
                 }
@@ -238,6 +286,8 @@ AdifContent read(QStringView text)
             }
             valueStart = at + 1;
             if (length > n - valueStart) {
+                if (moreText(open))
+                    continue;
                 content.error = pastTheEnd(name, recordNumber);
                 return content;
             }
@@ -288,41 +338,73 @@ AdifContent read(QStringView text)
     return content;
 }
 
+} // namespace
+
+namespace AdifReader {
+
+AdifContent read(QStringView text)
+{
+    WholeText whole(text);
+    return readFrom(whole);
+}
+
 namespace {
 
-// Most files are UTF-8 without a byte-order mark: their text is made piece
-// by piece as the file is read, into one large block, so that the file's
-// bytes are never held whole next to it. Nothing when the file is not
-// such a file (or grew while read): then it is read whole as any other.
+// The text of a UTF-8 file without a byte-order mark, made piece by piece
+// as the file is read. Once the file shows it is no such file (or grew
+// while read) it gives no more text and says so.
+class Utf8File
+{
+public:
+    Utf8File(int fd, qint64 size) : mFd(fd), mSize(size), mPiece(kPiece, Qt::Uninitialized) {}
+
+    QStringView view() const { return mText; }
+    bool failed() const { return mFailed; }
+
+    bool more(qsizetype keepFrom)
+    {
+        while (!mFailed) {
+            const ssize_t n = ::read(mFd, mPiece.data(), size_t(kPiece));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                mFailed = n < 0;
+                return false;
+            }
+            const QByteArrayView bytes(mPiece.constData(), n);
+            mFailed = (mRead == 0 && QStringConverter::encodingForData(bytes)) || (mRead += n) > mSize;
+            if (mFailed)
+                return false;
+            mText.remove(0, keepFrom);
+            mText.append(mDecoder.decode(bytes));
+            mFailed = mDecoder.hasError();
+            return !mFailed;
+        }
+        return false;
+    }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(4) << 20;
+    int mFd;
+    qint64 mSize;
+    qint64 mRead = 0;
+    QByteArray mPiece;
+    QStringDecoder mDecoder{QStringConverter::Utf8};
+    QString mText;
+    bool mFailed = false;
+};
+
+// Most files are UTF-8 without a byte-order mark: their text is read as the
+// file is, a few megabytes at a time, so that neither the file's bytes nor
+// its whole text are ever held. Nothing when the file is not such a file
+// (or grew while read): then it is read whole as any other.
 std::optional<AdifContent> readUtf8(int fd, qint64 size)
 {
-    constexpr qsizetype kPiece = qsizetype(1) << 20;
-    QByteArray piece(kPiece, Qt::Uninitialized);
-    QStringDecoder utf8(QStringConverter::Utf8);
-    // UTF-8 never gives more UTF-16 code units than it has bytes.
-    LargeBlock::Buffer text((size_t(size) + 1) * sizeof(QChar));
-    QChar *const begin = reinterpret_cast<QChar *>(text.data());
-    QChar *end = begin;
-    qint64 total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, piece.data(), size_t(kPiece));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        const QByteArrayView bytes(piece.constData(), n);
-        if (total == 0 && QStringConverter::encodingForData(bytes))
-            return std::nullopt;
-        total += n;
-        if (total > size)
-            return std::nullopt;
-        end = utf8.appendToBuffer(end, bytes);
-        if (utf8.hasError())
-            return std::nullopt;
-    }
-    return read(QStringView(begin, end - begin));
+    Utf8File file(fd, size);
+    AdifContent content = readFrom(file);
+    if (file.failed())
+        return std::nullopt;
+    return content;
 }
 
 } // namespace
