@@ -196,6 +196,22 @@ AdifContent readFrom(Source &source)
     readOwnHeader(text.sliced(pos), content);
 
     qsizetype n = text.size();
+    // The rows are gathered in blocks and joined once at the end: a log of
+    // unknown size is then never moved into an array twice as large while
+    // the old one is still held.
+    constexpr size_t kBlock = 8192;
+    std::vector<LogTable::Rows> blocks;
+    size_t rowCount = 0;
+    const auto finish = [&]() -> AdifContent {
+        // Room for one row more: the log table adds its entry row after the
+        // QSOs, and growing a whole log by one row would move every row.
+        content.rows.reserve(rowCount + 1);
+        for (LogTable::Rows &block : blocks) {
+            std::move(block.begin(), block.end(), std::back_inserter(content.rows));
+            block = LogTable::Rows();
+        }
+        return std::move(content);
+    };
     LogTable::Row record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
     // Logs repeat most values from one QSO to the next (log name, operator,
@@ -247,7 +263,7 @@ AdifContent readFrom(Source &source)
             continue;
         }
         const QStringView name = text.sliced(open + 1, at - open - 1);
-        const qsizetype recordNumber = qsizetype(content.rows.size()) + 1;
+        const qsizetype recordNumber = qsizetype(rowCount) + 1;
 
         qsizetype valueStart = at + 1;
         qsizetype length = 0;
@@ -264,11 +280,11 @@ AdifContent readFrom(Source &source)
                 if (moreText(open))
                     continue;
                 content.error = pastTheEnd(name, recordNumber);
-                return content;
+                return finish();
             }
             if (at == digitsStart || (text[at] != u'>' && text[at] != u':')) {
                 content.error = notANumber(name, recordNumber);
-                return content;
+                return finish();
             }
             if (text[at] == u':') { // type indicator
                 while (at < n && text[at] != u'>' && text[at] != u'<')
@@ -277,11 +293,11 @@ AdifContent readFrom(Source &source)
                     if (moreText(open))
                         continue;
                     content.error = pastTheEnd(name, recordNumber);
-                    return content;
+                    return finish();
                 }
                 if (text[at] == u'<') {
                     content.error = notANumber(name, recordNumber);
-                    return content;
+                    return finish();
                 }
             }
             valueStart = at + 1;
@@ -289,7 +305,7 @@ AdifContent readFrom(Source &source)
                 if (moreText(open))
                     continue;
                 content.error = pastTheEnd(name, recordNumber);
-                return content;
+                return finish();
             }
         }
         pos = valueStart + length;
@@ -297,8 +313,12 @@ AdifContent readFrom(Source &source)
         if (isTag(name, u"EOR")) {
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
-            if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); }))
-                content.rows.push_back(std::move(record));
+            if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); })) {
+                if (blocks.empty() || blocks.back().size() == kBlock)
+                    blocks.emplace_back().reserve(kBlock);
+                blocks.back().push_back(std::move(record));
+                ++rowCount;
+            }
             record = LogTable::Row();
             filled = 0;
         } else if (isTag(name, u"EOH")) {
@@ -332,10 +352,7 @@ AdifContent readFrom(Source &source)
             record[c] = lastValue[c];
         }
     }
-    // Room for one row more: the log table adds its entry row after the
-    // QSOs, and growing a whole log by one row would move every row.
-    content.rows.reserve(content.rows.size() + 1);
-    return content;
+    return finish();
 }
 
 } // namespace
