@@ -224,12 +224,15 @@ AdifContent readFrom(Source &source)
     // A column whose values hardly repeat (call signs, numbers) stops being
     // looked up once it made this many values with fewer repeats.
     constexpr qsizetype kTrial = 4096;
+    // Each value is remembered by a copy of its raw text, which outlives
+    // the window it was read from.
     std::array<QHash<QStringView, QString>, LogTable::ColumnCount> known;
+    std::array<std::vector<QString>, LogTable::ColumnCount> knownRaw;
     std::array<qsizetype, LogTable::ColumnCount> repeats{};
     unsigned distinct = 0; // one bit per column that gave up looking up
 
-    // The next window starts at keepFrom of this one. What pointed into the
-    // text goes: the last values keep their strings, but are made anew.
+    // The next window starts at keepFrom of this one. The last raw values
+    // pointed into the old one: the next values are looked up anew.
     const auto moreText = [&](qsizetype keepFrom) {
         if (!source.more(keepFrom))
             return false;
@@ -237,8 +240,6 @@ AdifContent readFrom(Source &source)
         n = text.size();
         pos = 0;
         seen = 0;
-        for (auto &knownValues : known)
-            knownValues.clear();
         return true;
     };
 
@@ -341,10 +342,13 @@ AdifContent readFrom(Source &source)
                     ++repeats[c];
                 } else {
                     lastValue[c] = cellValue(column, raw);
-                    if (knownValues.size() < kMaxKnown)
-                        knownValues.insert(raw, lastValue[c]);
+                    if (knownValues.size() < kMaxKnown) {
+                        knownRaw[c].push_back(raw.toString());
+                        knownValues.insert(knownRaw[c].back(), lastValue[c]);
+                    }
                     if (knownValues.size() == kTrial && repeats[c] < kTrial) {
                         knownValues = QHash<QStringView, QString>();
+                        knownRaw[c] = std::vector<QString>();
                         distinct |= 1u << column;
                     }
                 }
@@ -393,7 +397,10 @@ public:
             if (mFailed)
                 return false;
             mText.remove(0, keepFrom);
-            mText.append(mDecoder.decode(bytes));
+            const qsizetype kept = mText.size();
+            mText.resize(kept + mDecoder.requiredSpace(n));
+            const QChar *const end = mDecoder.appendToBuffer(mText.data() + kept, bytes);
+            mText.resize(end - mText.constData());
             mFailed = mDecoder.hasError();
             return !mFailed;
         }
@@ -401,7 +408,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kPiece = qsizetype(4) << 20;
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
     int mFd;
     qint64 mSize;
     qint64 mRead = 0;
@@ -412,7 +419,7 @@ private:
 };
 
 // Most files are UTF-8 without a byte-order mark: their text is read as the
-// file is, a few megabytes at a time, so that neither the file's bytes nor
+// file is, a megabyte at a time, so that neither the file's bytes nor
 // its whole text are ever held. Nothing when the file is not such a file
 // (or grew while read): then it is read whole as any other.
 std::optional<AdifContent> readUtf8(int fd, qint64 size)
