@@ -386,6 +386,9 @@ struct SizeFigures
     int qsos = 0;
     double warmOpen = 0, warmImport = 0;
     Fresh freshOpen, freshImport;
+    // Start with the log less the empty start, run by run: the two runs of
+    // a pair are made one after the other, so the machine's drift cancels.
+    double logAddsMs = 0;
     double kuxRead = 0, kuxText = 0, adifRead = 0, adifText = 0;
     double warmPeakMb = 0;
 };
@@ -467,6 +470,8 @@ int main(int argc, char **argv)
 
     std::printf("Quirvo+Dex benchmark: median of %d runs\n", runs);
     std::printf("\nEmpty start (fresh process, %s)\n", display.isEmpty() ? "offscreen" : qPrintable(display));
+    for (int i = 0; i < 2; ++i) // warm-up: the program's files in the page cache
+        runProgram(program, {programSettings}, "start", display);
     const Fresh emptyStart = freshRuns(runs, 0, [&] { return runProgram(program, {programSettings}, "start", display); });
     row("start until the empty table is painted", emptyStart.waitMs);
     std::printf("  %-44s %10.1f MB\n", "peak resident memory", emptyStart.peakMb);
@@ -581,13 +586,19 @@ int main(int argc, char **argv)
 
         // The append above added a QSO to the file, and the export has it.
         const int shownQsos = int(rows.size());
+        std::vector<double> adds;
         fig.freshOpen = freshRuns(runs, shownQsos, [&] {
-            return runProgram(program, {programSettings, path}, "start", display);
+            const ChildRun empty = runProgram(program, {programSettings}, "start", display);
+            ChildRun opened = runProgram(program, {programSettings, path}, "start", display);
+            adds.push_back(opened.waitMs - empty.waitMs);
+            return opened;
         });
+        fig.logAddsMs = median(adds);
         fig.freshImport = freshRuns(runs, shownQsos, [&] {
             return runProgram(program, {programSettings}, "import=" + adifPath.toLocal8Bit(), display);
         });
         row("fresh process: start with the log, rows painted", fig.freshOpen.waitMs);
+        row("  less an empty start just before (paired)", fig.logAddsMs);
         row("fresh process: \"Importar ADIF\", Return to painted", fig.freshImport.innerMs);
         std::printf("  %-44s %10.1f MB\n", "fresh process: peak memory, log opened", fig.freshOpen.peakMb);
         std::printf("  %-44s %10.1f MB\n", "fresh process: peak memory, log imported", fig.freshImport.peakMb);
@@ -613,7 +624,7 @@ int main(int argc, char **argv)
     std::printf("  %8s | %-23s | %-23s\n", "QSOs", "fresh open: log adds", "peak MB: opened / imported");
     for (const SizeFigures &f : figures) {
         std::printf("  %8d | %9.1f ms           | %9.1f / %9.1f (log adds %.1f)\n", f.qsos,
-                    f.freshOpen.waitMs - emptyStart.waitMs, f.freshOpen.peakMb, f.freshImport.peakMb,
+                    f.logAddsMs, f.freshOpen.peakMb, f.freshImport.peakMb,
                     f.freshOpen.peakMb - emptyStart.peakMb);
     }
 
