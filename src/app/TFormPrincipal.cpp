@@ -218,10 +218,10 @@ void TFormPrincipal::ActionNuevoClick()
 
 bool TFormPrincipal::leaveCurrentLog()
 {
-    if (!mSession.isLogShown())
-        return true;
     // A running upload ends before its log is replaced.
     mServer->waitForUpload();
+    if (!mSession.isLogShown())
+        return true;
     // Declining the upload only skips the upload: the log is saved all the
     // same, so that it is never replaced unsaved.
     if (mSession.offersUpload() && askUploadUnsent())
