@@ -37,7 +37,7 @@ public:
         mProgress.showOver();
         return mDialogs.ask(mWindow, ServerTexts::title(), question);
     }
-    void closeProgress() override { mProgress.close(); }
+    void closeProgress() override { mProgress.hide(); }
     bool linkDown() override { return !mSession.isConnected(); }
 
 private:
@@ -221,7 +221,7 @@ void ServerCommands::showUploadProgress()
 
 void ServerCommands::closeUploadProgress()
 {
-    mCargando->close();
+    mCargando->hide();
 }
 
 void ServerCommands::uploadLogAndWait()
