@@ -268,40 +268,42 @@ private slots:
         QCOMPARE(u.db.count(ServerId::Community, kLog), communityRows);
     }
 
-    void nothingIsSentWithoutASession()
+    void sendsThatShowNothing_data()
     {
-        Station u;
-        REQUIRE_TEST_SERVER(u.db);
-        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "3", 2);
-        TFormPrincipal *w = u.start();
-        u.showLog("30KUX001", 0);
-        u.logIn("30KUX001", "clave");
-        w->ActionDesconectar->trigger();
-        u.dialogs.reset();
-        u.enterQso("30AB777");
-        QCOMPARE(w->logTable()->qsoCount(), 1);
-        QCOMPARE(u.db.count(ServerId::Community, kLog), 0);
-        QVERIFY(u.dialogs.messageTexts().isEmpty());
-    }
-
-    void sendWhileTheLinkShowsDownDoesNotWait()
-    {
-        // The monitor found the link down: a QSO is queued on the link's
+        QTest::addColumn<bool>("logOut"); // "Desconectar" before the QSO
+        QTest::addColumn<int>("rows");
+        // After "Desconectar" a QSO reaches no server.
+        QTest::newRow("after Desconectar") << true << 0;
+        // The monitor found the link down: the QSO is queued on the link's
         // thread and the window goes on at once; the answer arrives later
         // and, with the link shown down, shows nothing.
+        QTest::newRow("link shown down") << false << 1;
+    }
+    void sendsThatShowNothing()
+    {
+        QFETCH(bool, logOut);
+        QFETCH(int, rows);
         Station u;
         REQUIRE_TEST_SERVER(u.db);
         u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "3", 2);
         TFormPrincipal *w = u.start();
         u.showLog("30KUX001", 0);
         u.logIn("30KUX001", "clave");
-        w->session().setConnected(LogSession::no);
+        if (logOut)
+            w->ActionDesconectar->trigger();
+        else
+            w->session().setConnected(LogSession::no);
         u.dialogs.reset();
         QSignalSpy late(w->server(), &ServerCommands::lateSendHandled);
+
         u.enterQso("30AB777");
+
         QCOMPARE(w->logTable()->qsoCount(), 1);
-        u.waitUntil([&] { return late.count() == 1; });
-        QCOMPARE(u.db.count(ServerId::Community, kLog), 1);
+        if (!logOut)
+            u.waitUntil([&] { return late.count() == 1; });
+        w->server()->link().drain();
+        QCOMPARE(late.count(), logOut ? 0 : 1);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), rows);
         QVERIFY(u.dialogs.messageTexts().isEmpty());
     }
 
