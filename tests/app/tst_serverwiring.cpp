@@ -467,6 +467,29 @@ private slots:
         QVERIFY(QFile::exists(u.path("log.kux")));
     }
 
+    void replacingALogWaitsForARunningUpload()
+    {
+        // "Enviar Tabla" returns while its upload runs; the next command that
+        // replaces the log waits for it, so the log that goes is on the
+        // server before the new one is shown.
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", 200);
+        u.logIn("30KUX001", "clave");
+        w->session().setCurrentFileName(u.path("log.kux"));
+        w->session().setHasFile(true);
+        w->ActionEnviarTabla->trigger();
+        QVERIFY(w->server()->uploadRunning());
+
+        QVERIFY(w->leaveCurrentLog());
+
+        QVERIFY(!w->server()->uploadRunning());
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 200);
+        QVERIFY(!w->server()->progressWindow()->isVisible());
+    }
+
     void importLeavesTheEntryRowReady()
     {
         Station u;
