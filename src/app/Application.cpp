@@ -6,6 +6,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
@@ -66,6 +69,32 @@ Application::Application(int &argc, char **argv)
     setApplicationName(CommonTexts::title);
     setApplicationDisplayName(QString());
     setOrganizationName(QStringLiteral("quirvodex"));
+    installEventFilter(this);
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    // When a dialog or message box closes, the window under it becomes the
+    // active one again, so its menu shortcuts work and typed keys reach its
+    // fields. Window managers do this themselves; without one (a bare X
+    // server, a kiosk session) nothing would, and Ctrl+T would be typed
+    // into the QRZ field instead of opening "Importar Log".
+    if (event->type() == QEvent::Hide) {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && dialog->isWindow()) {
+            QPointer<QWidget> under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            QTimer::singleShot(0, this, [this, under] {
+                if (QWidget *active = activeWindow(); active && active->isVisible())
+                    return;
+                QWidget *next = activeModalWidget();
+                if (!next)
+                    next = under;
+                if (next && next->isVisible())
+                    next->activateWindow();
+            });
+        }
+    }
+    return QApplication::eventFilter(watched, event);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -16,6 +16,7 @@ public:
 
     void setDialogs(Dialogs *dialogs) { mDialogs = dialogs; }
     bool notify(QObject *receiver, QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Shows text as an escaped error; used by notify() and by tests.
     void reportEscapedError(const QString &text);

@@ -13,6 +13,8 @@
 #include "model/Dialogs.h"
 #include "model/EntryForm.h"
 #include "model/EntryRules.h"
+#include "server/ServerSettings.h"
+#include "serverui/ServerCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,6 +120,8 @@ void TFormPrincipal::createWindows()
         CabrilloWizard::Sources{[this] { return mSession.logName(); }, [this] { return mSession.creatorCallSign(); },
                                 [this] { return mEntry->logName(); }},
         this);
+    mServer = std::make_unique<ServerCommands>(mSession, *mTable, mDialogs, *this, mClock, ServerConfig::read(mSettings),
+                                               MainCursor{this, Tabla}, *Timer2);
 }
 
 TFormNuevo *TFormPrincipal::formNuevo() const
@@ -148,7 +152,14 @@ void TFormPrincipal::connectCommands()
     connect(ActionOrdenarActivador, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColOperator); });
     connect(ActionOrdenarPrg, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColPrg); });
     connect(ActionOrdenarQrz, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColQrz); });
+    connect(ActionConectar, &QAction::triggered, this, [this] { mServer->connectToServer(); });
     connect(ActionDesconectar, &QAction::triggered, this, &TFormPrincipal::ActionDesconectarClick);
+    connect(ActionEnviarTabla, &QAction::triggered, this, [this] { mServer->sendTable(); });
+    connect(ButtonEnviar, &QPushButton::clicked, this, [this] { mServer->sendTable(); });
+    connect(ActionBorrarTabla, &QAction::triggered, this, [this] { mServer->deleteTable(); });
+    connect(ActionImportarLog, &QAction::triggered, this, [this] { mServer->importLog(); });
+    connect(ActionAnunciar, &QAction::triggered, this, [this] { mServer->announce(); });
+    connect(ActionUsuarios, &QAction::triggered, this, [this] { mServer->administerUsers(); });
     connect(ActionAyuda, &QAction::triggered, this, [this] { mDocuments->showHelp(); });
     connect(ActionTablaDivisiones, &QAction::triggered, this, [this] { mDocuments->showDivisions(); });
     connect(ActionTablaFrecuencias, &QAction::triggered, this, [this] { mDocuments->showFrequencies(); });
@@ -180,7 +191,9 @@ void TFormPrincipal::closeEvent(QCloseEvent *event)
 {
     // With changes to upload, the upload question stands for the close
     // question. Either way the log is saved before the program ends, and a
-    // save that was cancelled or failed keeps the program open.
+    // save that was cancelled or failed keeps the program open. An upload
+    // that is still running ends first.
+    mServer->waitForUpload();
     if (mSession.offersUpload()) {
         if (askUploadUnsent())
             uploadLogAndWait();
@@ -205,6 +218,8 @@ void TFormPrincipal::ActionNuevoClick()
 
 bool TFormPrincipal::leaveCurrentLog()
 {
+    // A running upload ends before its log is replaced.
+    mServer->waitForUpload();
     if (!mSession.isLogShown())
         return true;
     // Declining the upload only skips the upload: the log is saved all the
@@ -224,26 +239,37 @@ bool TFormPrincipal::saveLog()
 
 bool TFormPrincipal::askUploadUnsent()
 {
-    return mDialogs.ask(this, CommonTexts::title,
-                        QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
+    showUploadProgress();
+    const bool upload = mDialogs.ask(this, CommonTexts::title,
+                                     QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
+    if (!upload)
+        closeUploadProgress();
+    return upload;
+}
+
+void TFormPrincipal::showUploadProgress()
+{
+    mServer->showUploadProgress();
+}
+
+void TFormPrincipal::closeUploadProgress()
+{
+    mServer->closeUploadProgress();
 }
 
 void TFormPrincipal::uploadLogAndWait()
 {
+    mServer->uploadLogAndWait();
 }
 
 void TFormPrincipal::sendNewQso(int row)
 {
-    Q_UNUSED(row);
+    mServer->sendNewQso(row);
 }
 
 void TFormPrincipal::ActionDesconectarClick()
 {
-    // The server connections close here once the server link is built.
-    mSession.setSessionOpen(false);
-    mSession.setConnected(LogSession::no);
-    mSession.setLinkIndicator(QStringLiteral("CONEX NO"));
-    Timer2->stop();
+    mServer->disconnect();
 }
 
 void TFormPrincipal::disconnectFromServers()
@@ -649,9 +675,8 @@ void TFormPrincipal::runCommandCode()
     if (mCurrentRow != mTable->entryRow() || !mEntry->qrz().isEmpty())
         return;
     const QString code = mEntry->fields().qsa;
-    if (code == QLatin1String("41")) {
-        // The connect dialog arrives with the server link.
-    }
+    if (code == QLatin1String("41"))
+        mServer->connectToServer();
     if (code == QLatin1String("28"))
         formActivador()->exec();
     if (code == QLatin1String("56"))

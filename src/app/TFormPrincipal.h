@@ -23,6 +23,7 @@ class EntryForm;
 struct EntryFields;
 class LogFileCommands;
 class LogPrinter;
+class ServerCommands;
 class TFormActivador;
 class TFormNuevo;
 class QAction;
@@ -67,6 +68,9 @@ public:
     // Only while a log is shown; false when a log with QSOs could not be
     // saved.
     bool leaveCurrentLog() override;
+    // Saves the shown log to its file, or asks for one; false when the
+    // file dialog was cancelled or the write failed.
+    bool saveLog() override;
 
     // The current row of the log table (log numbering: 1 = first QSO).
     int currentRow() const { return mCurrentRow; }
@@ -94,6 +98,7 @@ public:
     AdifCommands *adif() const { return mAdif.get(); }
     CabrilloWizard *cabrillo() const { return mCabrillo; }
     LogPrinter *printer() const { return mPrinter.get(); }
+    ServerCommands *server() const { return mServer.get(); }
 
     // ---- LogWindow
     QWidget *widget() override { return this; }
@@ -102,6 +107,10 @@ public:
     void startQslFill() override;
     void stopQslFill() override;
     void disconnectFromServers() override;
+    void showUploadProgress() override;
+    void closeUploadProgress() override;
+    // Uploads the log and waits for the upload to end.
+    void uploadLogAndWait() override;
     void closeWindow() override { close(); }
 
     // ---- Controls
@@ -219,18 +228,12 @@ private:
     void applyCommandStates();
     bool isEnabled(CommandStates::Command command) const;
 
-    // Saves the shown log to its file, or asks for one; false when the
-    // file dialog was cancelled or the write failed.
-    bool saveLog();
     // The table was replaced, emptied or sorted as a whole.
     void tableReset();
     // While connected with unsent changes: asks whether to upload the log
-    // first; true when the user said yes.
+    // first, with the progress window shown; true when the user said yes.
     bool askUploadUnsent();
-    // Uploads the log and waits for the upload to end; arrives with the
-    // server link.
-    void uploadLogAndWait();
-    // Where a new QSO goes to the server; arrives with the server link.
+    // The new QSO in row goes to the servers the session allows.
     void sendNewQso(int row);
 
     // The two ways addOrUpdateQso stores checked fields.
@@ -270,6 +273,7 @@ private:
     std::unique_ptr<DocumentCommands> mDocuments;
     std::unique_ptr<AdifCommands> mAdif;
     std::unique_ptr<LogPrinter> mPrinter;
+    std::unique_ptr<ServerCommands> mServer;
     CabrilloWizard *mCabrillo = nullptr;
     QList<QAction *> mMenuActions;
     // The control each command's state is applied to.

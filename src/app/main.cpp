@@ -4,6 +4,7 @@
 #include "app/PaintProbe.h"
 #include "app/TFormPrincipal.h"
 #include "app/WidgetDialogs.h"
+#include "server/ServerSettings.h"
 
 #include <QFont>
 
@@ -20,6 +21,10 @@ int main(int argc, char *argv[])
     app.setDialogs(&dialogs);
     const QStringList arguments = app.arguments();
     AppSettings settings(AppSettings::pathFor(arguments));
+    // The keys of both servers join the file like every other key, with
+    // their defaults, so that the user finds them to edit.
+    if (!settings.refused())
+        ServerSettings::writeMissingDefaults(settings);
     if (!settings.problem().isEmpty()) {
         // Settings that cannot be read would leave the program on other ones
         // than the user keeps; settings that cannot be saved only lose the

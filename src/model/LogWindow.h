@@ -35,6 +35,18 @@ public:
     // when the log could not be saved (the file dialog was cancelled, the
     // write failed): the log must then not be replaced.
     virtual bool leaveCurrentLog() = 0;
+    // Saves the shown log as "Guardar" does, asking for a file when it has
+    // none; false when it is not in its file afterwards.
+    virtual bool saveLog() = 0;
+
+    // The upload of the shown log's changes that a command offers before it
+    // replaces the log: the progress window is shown while the question is
+    // asked and closed again on No; uploadLogAndWait runs the upload as
+    // "ENVIAR" starts it and returns when it has ended (the progress window
+    // closes with it). Nothing while no session is open.
+    virtual void showUploadProgress() = 0;
+    virtual void closeUploadProgress() = 0;
+    virtual void uploadLogAndWait() = 0;
 
     // The entry clock (Timer1) and the QSL fill after an import (Timer5).
     virtual void startEntryClock() = 0;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class AppSettings;
 
 // The two databases the program talks to.
@@ -29,6 +31,17 @@ struct ServerSettings {
     // finds them all to edit.
     static void writeMissingDefaults(AppSettings &settings);
 };
+
+// The server a session's `sessionServer` names: "0" the club server, "1"
+// the community server, none before the first login.
+inline std::optional<ServerId> sessionServerId(const QString &sessionServer)
+{
+    if (sessionServer == QLatin1String("1"))
+        return ServerId::Community;
+    if (sessionServer == QLatin1String("0"))
+        return ServerId::Club;
+    return std::nullopt;
+}
 
 // Both servers and the code page of the password digest.
 struct ServerConfig {

@@ -1,6 +1,7 @@
 #include "TFormCargando.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,7 +12,8 @@ TFormCargando::TFormCargando(QWidget *mainWindow)
     setObjectName(QStringLiteral("TFormCargando"));
     setWindowTitle(QStringLiteral("Sincronizando Datos"));
     setModal(false);
-    setFixedSize(320, 170);
+    setFixedSize(360, 170);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
     setCursor(Qt::WaitCursor);
 
     const QStringList lines{
@@ -24,7 +26,7 @@ TFormCargando::TFormCargando(QWidget *mainWindow)
     for (const QString &text : lines) {
         auto *label = new QLabel(text, this);
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(8, y, 304, 18);
+        label->setGeometry(8, y, 344, 18);
         y += 20;
     }
     ProgressBar1 = new QProgressBar(this);
@@ -32,11 +34,11 @@ TFormCargando::TFormCargando(QWidget *mainWindow)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(16, 104, 288, 20);
+    ProgressBar1->setGeometry(16, 104, 328, 20);
     LabelPorcentaje = new QLabel(QStringLiteral("0%"), this);
     LabelPorcentaje->setObjectName(QStringLiteral("LabelPorcentaje"));
     LabelPorcentaje->setAlignment(Qt::AlignCenter);
-    LabelPorcentaje->setGeometry(8, 134, 304, 18);
+    LabelPorcentaje->setGeometry(8, 134, 344, 18);
 }
 
 void TFormCargando::setProgress(int percent)

@@ -1,59 +1,54 @@
 #include "ServerImport.h"
 
 #include "model/Dialogs.h"
+#include "model/LogSession.h"
 #include "model/LogTable.h"
-#include "serverui/LogImportTarget.h"
-#include "serverui/SessionState.h"
+#include "model/LogWindow.h"
+#include "server/ServerMessages.h"
 
 namespace ServerImport {
 
-namespace {
-
-const QString kNoLogName = QStringLiteral("NOMBRE LOG");
-const QString kNoCreator = QStringLiteral("OPERADOR");
-
-} // namespace
-
-void offerUpload(const SessionState &session, LogImportTarget &target, Dialogs &dialogs, QWidget *parent)
+void offerUpload(const LogSession &session, LogWindow &window, Dialogs &dialogs)
 {
-    if (session.connected() != QLatin1String("SI") || session.uploadMode() != QLatin1String("1"))
+    // The changes since the last upload or import, as uploadMode tells
+    // them; not the unsent changes that replacing a log otherwise asks about.
+    if (!session.isConnected() || session.uploadMode() != QLatin1String("1"))
         return;
-    target.showUploadProgress();
-    const bool upload = dialogs.ask(parent, QStringLiteral("Quirvo+Dex"),
-                                    QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
-    if (!upload) {
-        target.closeUploadProgress();
+    window.showUploadProgress();
+    if (!dialogs.ask(window.widget(), ServerTexts::title(), ServerTexts::askUploadChanges())) {
+        window.closeUploadProgress();
         return;
     }
-    // The upload works on its own copy of the table, so the import may
-    // replace the table while it runs.
-    target.startUpload();
-    target.closeUploadProgress();
-    target.saveLog();
+    // The upload works on its own copy of the table; it is awaited all the
+    // same, so that its messages belong to the log they are about.
+    window.uploadLogAndWait();
+    window.saveLog();
 }
 
-void load(LogImportTarget &target, ServerImportRules::ServerLog log)
+void load(LogSession &session, LogTable &table, LogWindow &window, ServerImportRules::ServerLog log)
 {
-    target.clearLogTable();
+    window.clearLogTable();
     const int count = int(log.rows.size());
     const QString name = log.rows.empty() ? QString() : log.rows.front()[LogTable::ColLogName];
-    LogTable &table = target.logTable();
     table.replaceAll(LogTable::defaultCaptions(), std::move(log.rows));
 
     // An empty name or creator means none, as the row selection shows it.
-    target.setLogIdentity(name.isEmpty() ? kNoLogName : name, log.creator.isEmpty() ? kNoCreator : log.creator);
-    target.setQsoCount(count);
-    target.setUploadMode(QStringLiteral("0"));
-    target.enableLogCommands();
-    target.sortLogTable(LogTable::ColPrg);
-    target.setCurrentFileName(QString());
-    target.recountDivisions();
-    target.computeNextPrg();
-    target.sortLogTable(LogTable::ColOperator);
-    target.goToEntryRow();
-    if (!name.isEmpty() && name != kNoLogName && !log.creator.isEmpty() && log.creator != kNoCreator)
-        target.enableAnnounce();
-    target.setLogLoaded();
+    session.setLogName(name.isEmpty() ? LogSession::noLogName : name);
+    session.setCreatorCallSign(log.creator.isEmpty() ? LogSession::noCreator : log.creator);
+    session.setQsoCount(count);
+    session.setUploadMode(QStringLiteral("0"));
+    // The log's commands come on: the window holds a log to work on.
+    session.setLogActive(true);
+    window.sortLogTable(LogTable::ColPrg);
+    session.setCurrentFileName(QString());
+    window.recountDivisions();
+    window.computeNextPrg();
+    window.sortLogTable(LogTable::ColOperator);
+    // The sort leaves row 1 in the fields: the entry row is made current
+    // with empty fields, so that Enter adds a new QSO and changes none.
+    window.selectEntryRow();
+    window.startEntryClock();
+    session.setLogLoaded(true);
 }
 
 } // namespace ServerImport

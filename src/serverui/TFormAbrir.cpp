@@ -4,7 +4,7 @@
 #include "server/DbConnection.h"
 #include "serverui/ServerImport.h"
 #include "serverui/ServerLogs.h"
-#include "serverui/SessionState.h"
+#include "model/LogSession.h"
 #include "serverui/UserAccounts.h"
 
 #include <QEvent>
@@ -22,14 +22,15 @@ const QString kUnreachable =
 
 } // namespace
 
-TFormAbrir::TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, const SessionState &session,
-                       LogImportTarget &target, MainCursor cursor)
+TFormAbrir::TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, LogSession &session,
+                       LogTable &table, LogWindow &window, MainCursor cursor)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , mDialogs(dialogs)
     , mServers(servers)
     , mSession(session)
-    , mTarget(target)
+    , mTable(table)
+    , mWindow(window)
     , mCursor(cursor)
 {
     setObjectName(QStringLiteral("TFormAbrir"));
@@ -114,7 +115,7 @@ void TFormAbrir::runCommand()
 
 bool TFormAbrir::prepare()
 {
-    const std::optional<ServerId> server = sessionServerId(mSession);
+    const std::optional<ServerId> server = sessionServerId(mSession.sessionServer());
     if (!server) {
         mCursor.normal();
         return true;
@@ -168,7 +169,7 @@ void TFormAbrir::ButtonBuscarClick()
 
 void TFormAbrir::ButtonAceptarClick()
 {
-    const std::optional<ServerId> server = sessionServerId(mSession);
+    const std::optional<ServerId> server = sessionServerId(mSession.sessionServer());
     QListWidget *list = visibleList();
     if (!server || !list) {
         failAndClose();
@@ -191,8 +192,8 @@ void TFormAbrir::ButtonAceptarClick()
         failAndClose();
         return;
     }
-    ServerImport::offerUpload(mSession, mTarget, mDialogs, this);
-    ServerImport::load(mTarget, std::move(*log));
+    ServerImport::offerUpload(mSession, mWindow, mDialogs);
+    ServerImport::load(mSession, mTable, mWindow, std::move(*log));
     accept();
 }
 

@@ -9,8 +9,9 @@
 
 class DbConnection;
 class Dialogs;
-class LogImportTarget;
-class SessionState;
+class LogSession;
+class LogTable;
+class LogWindow;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,8 +24,8 @@ class TFormAbrir : public QDialog
 {
     Q_OBJECT
 public:
-    TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, const SessionState &session,
-               LogImportTarget &target, MainCursor cursor);
+    TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, LogSession &session,
+               LogTable &table, LogWindow &window, MainCursor cursor);
     ~TFormAbrir() override;
 
     // The command "Importar Log": fills the list and shows the dialog
@@ -63,8 +64,9 @@ private:
 
     Dialogs &mDialogs;
     const ServerConfig &mServers;
-    const SessionState &mSession;
-    LogImportTarget &mTarget;
+    LogSession &mSession;
+    LogTable &mTable;
+    LogWindow &mWindow;
     MainCursor mCursor;
     std::unique_ptr<DbConnection> mClub;
     std::unique_ptr<DbConnection> mCommunity;

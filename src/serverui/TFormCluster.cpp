@@ -5,7 +5,7 @@
 #include "server/DbConnection.h"
 #include "serverui/ClusterBoard.h"
 #include "serverui/ClusterRules.h"
-#include "serverui/SessionState.h"
+#include "model/LogSession.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -24,7 +24,7 @@ const QString kUnreachable =
 } // namespace
 
 TFormCluster::TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock, const ServerSettings &community,
-                           const SessionState &session, MainCursor cursor)
+                           const LogSession &session, MainCursor cursor)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , mDialogs(dialogs)

@@ -10,7 +10,7 @@
 class Clock;
 class DbConnection;
 class Dialogs;
-class SessionState;
+class LogSession;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -23,7 +23,7 @@ class TFormCluster : public QDialog
     Q_OBJECT
 public:
     TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock, const ServerSettings &community,
-                 const SessionState &session, MainCursor cursor);
+                 const LogSession &session, MainCursor cursor);
     ~TFormCluster() override;
 
     // The command "Anunciar Activación": reads the announcements and shows
@@ -56,7 +56,7 @@ private:
     Dialogs &mDialogs;
     const Clock &mClock;
     const ServerSettings &mCommunity;
-    const SessionState &mSession;
+    const LogSession &mSession;
     MainCursor mCursor;
     std::unique_ptr<DbConnection> mDb;
 };

@@ -2,7 +2,7 @@
 
 #include "model/Dialogs.h"
 #include "server/DbConnection.h"
-#include "serverui/SessionState.h"
+#include "model/LogSession.h"
 #include "serverui/UserAccounts.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ const QString kChangeFailed = QStringLiteral("Error al realizar los cambios. Int
 } // namespace
 
 UserAdminWindow::UserAdminWindow(ServerId server, QWidget *parent, Dialogs &dialogs, const ServerSettings &settings,
-                                 const SessionState &session, MainCursor cursor)
+                                 const LogSession &session, MainCursor cursor)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , mServer(server)

@@ -10,7 +10,7 @@
 
 class DbConnection;
 class Dialogs;
-class SessionState;
+class LogSession;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -63,7 +63,7 @@ public:
 
 protected:
     UserAdminWindow(ServerId server, QWidget *parent, Dialogs &dialogs, const ServerSettings &settings,
-                    const SessionState &session, MainCursor cursor);
+                    const LogSession &session, MainCursor cursor);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -86,7 +86,7 @@ private:
     ServerId mServer;
     Dialogs &mDialogs;
     const ServerSettings &mSettings;
-    const SessionState &mSession;
+    const LogSession &mSession;
     MainCursor mCursor;
     std::unique_ptr<DbConnection> mDb;
     bool mSelecting = false;
@@ -97,7 +97,7 @@ class TFormUsuarios : public UserAdminWindow
 {
     Q_OBJECT
 public:
-    TFormUsuarios(QWidget *parent, Dialogs &dialogs, const ServerSettings &community, const SessionState &session,
+    TFormUsuarios(QWidget *parent, Dialogs &dialogs, const ServerSettings &community, const LogSession &session,
                   MainCursor cursor)
         : UserAdminWindow(ServerId::Community, parent, dialogs, community, session, cursor)
     {
@@ -110,7 +110,7 @@ class TFormUsuariosClub : public UserAdminWindow
 {
     Q_OBJECT
 public:
-    TFormUsuariosClub(QWidget *parent, Dialogs &dialogs, const ServerSettings &club, const SessionState &session,
+    TFormUsuariosClub(QWidget *parent, Dialogs &dialogs, const ServerSettings &club, const LogSession &session,
                       MainCursor cursor)
         : UserAdminWindow(ServerId::Club, parent, dialogs, club, session, cursor)
     {

@@ -1,10 +1,10 @@
 #include "UsersCommand.h"
 
 #include "model/Dialogs.h"
-#include "serverui/SessionState.h"
+#include "model/LogSession.h"
 #include "serverui/UserAdminWindow.h"
 
-UsersCommand::UsersCommand(Dialogs &dialogs, const SessionState &session, MainCursor cursor,
+UsersCommand::UsersCommand(Dialogs &dialogs, const LogSession &session, MainCursor cursor,
                            std::function<bool()> reopenClubConnections, TFormUsuarios &community,
                            TFormUsuariosClub &club)
     : mDialogs(dialogs)

@@ -5,7 +5,7 @@
 #include <functional>
 
 class Dialogs;
-class SessionState;
+class LogSession;
 class TFormUsuarios;
 class TFormUsuariosClub;
 
@@ -15,14 +15,14 @@ class TFormUsuariosClub;
 class UsersCommand
 {
 public:
-    UsersCommand(Dialogs &dialogs, const SessionState &session, MainCursor cursor,
+    UsersCommand(Dialogs &dialogs, const LogSession &session, MainCursor cursor,
                  std::function<bool()> reopenClubConnections, TFormUsuarios &community, TFormUsuariosClub &club);
 
     void run();
 
 private:
     Dialogs &mDialogs;
-    const SessionState &mSession;
+    const LogSession &mSession;
     MainCursor mCursor;
     std::function<bool()> mReopenClubConnections;
     TFormUsuarios &mCommunity;

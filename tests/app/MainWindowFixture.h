@@ -10,9 +10,26 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
+
+// Runs f once dialog is on screen (a modal dialog blocks the caller).
+template<typename F>
+void whenShown(QWidget *dialog, F f)
+{
+    auto *poll = new QTimer(dialog);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, f] {
+        if (!dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        f();
+    });
+    poll->start();
+}
 
 // A main window over a temporary installation folder holding a small
 // division table ("linea N" on line N, 1..140), with scripted dialogs and a

@@ -3,6 +3,8 @@
 #include "app/Application.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -74,6 +76,8 @@ class TestApplication : public QObject
 private slots:
     void escapedErrorsAreTold_data();
     void escapedErrorsAreTold();
+    void windowUnderAClosedDialogIsActiveAgain_data();
+    void windowUnderAClosedDialogIsActiveAgain();
 };
 
 void TestApplication::escapedErrorsAreTold_data()
@@ -144,6 +148,50 @@ void TestApplication::escapedErrorsAreTold()
     QCOMPARE(dialogs.messageTexts(), QStringList{text});
     QCOMPARE(dialogs.messages().constFirst().caption, QStringLiteral("Quirvo+Dex"));
     QCOMPARE(dialogs.messages().constFirst().icon, Dialogs::Icon::Error);
+}
+
+void TestApplication::windowUnderAClosedDialogIsActiveAgain_data()
+{
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("dialog over the window") << false;
+    QTest::newRow("message box over a dialog") << true;
+}
+
+void TestApplication::windowUnderAClosedDialogIsActiveAgain()
+{
+    // Without a window manager nobody else gives the activation back, and
+    // the window's shortcuts would stop working after the first message.
+    QFETCH(bool, nested);
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+
+    QDialog dialog(&main);
+    QDialog box(&dialog);
+    QWidget *expected = nested ? static_cast<QWidget *>(&dialog) : &main;
+    QWidget *activeAfterClose = nullptr;
+    // The activation is handed on through posted events: let them run.
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    QTimer::singleShot(0, &dialog, [&] {
+        if (nested) {
+            QTimer::singleShot(0, &box, [&] { box.accept(); });
+            box.exec();
+            settle();
+            activeAfterClose = QApplication::activeWindow();
+        }
+        dialog.accept();
+    });
+    dialog.exec();
+    if (!nested) {
+        settle();
+        activeAfterClose = QApplication::activeWindow();
+    }
+    QCOMPARE(activeAfterClose, expected);
 }
 
 int main(int argc, char **argv)

@@ -32,22 +32,6 @@ using C = LogTable::Column;
 
 namespace {
 
-// Runs f once dialog is on screen (a modal dialog blocks the caller).
-template<typename F>
-void whenShown(QWidget *dialog, F f)
-{
-    auto *poll = new QTimer(dialog);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, f] {
-        if (!dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        f();
-    });
-    poll->start();
-}
-
 QString qrzColumn(const TFormPrincipal *w)
 {
     QStringList qrzs;

@@ -1,73 +1,75 @@
 #pragma once
 
+#include "model/EntryForm.h"
+#include "model/LogSession.h"
 #include "model/LogTable.h"
-#include "serverui/LogImportTarget.h"
-#include "serverui/SessionState.h"
+#include "model/LogWindow.h"
+#include "model/PrgIndex.h"
 
 #include <QStringList>
+#include <QWidget>
 
-// A login and a log shown, set by hand.
-struct FakeSession : SessionState {
-    QString server = QStringLiteral("1");
-    QString callSign = QStringLiteral("30KUX001");
-    QString user = QStringLiteral("30KUX001");
-    QString userName = QStringLiteral("30KUX001");
-    QString groupId = QStringLiteral("0");
-    QString link = QStringLiteral("SI");
-    QString upload = QStringLiteral("0");
-    QString log = QStringLiteral("NOMBRE LOG");
-
-    QString sessionServer() const override { return server; }
-    QString sessionCallSign() const override { return callSign; }
-    QString sessionUser() const override { return user; }
-    QString sessionUserName() const override { return userName; }
-    QString sessionGroupId() const override { return groupId; }
-    QString connected() const override { return link; }
-    QString uploadMode() const override { return upload; }
-    QString logName() const override { return log; }
+// The session of a community login by an ordinary user, with a log file
+// shown; each case changes what it needs through the setters.
+struct FakeSession : LogSession {
+    FakeSession()
+    {
+        setSessionOpen(true);
+        setSessionServer(QStringLiteral("1"));
+        setSessionCallSign(QStringLiteral("30KUX001"));
+        setSessionUser(QStringLiteral("30KUX001"));
+        setSessionUserName(QStringLiteral("30KUX001"));
+        setSessionGroupId(QStringLiteral("0"));
+        setConnected(LogSession::yes);
+        setUploadMode(QStringLiteral("0"));
+        setCurrentFileName(QStringLiteral("/logs/shown.kux"));
+        setHasFile(true);
+    }
 };
 
-// The main window as an import sees it: a real log table, the state it
-// sets, and every call in order.
-struct FakeImportTarget : LogImportTarget {
-    LogTable table;
-    QStringList calls;
-    QString logName = QStringLiteral("NOMBRE LOG");
-    QString creator = QStringLiteral("OPERADOR");
-    int qsoCount = 0;
-    QString uploadMode = QStringLiteral("1");
-    QString currentFileName = QStringLiteral("/logs/shown.kux");
-    bool logLoaded = false;
-    bool announceEnabled = false;
-    bool logCommandsEnabled = false;
+// The main window as the server windows see it: its table operations run
+// on the real log table, and every call is recorded in order.
+struct FakeLogWindow : LogWindow {
+    explicit FakeLogWindow(LogTable &t) : table(t) {}
 
-    LogTable &logTable() override { return table; }
-    void showUploadProgress() override { calls << QStringLiteral("showUploadProgress"); }
-    void closeUploadProgress() override { calls << QStringLiteral("closeUploadProgress"); }
-    void startUpload() override { calls << QStringLiteral("startUpload"); }
-    void saveLog() override { calls << QStringLiteral("saveLog"); }
+    LogTable &table;
+    QStringList calls;
+    QWidget window;
+    EntryForm entry{EntryForm::Widgets{}};
+    PrgIndex prg;
+
+    QWidget *widget() override { return &window; }
+    EntryForm &entryForm() override { return entry; }
+    PrgIndex &prgIndex() override { return prg; }
     void clearLogTable() override
     {
         calls << QStringLiteral("clearLogTable");
         table.clear();
     }
+    void computeNextPrg() override { calls << QStringLiteral("computeNextPrg"); }
+    void selectEntryRow() override { calls << QStringLiteral("selectEntryRow"); }
     void sortLogTable(int column) override
     {
         calls << QStringLiteral("sortLogTable %1").arg(column);
         table.sortByColumn(column);
     }
     void recountDivisions() override { calls << QStringLiteral("recountDivisions"); }
-    void computeNextPrg() override { calls << QStringLiteral("computeNextPrg"); }
-    void goToEntryRow() override { calls << QStringLiteral("goToEntryRow"); }
-    void setLogIdentity(const QString &name, const QString &c) override
+    bool leaveCurrentLog() override
     {
-        logName = name;
-        creator = c;
+        calls << QStringLiteral("leaveCurrentLog");
+        return true;
     }
-    void setQsoCount(int count) override { qsoCount = count; }
-    void setUploadMode(const QString &mode) override { uploadMode = mode; }
-    void setCurrentFileName(const QString &path) override { currentFileName = path; }
-    void setLogLoaded() override { logLoaded = true; }
-    void enableLogCommands() override { logCommandsEnabled = true; }
-    void enableAnnounce() override { announceEnabled = true; }
+    bool saveLog() override
+    {
+        calls << QStringLiteral("saveLog");
+        return true;
+    }
+    void showUploadProgress() override { calls << QStringLiteral("showUploadProgress"); }
+    void closeUploadProgress() override { calls << QStringLiteral("closeUploadProgress"); }
+    void uploadLogAndWait() override { calls << QStringLiteral("uploadLogAndWait"); }
+    void startEntryClock() override { calls << QStringLiteral("startEntryClock"); }
+    void startQslFill() override { calls << QStringLiteral("startQslFill"); }
+    void stopQslFill() override { calls << QStringLiteral("stopQslFill"); }
+    void disconnectFromServers() override { calls << QStringLiteral("disconnectFromServers"); }
+    void closeWindow() override { calls << QStringLiteral("closeWindow"); }
 };

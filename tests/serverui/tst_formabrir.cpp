@@ -49,7 +49,8 @@ class TestFormAbrir : public QObject
         ServerConfig config;
         ScriptedDialogs dialogs;
         FakeSession session;
-        FakeImportTarget target;
+        LogTable table;
+        FakeLogWindow window{table};
         QWidget mainWindow;
         QWidget *logView = new QWidget(&mainWindow);
         std::unique_ptr<TFormAbrir> form;
@@ -57,7 +58,7 @@ class TestFormAbrir : public QObject
         void make()
         {
             config = db.config();
-            form = std::make_unique<TFormAbrir>(nullptr, dialogs, config, session, target,
+            form = std::make_unique<TFormAbrir>(nullptr, dialogs, config, session, table, window,
                                                 MainCursor{&mainWindow, logView});
         }
         // Logs on both servers by two creators.
@@ -71,7 +72,7 @@ class TestFormAbrir : public QObject
         }
         QListWidget *shownList() const
         {
-            return session.server == QLatin1String("0") ? form->ListBoxClub : form->ListBoxComunidad;
+            return session.sessionServer() == QLatin1String("0") ? form->ListBoxClub : form->ListBoxComunidad;
         }
         void select(const QString &name)
         {
@@ -109,10 +110,10 @@ private slots:
         f.storeLogs();
         f.db.addUser(ServerId::Club, "30KUX001", "clave", 0, "0", 8);
         f.db.addUser(ServerId::Club, "14ABC002", "clave", 0, "0", 2);
-        f.session.server = server;
-        f.session.callSign = callSign;
-        f.session.userName = callSign;
-        f.session.groupId = groupId;
+        f.session.setSessionServer(server);
+        f.session.setSessionCallSign(callSign);
+        f.session.setSessionUserName(callSign);
+        f.session.setSessionGroupId(groupId);
         f.make();
         f.mainWindow.setCursor(Qt::BusyCursor);
 
@@ -144,7 +145,7 @@ private slots:
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
         f.storeLogs();
-        f.session.groupId = "8";
+        f.session.setSessionGroupId("8");
         f.make();
         QVERIFY(f.form->prepare());
 
@@ -163,7 +164,7 @@ private slots:
         f.db.store(ServerId::Community, {row("30qq000", "30KUX001", "001")}, "30KUX001");
         f.db.store(ServerId::Community, {row("161QQ", "30KUX001", "001")}, "30KUX001");
         f.db.store(ServerId::Community, {row("30QQ000", "30KUX001", "001")}, "30KUX001");
-        f.session.groupId = "8";
+        f.session.setSessionGroupId("8");
         f.make();
         QVERIFY(f.form->prepare());
         const QStringList names = entries(f.shownList());
@@ -193,8 +194,8 @@ private slots:
                    "30KUX001");
         f.db.store(ServerId::Community, {row("30QQ000", "14ABC002", "003")}, "14ABC002");
         f.db.store(ServerId::Community, {row("161QQ", "30KUX001", "001")}, "30KUX001");
-        f.session.groupId = "8";
-        f.target.table.replaceAll(LogTable::defaultCaptions(), {row("OLD", "30KUX001", "001")});
+        f.session.setSessionGroupId("8");
+        f.table.replaceAll(LogTable::defaultCaptions(), {row("OLD", "30KUX001", "001")});
         f.make();
         QVERIFY(f.form->prepare());
         f.form->show();
@@ -210,22 +211,25 @@ private slots:
         QVERIFY(f.dialogs.shown.isEmpty());
         QCOMPARE(f.form->result(), int(QDialog::Accepted));
         QVERIFY(!f.form->isVisible());
-        const LogTable &t = f.target.table;
+        const LogTable &t = f.table;
         QCOMPARE(t.qsoCount(), 3);
         // By operator, and by PRG within each operator.
         QCOMPARE(t.cell(LogTable::ColOperator, 1), QString("14ABC002"));
         QCOMPARE(t.cell(LogTable::ColPrg, 2), QString("001"));
         QCOMPARE(t.cell(LogTable::ColPrg, 3), QString("002"));
         QCOMPARE(t.row(2), row("30QQ000", "30KUX001", "001"));
-        QCOMPARE(f.target.logName, QString("30QQ000"));
-        QCOMPARE(f.target.creator, QString("30KUX001"));
-        QCOMPARE(f.target.qsoCount, 3);
-        QCOMPARE(f.target.uploadMode, QString("0"));
-        QCOMPARE(f.target.currentFileName, QString());
-        QVERIFY(f.target.logLoaded);
-        QVERIFY(f.target.logCommandsEnabled);
-        QVERIFY(f.target.announceEnabled);
-        QCOMPARE(f.target.calls.last(), QString("goToEntryRow"));
+        QCOMPARE(f.session.logName(), QString("30QQ000"));
+        QCOMPARE(f.session.creatorCallSign(), QString("30KUX001"));
+        QCOMPARE(f.session.qsoCount(), 3);
+        QCOMPARE(f.session.uploadMode(), QString("0"));
+        QCOMPARE(f.session.currentFileName(), QString());
+        QVERIFY(f.session.logLoaded());
+        QVERIFY(f.session.logActive());
+        QVERIFY(f.session.hasLogIdentity());
+        // The entry row is current with its fields ready for a new QSO
+        // after the last sort, which loaded row 1.
+        QCOMPARE(f.window.calls.mid(f.window.calls.lastIndexOf("sortLogTable 1") + 1),
+                 (QStringList{"selectEntryRow", "startEntryClock"}));
         QCOMPARE(f.form->ListBoxComunidad->count(), 0);
         QVERIFY(!f.form->ListBoxComunidad->isVisibleTo(f.form.get()));
     }
@@ -238,7 +242,7 @@ private slots:
         QTest::addColumn<QStringList>("before"); // calls before the table is cleared
         QTest::newRow("yes: upload, then save")
             << "SI" << "1" << true
-            << QStringList{"showUploadProgress", "startUpload", "closeUploadProgress", "saveLog"};
+            << QStringList{"showUploadProgress", "uploadLogAndWait", "saveLog"};
         QTest::newRow("no: nothing uploaded or saved")
             << "SI" << "1" << false << QStringList{"showUploadProgress", "closeUploadProgress"};
         QTest::newRow("uploaded already") << "SI" << "0" << true << QStringList{};
@@ -253,16 +257,16 @@ private slots:
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
         f.db.store(ServerId::Community, qsoRows("30QQ000", 2), "30KUX001");
-        f.session.groupId = "8";
-        f.session.link = connected;
-        f.session.upload = uploadMode;
+        f.session.setSessionGroupId("8");
+        f.session.setConnected(connected);
+        f.session.setUploadMode(uploadMode);
         f.make();
         QVERIFY(f.form->prepare());
         f.select("30QQ000");
         f.dialogs.answers << (yes ? Dialogs::Answer::Yes : Dialogs::Answer::No);
         f.form->ButtonAceptarClick();
 
-        QCOMPARE(f.target.calls.mid(0, f.target.calls.indexOf("clearLogTable")), before);
+        QCOMPARE(f.window.calls.mid(0, f.window.calls.indexOf("clearLogTable")), before);
         if (before.isEmpty()) {
             QVERIFY(f.dialogs.shown.isEmpty());
         } else {
@@ -274,8 +278,8 @@ private slots:
             QCOMPARE(q.buttons, Dialogs::Buttons::YesNo);
         }
         // The import follows whatever the answer.
-        QCOMPARE(f.target.table.qsoCount(), 2);
-        QCOMPARE(f.target.uploadMode, QString("0"));
+        QCOMPARE(f.table.qsoCount(), 2);
+        QCOMPARE(f.session.uploadMode(), QString("0"));
     }
 
     void failures_data()
@@ -293,13 +297,13 @@ private slots:
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
         f.db.store(ServerId::Community, qsoRows("30QQ000", 2), "30KUX001");
-        f.session.groupId = "8";
-        f.session.upload = "1";
+        f.session.setSessionGroupId("8");
+        f.session.setUploadMode("1");
         const LogTable::Row shown = row("OLD", "30KUX001", "001");
-        f.target.table.replaceAll(LogTable::defaultCaptions(), {shown});
+        f.table.replaceAll(LogTable::defaultCaptions(), {shown});
         f.make();
         if (kind == "no login")
-            f.session.server = "-";
+            f.session.setSessionServer("-");
         QVERIFY(f.form->prepare());
         f.form->show();
         if (kind != "nothing selected" && kind != "double click")
@@ -319,10 +323,11 @@ private slots:
         QCOMPARE(f.dialogs.shown.front().icon, Dialogs::Icon::Error);
         QVERIFY(!f.form->isVisible());
         QCOMPARE(f.form->result(), int(QDialog::Rejected));
-        QVERIFY(f.target.calls.isEmpty());
-        QCOMPARE(f.target.table.qsoCount(), 1);
-        QCOMPARE(f.target.table.row(1), shown);
-        QCOMPARE(f.target.uploadMode, QString("1"));
+        QVERIFY(f.window.calls.isEmpty());
+        QCOMPARE(f.table.qsoCount(), 1);
+        QCOMPARE(f.table.row(1), shown);
+        QCOMPARE(f.session.uploadMode(), QString("1"));
+        QCOMPARE(f.session.currentFileName(), QString("/logs/shown.kux"));
         QCOMPARE(f.form->ListBoxComunidad->count(), 0);
         QCOMPARE(f.mainWindow.cursor().shape(), Qt::ArrowCursor);
     }
@@ -338,7 +343,7 @@ private slots:
         QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreachable});
         QCOMPARE(f.dialogs.shown.front().caption, QString("Error de conexión"));
         QCOMPARE(f.mainWindow.cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(f.target.calls.isEmpty());
+        QVERIFY(f.window.calls.isEmpty());
     }
 
     void prgNotNumber()
@@ -349,16 +354,16 @@ private slots:
                    {row("30QQ000", "30KUX001", "A01"), row("30QQ000", "30KUX001", "7B"),
                     row("30QQ000", "30KUX001", "002")},
                    "30KUX001");
-        f.session.groupId = "8";
+        f.session.setSessionGroupId("8");
         f.make();
         QVERIFY(f.form->prepare());
         f.select("30QQ000");
         f.form->ButtonAceptarClick();
         // The rows are loaded and the import ends like any other.
         QVERIFY(f.dialogs.shown.isEmpty());
-        QCOMPARE(f.target.table.qsoCount(), 3);
-        QVERIFY(f.target.logLoaded);
-        QCOMPARE(f.target.calls.last(), QString("goToEntryRow"));
+        QCOMPARE(f.table.qsoCount(), 3);
+        QVERIFY(f.session.logLoaded());
+        QCOMPARE(f.window.calls.last(), QString("startEntryClock"));
     }
 
     void cancel()
@@ -366,7 +371,7 @@ private slots:
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
         f.db.store(ServerId::Community, qsoRows("30QQ000", 1), "30KUX001");
-        f.session.groupId = "8";
+        f.session.setSessionGroupId("8");
         f.make();
         QVERIFY(f.form->prepare());
         f.form->show();
@@ -374,7 +379,7 @@ private slots:
         QTest::mouseClick(f.form->ButtonCancelar, Qt::LeftButton);
         QVERIFY(!f.form->isVisible());
         QCOMPARE(f.form->ListBoxComunidad->count(), 0);
-        QVERIFY(f.target.calls.isEmpty());
+        QVERIFY(f.window.calls.isEmpty());
         QVERIFY(f.dialogs.shown.isEmpty());
     }
 };

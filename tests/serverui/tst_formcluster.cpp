@@ -56,7 +56,7 @@ private slots:
     void refusedLogNameNeedsNoServer()
     {
         Fixture f;
-        f.session.log = "QQ30";
+        f.session.setLogName("QQ30");
         f.config.community.port = ServerTestDb::deadPort();
         f.form = std::make_unique<TFormCluster>(nullptr, f.dialogs, f.clock, f.config.community, f.session,
                                                 MainCursor{&f.mainWindow, f.logView});
@@ -88,7 +88,7 @@ private slots:
         QFETCH(QString, message);
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
-        f.session.log = "30QQ000";
+        f.session.setLogName("30QQ000");
         f.make();
         QVERIFY(f.form->prepare());
         f.form->show();
@@ -121,8 +121,8 @@ private slots:
                       {QString::fromLatin1(de)});
         // Five minutes after midnight at UTC+1: still the 7th in UTC.
         f.clock.utc = QDateTime(QDate(2015, 3, 8), QTime(0, 5, 7), QTimeZone(3600)).toUTC();
-        f.session.log = "30QQ000";
-        f.session.server = "0"; // a club session announces on the community server too
+        f.session.setLogName("30QQ000");
+        f.session.setSessionServer("0"); // a club session announces on the community server too
         f.make();
         QVERIFY(f.form->prepare());
         QCOMPARE(f.form->StringGridCluster->rowCount(), 2);
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QString, image);
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
-        f.session.log = log;
+        f.session.setLogName(log);
         f.make();
         QVERIFY(f.form->prepare());
         f.type("27555", "SSB", "5/9 QRV");
@@ -182,7 +182,7 @@ private slots:
     {
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
-        f.session.log = "30QQ000";
+        f.session.setLogName("30QQ000");
         f.make();
         QVERIFY(f.form->prepare());
         f.form->show();
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(f.form->EditFrecuencia->text(), QString("27555"));
 
         Fixture g;
-        g.session.log = "30QQ000";
+        g.session.setLogName("30QQ000");
         g.config.community.port = ServerTestDb::deadPort();
         g.form = std::make_unique<TFormCluster>(nullptr, g.dialogs, g.clock, g.config.community, g.session,
                                                 MainCursor{&g.mainWindow, g.logView});
@@ -215,7 +215,7 @@ private slots:
     void fields()
     {
         Fixture f;
-        f.session.log = "30QQ000";
+        f.session.setLogName("30QQ000");
         f.make();
         f.form->show();
         QTest::keyClicks(f.form->EditFrecuencia, "27a5559");

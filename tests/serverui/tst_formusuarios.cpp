@@ -54,7 +54,7 @@ class TestFormUsuarios : public QObject
         void make(ServerId id)
         {
             config = db.config();
-            session.server = id == ServerId::Club ? "0" : "1";
+            session.setSessionServer(id == ServerId::Club ? "0" : "1");
             const MainCursor cursor{&mainWindow, logView};
             if (id == ServerId::Club)
                 form = std::make_unique<TFormUsuariosClub>(nullptr, dialogs, config.club, session, cursor);
@@ -100,7 +100,7 @@ private slots:
         // The first user shown is isolated: that wins over his permlog.
         const int first = f.db.addUser(server, "14ABC002", "clave", 1, "4", 2);
         f.addAdministrator(server);
-        f.session.callSign = "30kux001"; // the club window looks the call sign up in upper case
+        f.session.setSessionCallSign("30kux001"); // the club window looks the call sign up in upper case
         f.make(server);
         f.mainWindow.setCursor(Qt::BusyCursor);
         f.form->prepare();
@@ -137,7 +137,7 @@ private slots:
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
         f.db.addUser(server, "30KUX001", "clave", 0, "4", group);
-        f.session.groupId = "8";
+        f.session.setSessionGroupId("8");
         f.make(server);
         f.form->prepare();
         f.form->show();
@@ -157,8 +157,8 @@ private slots:
         REQUIRE_TEST_SERVER(f.db);
         // Known on the community server without the dots of the login.
         f.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "3", 8);
-        f.session.callSign = "30.KUX.001";
-        f.session.userName = "30KUX001";
+        f.session.setSessionCallSign("30.KUX.001");
+        f.session.setSessionUserName("30KUX001");
         f.make(ServerId::Community);
         f.form->prepare();
         QVERIFY(f.form->StringGridUsuarios->isVisibleTo(f.form.get()));
@@ -480,8 +480,8 @@ private slots:
         config.club.port = config.community.port = ServerTestDb::deadPort();
         ScriptedDialogs dialogs;
         FakeSession session;
-        session.server = server;
-        session.link = connected;
+        session.setSessionServer(server);
+        session.setConnected(connected);
         QWidget mainWindow;
         const MainCursor cursor{&mainWindow, nullptr};
         TFormUsuarios community(nullptr, dialogs, config.community, session, cursor);

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "server/QsoSend.h"
+#include "server/ServerSettings.h"
+#include "server/UploadRunner.h"
+#include "serverui/MainCursor.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+class Clock;
+class DbConnection;
+class Dialogs;
+class LogSession;
+class LogTable;
+class LogWindow;
+class ServerLink;
+class TConectar;
+class TFormAbrir;
+class TFormCargando;
+class TFormCluster;
+class TFormUsuarios;
+class TFormUsuariosClub;
+class UsersCommand;
+class QTimer;
+
+// The main window's menu "Servidor" and everything else the main window
+// does with the servers: the login and its end, the connection monitor,
+// whole-log uploads (one at a time, each on a thread of its own), the
+// delete, the send of each new QSO, and the import, announcement and user
+// windows. It reads and sets the program state in LogSession and moves the
+// window only through LogWindow; the command states follow the session.
+class ServerCommands : public QObject, private UploadView
+{
+    Q_OBJECT
+public:
+    // monitorTimer is the main window's connection monitor (Timer2): it is
+    // started by a login that reached both servers and stopped by
+    // "Desconectar"; each of its ticks runs monitorTick().
+    ServerCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window, const Clock &clock,
+                   ServerConfig config, MainCursor cursor, QTimer &monitorTimer, QObject *parent = nullptr);
+    ~ServerCommands() override;
+
+    // ---- Commands
+    // "Conectar" (F10, code 41): refused while a foreign ADIF file is
+    // shown, else the connect dialog.
+    void connectToServer();
+    // "Desconectar" (F11).
+    void disconnect();
+    // "Enviar Tabla" (F7) and the button "ENVIAR".
+    void sendTable();
+    // "Borrar Tabla".
+    void deleteTable();
+    // "Importar Log", "Anunciar Activación", "Usuarios".
+    void importLog();
+    void announce();
+    void administerUsers();
+
+    // ---- What the main window runs
+    // A new QSO stored in row of the log table: written to the servers the
+    // session's permlog allows. Waits for the server no longer than the
+    // connect timeout, and not at all while the link shows "NO" or an
+    // earlier send is still under way.
+    void sendNewQso(int row);
+    // The progress window shown while the question about unsent changes is
+    // asked, and closed again on No.
+    void showUploadProgress();
+    void closeUploadProgress() override;
+    // The upload of unsent changes that replacing a log offers: the
+    // administrator's or the user's upload, awaited.
+    void uploadLogAndWait();
+    // Waits for a running upload to end (before a log is replaced or the
+    // program ends).
+    void waitForUpload();
+    bool uploadRunning() const;
+    // The monitor's tick: reopens its own connection and shows the result.
+    void monitorTick();
+
+    // ---- For tests
+    TConectar *conectar() const { return mConectar; }
+    TFormCargando *progressWindow() const { return mCargando; }
+    TFormAbrir *formAbrir() const { return mAbrir; }
+    TFormCluster *formCluster() const { return mCluster; }
+    TFormUsuarios *formUsuarios() const { return mUsuarios; }
+    TFormUsuariosClub *formUsuariosClub() const { return mUsuariosClub; }
+    ServerLink &link() const { return *mLink; }
+    UploadRunner &uploads() const { return *mUploads; }
+    const ServerConfig &config() const { return mConfig; }
+
+signals:
+    // A send that outlived its wait has ended (tests).
+    void lateSendHandled();
+
+private:
+    // UploadView (with closeUploadProgress above): the worker's steps,
+    // carried out on the window's thread.
+    void uploadProgress(int percent) override;
+    void uploadMessage(const ServerMessage &message) override;
+    bool uploadLinkDown() const override;
+
+    // Starts the administrator's or the user's upload of the log shown.
+    void startUpload();
+    Upload::Snapshot snapshot() const;
+    // Closes and reopens the main window's two club connections; false when
+    // the club server cannot be reached.
+    bool reopenClubConnections();
+    void showSendResult(const QsoSend::Result &result);
+    QWidget *widget() const;
+
+    LogSession &mSession;
+    LogTable &mTable;
+    Dialogs &mDialogs;
+    LogWindow &mWindow;
+    ServerConfig mConfig;
+    MainCursor mCursor;
+    QTimer &mMonitorTimer;
+    std::unique_ptr<ServerLink> mLink;
+    std::unique_ptr<UploadRunner> mUploads;
+    // The main window's club connections: the plain one and the one with
+    // compression.
+    std::unique_ptr<DbConnection> mClub;
+    std::unique_ptr<DbConnection> mClubCompressed;
+    // Children of the main window.
+    TConectar *mConectar = nullptr;
+    TFormCargando *mCargando = nullptr;
+    TFormAbrir *mAbrir = nullptr;
+    TFormCluster *mCluster = nullptr;
+    TFormUsuarios *mUsuarios = nullptr;
+    TFormUsuariosClub *mUsuariosClub = nullptr;
+    std::unique_ptr<UsersCommand> mUsers;
+};

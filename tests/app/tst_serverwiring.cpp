@@ -1,0 +1,548 @@
+#include "MainWindowFixture.h"
+#include "ServerTestDb.h"
+
+#include "model/CommandStates.h"
+#include "server/ServerLink.h"
+#include "server/TConectar.h"
+#include "server/TFormCargando.h"
+#include "serverui/ServerCommands.h"
+#include "serverui/TFormAbrir.h"
+#include "serverui/UserAdminWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTimer>
+
+using C = CommandStates::Command;
+using Answer = Dialogs::Answer;
+
+namespace {
+
+const QString kLog = QStringLiteral("30QQ000");
+
+// The settings keys of both servers, as a user writes them.
+void writeServers(AppSettings &settings, const ServerConfig &config)
+{
+    for (ServerId id : {ServerId::Club, ServerId::Community}) {
+        const ServerSettings &s = config.of(id);
+        const QString g = ServerSettings::group(id) + QLatin1Char('/');
+        settings.setValue(g + QStringLiteral("host"), s.host);
+        settings.setValue(g + QStringLiteral("port"), s.port);
+        settings.setValue(g + QStringLiteral("database"), s.database);
+        settings.setValue(g + QStringLiteral("user"), s.user);
+        settings.setValue(g + QStringLiteral("password"), s.password);
+        settings.setValue(g + QStringLiteral("connectTimeout"), s.connectTimeout);
+        settings.setValue(g + QStringLiteral("compression"), s.compression);
+        settings.setValue(g + QStringLiteral("caFile"), s.caFile);
+    }
+}
+
+} // namespace
+
+class TestServerWiring : public QObject
+{
+    Q_OBJECT
+
+    // The main window on the test databases, and what a user does with it.
+    struct Station : MainWindowFixture {
+        ServerTestDb db;
+
+        TFormPrincipal *start()
+        {
+            writeServers(*settings, db.config());
+            TFormPrincipal *window = open();
+            window->server()->uploads().setFinishPause(std::chrono::milliseconds(0));
+            return window;
+        }
+
+        // "Conectar" from the menu, the two fields typed and "Conectar"
+        // clicked in the dialog.
+        void logIn(const QString &callSign, const QString &password)
+        {
+            TConectar *d = w->server()->conectar();
+            whenShown(d, [d, callSign, password] {
+                d->EditIndicativo->setText(callSign);
+                d->EditContrasena->setText(password);
+                QTest::mouseClick(d->ButtonConectar, Qt::LeftButton);
+            });
+            w->ActionConectar->trigger();
+        }
+
+        // A log shown with its QSOs, the entry row current and ready.
+        void showLog(const QString &creator, int qsos)
+        {
+            LogSession &s = w->session();
+            w->logTable()->replaceAll(LogTable::defaultCaptions(), qsoRows(kLog, qsos));
+            s.setLogName(kLog);
+            s.setCreatorCallSign(creator);
+            s.setQsoCount(qsos);
+            s.setLogActive(true);
+            if (qsos == 0)
+                w->EditActivacion->setText(kLog);
+            w->selectEntryRow();
+        }
+
+        void waitForUpload()
+        {
+            waitUntil([this] { return !w->server()->uploadRunning(); });
+        }
+
+        bool enabled(C command) const { return CommandStates::of(w->commandStates(), command).enabled; }
+        bool visible(C command) const { return CommandStates::of(w->commandStates(), command).visible; }
+    };
+
+private slots:
+    void loginAndLogout_data()
+    {
+        QTest::addColumn<int>("server"); // where the user is registered
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("sessionServer");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<bool>("renames"); // "Cambiar Nombre" and "Cambiar Activador"
+        QTest::newRow("community user") << int(ServerId::Community) << 2 << "1" << false << false;
+        QTest::newRow("community administrator") << int(ServerId::Community) << 8 << "1" << true << true;
+        QTest::newRow("club user") << int(ServerId::Club) << 2 << "0" << false << false;
+        QTest::newRow("club administrator") << int(ServerId::Club) << 8 << "0" << true << false;
+    }
+    void loginAndLogout()
+    {
+        QFETCH(int, server);
+        QFETCH(int, group);
+        QFETCH(QString, sessionServer);
+        QFETCH(bool, administrator);
+        QFETCH(bool, renames);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId(server), "30.kux/001", "clave", 0, "4", group);
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", 1);
+        w->EditSeñal->setText("5");
+
+        u.logIn("30.kux/001", "clave");
+
+        const LogSession &s = w->session();
+        QVERIFY(s.sessionOpen());
+        QCOMPARE(s.sessionServer(), sessionServer);
+        QCOMPARE(s.sessionCallSign(), QString("30.kux/001"));
+        QCOMPARE(s.sessionUser(), QString("30.KUX/001"));
+        QCOMPARE(s.sessionUserName(), QString("30kux001"));
+        QCOMPARE(s.sessionGroupId(), QString::number(group));
+        QCOMPARE(w->LabelConectadon->text(), QString("SI"));
+        QVERIFY(w->Timer2->isActive());
+        // The dialog closed: QSA back to "59".
+        QCOMPARE(w->EditSeñal->text(), QString("59"));
+        QCOMPARE(u.dialogs.messageTexts().last(),
+                 sessionServer == "0" ? QString("Ahora está conectado al servidor Kilo Uniform Xray.")
+                                      : QString("Ahora está conectado al servidor Quirvo+Dex."));
+        QVERIFY(!u.enabled(C::Conectar));
+        for (C c : {C::Desconectar, C::EnviarTabla, C::BorrarTabla, C::ImportarLog, C::AnunciarActivacion})
+            QVERIFY2(u.enabled(c), QMetaEnum::fromType<C>().valueToKey(int(c)));
+        QCOMPARE(u.visible(C::Usuarios), administrator);
+        QCOMPARE(u.enabled(C::Usuarios), administrator);
+        QCOMPARE(w->ActionUsuarios->isVisible(), administrator);
+        QCOMPARE(w->ActionCambiarNombre->isVisible(), renames);
+        QCOMPARE(w->ActionCambiarActivador->isEnabled(), renames);
+
+        // The monitor reopens its own connection and shows the link.
+        w->Timer2->setInterval(1);
+        u.waitUntil([&] { return s.linkIndicator() == QLatin1String("CONEX SI"); });
+
+        w->ActionDesconectar->trigger();
+        QVERIFY(!s.sessionOpen());
+        QCOMPARE(w->LabelConectadon->text(), QString("NO"));
+        QCOMPARE(w->LabelEnlace->text(), QString("CONEX NO"));
+        QVERIFY(!w->Timer2->isActive());
+        QVERIFY(u.enabled(C::Conectar));
+        for (C c : {C::Desconectar, C::EnviarTabla, C::BorrarTabla, C::ImportarLog, C::AnunciarActivacion,
+                    C::Usuarios, C::CambiarNombre, C::CambiarActivador})
+            QVERIFY2(!u.enabled(c), QMetaEnum::fromType<C>().valueToKey(int(c)));
+        QVERIFY(!w->ActionUsuarios->isVisible());
+        // The login's values stay.
+        QCOMPARE(s.sessionServer(), sessionServer);
+        QCOMPARE(s.sessionUser(), QString("30.KUX/001"));
+    }
+
+    void unreachableServerShowsError()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        ServerConfig config = u.db.config();
+        config.club.port = ServerTestDb::deadPort();
+        writeServers(*u.settings, config);
+        TFormPrincipal *w = u.open();
+        u.logIn("30KUX001", "clave");
+        QCOMPARE(u.dialogs.messageTexts().last(),
+                 QString("No se puede conectar al servidor, comprueba su conexión a Internet o pruebe en unos instantes."));
+        QCOMPARE(w->LabelEnlace->text(), QString("ERROR"));
+        QVERIFY(!w->session().sessionOpen());
+        QVERIFY(!w->server()->conectar()->isVisible());
+    }
+
+    void foreignAdifRefusesTheLogin_data()
+    {
+        QTest::addColumn<bool>("byCode"); // code 41 instead of the menu
+        QTest::newRow("Conectar") << false;
+        QTest::newRow("code 41") << true;
+    }
+    void foreignAdifRefusesTheLogin()
+    {
+        QFETCH(bool, byCode);
+        MainWindowFixture u;
+        TFormPrincipal *w = u.open();
+        w->session().setForeignAdifLoaded(true);
+        if (byCode) {
+            w->EditSeñal->setText("41");
+            QTest::keyClick(w->EditSeñal, Qt::Key_Home);
+        } else {
+            w->ActionConectar->trigger();
+        }
+        QCOMPARE(u.dialogs.messageTexts(),
+                 QStringList{"El archivo ADIF que ha abierto no ha sido creado por Quirvo+Dex y no es compatible con "
+                             "los servidores."});
+        QCOMPARE(u.dialogs.messages().front().caption, QString("Quirvo+Dex"));
+        QCOMPARE(u.dialogs.messages().front().icon, Dialogs::Icon::Error);
+        QVERIFY(!w->server()->conectar()->isVisible());
+        QVERIFY(!w->session().sessionOpen());
+    }
+
+    void newQsoGoesToTheServers_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("permlog");
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<int>("clubRows");
+        QTest::addColumn<int>("communityRows");
+        QTest::addColumn<QString>("message");
+        const QString notOwner = QStringLiteral(
+            "No tienes permisos para cargar los datos de este LOG. Desconectate del servidor para no recibir este mensaje.");
+        const int club = int(ServerId::Club);
+        const int community = int(ServerId::Community);
+        QTest::newRow("club, 0, owner: both") << club << 2 << "0" << true << 1 << 1 << "";
+        QTest::newRow("club, 1, owner: club") << club << 2 << "1" << true << 1 << 0 << "";
+        QTest::newRow("club, 1, not owner: refused") << club << 2 << "1" << false << 0 << 0 << notOwner;
+        QTest::newRow("club, 3, not owner: both") << club << 2 << "3" << false << 1 << 1 << "";
+        QTest::newRow("club, 2: refused") << club << 2 << "2" << true << 0 << 0
+                                          << "No tienes permisos para cargar LOG. Contacta con la Dirección.";
+        QTest::newRow("community, 4, owner") << community << 2 << "4" << true << 0 << 1 << "";
+        QTest::newRow("community, 4, not owner") << community << 2 << "4" << false << 0 << 0 << notOwner;
+        QTest::newRow("club administrator, 2: nothing") << club << 8 << "2" << false << 0 << 0 << "";
+        QTest::newRow("club administrator, 0, not owner") << club << 8 << "0" << false << 1 << 1 << "";
+    }
+    void newQsoGoesToTheServers()
+    {
+        QFETCH(int, server);
+        QFETCH(int, group);
+        QFETCH(QString, permlog);
+        QFETCH(bool, owner);
+        QFETCH(int, clubRows);
+        QFETCH(int, communityRows);
+        QFETCH(QString, message);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId(server), "30KUX001", "clave", 0, permlog, group);
+        TFormPrincipal *w = u.start();
+        u.showLog(owner ? "30KUX001" : "14ABC002", 0);
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+
+        u.enterQso("30AB777", "JUAN");
+
+        // The QSO is in the log whatever the server says.
+        QCOMPARE(w->logTable()->qsoCount(), 1);
+        QCOMPARE(u.cell(LogTable::ColQrz, 1), QString("30AB777"));
+        QCOMPARE(u.db.count(ServerId::Club, kLog), clubRows);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), communityRows);
+        QCOMPARE(u.dialogs.messageTexts(), message.isEmpty() ? QStringList{} : QStringList{message});
+
+        // A changed QSO is not sent.
+        w->clickRow(1);
+        w->EditQra->setText("PEDRO");
+        QTest::keyClick(w->EditQrz, Qt::Key_Return);
+        QCOMPARE(u.db.count(ServerId::Club, kLog), clubRows);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), communityRows);
+    }
+
+    void sendsThatShowNothing_data()
+    {
+        QTest::addColumn<bool>("logOut"); // "Desconectar" before the QSO
+        QTest::addColumn<int>("rows");
+        // After "Desconectar" a QSO reaches no server.
+        QTest::newRow("after Desconectar") << true << 0;
+        // The monitor found the link down: the QSO is queued on the link's
+        // thread and the window goes on at once; the answer arrives later
+        // and, with the link shown down, shows nothing.
+        QTest::newRow("link shown down") << false << 1;
+    }
+    void sendsThatShowNothing()
+    {
+        QFETCH(bool, logOut);
+        QFETCH(int, rows);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "3", 2);
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", 0);
+        u.logIn("30KUX001", "clave");
+        if (logOut)
+            w->ActionDesconectar->trigger();
+        else
+            w->session().setConnected(LogSession::no);
+        u.dialogs.reset();
+        QSignalSpy late(w->server(), &ServerCommands::lateSendHandled);
+
+        u.enterQso("30AB777");
+
+        QCOMPARE(w->logTable()->qsoCount(), 1);
+        if (!logOut)
+            u.waitUntil([&] { return late.count() == 1; });
+        w->server()->link().drain();
+        QCOMPARE(late.count(), logOut ? 0 : 1);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), rows);
+        QVERIFY(u.dialogs.messageTexts().isEmpty());
+    }
+
+    void sendTable_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("permlog");
+        QTest::addColumn<int>("clubRows");
+        QTest::addColumn<int>("communityRows");
+        QTest::newRow("club administrator: both servers") << int(ServerId::Club) << 8 << "2" << 3 << 3;
+        QTest::newRow("community administrator: community") << int(ServerId::Community) << 8 << "2" << 0 << 3;
+        QTest::newRow("club user, 1: club") << int(ServerId::Club) << 2 << "1" << 3 << 0;
+        QTest::newRow("community user, 4: community") << int(ServerId::Community) << 2 << "4" << 0 << 3;
+    }
+    void sendTable()
+    {
+        QFETCH(int, server);
+        QFETCH(int, group);
+        QFETCH(QString, permlog);
+        QFETCH(int, clubRows);
+        QFETCH(int, communityRows);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId(server), "30KUX001", "clave", 0, permlog, group);
+        // What the servers held of the log is replaced.
+        u.db.store(ServerId::Club, qsoRows(kLog, 5), "30KUX001");
+        u.db.store(ServerId::Community, qsoRows(kLog, 5), "30KUX001");
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", 3);
+        u.logIn("30KUX001", "clave");
+        w->session().setUnsentChanges(true);
+        u.dialogs.reset();
+        TFormCargando *progress = w->server()->progressWindow();
+        QList<int> steps;
+        connect(progress->ProgressBar1, &QProgressBar::valueChanged, this, [&](int v) { steps << v; });
+
+        u.dialogs.answers << Answer::Yes;
+        w->ActionEnviarTabla->trigger();
+        QVERIFY(progress->isVisible());
+        u.waitForUpload();
+
+        QCOMPARE(u.dialogs.messageTexts(), QStringList{"¿Quieres subir todos los datos del LOG al servidor?"});
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(steps.last(), 0);
+        QVERIFY(steps.contains(100));
+        QCOMPARE(u.db.count(ServerId::Club, kLog), clubRows ? clubRows : 5);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), communityRows ? communityRows : 5);
+        QVERIFY(!w->session().unsentChanges());
+        QCOMPARE(w->session().uploadMode(), QString("0"));
+    }
+
+    void sendTableRefusals_data()
+    {
+        QTest::addColumn<int>("qsos");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("empty log") << 0 << true << QStringList{"No hay nada que enviar. Introduzca datos en la tabla."};
+        QTest::newRow("answered No") << 2 << false << QStringList{"¿Quieres subir todos los datos del LOG al servidor?"};
+    }
+    void sendTableRefusals()
+    {
+        QFETCH(int, qsos);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, messages);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", qsos);
+        u.logIn("30KUX001", "clave");
+        w->session().setUploadMode("1");
+        u.dialogs.reset();
+        u.dialogs.answers << (yes ? Answer::Yes : Answer::No);
+        w->ActionEnviarTabla->trigger();
+        QCOMPARE(u.dialogs.messageTexts(), messages);
+        QVERIFY(!w->server()->uploadRunning());
+        QVERIFY(!w->server()->progressWindow()->isVisible());
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 0);
+        QCOMPARE(w->session().uploadMode(), QString("1"));
+    }
+
+    void deleteTable_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("creator"); // on the community server
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("message");
+        const QString owner = QStringLiteral("Eliminarás todo el LOG del servidor. Si el LOG tiene varios Activadores y "
+                                             "eres su creador, se eliminará todo. ¿Deseas continuar?");
+        QTest::newRow("administrator") << 8 << "14ABC002" << true << true
+                                       << "Eliminarás todo el LOG del servidor. ¿Deseas continuar?";
+        QTest::newRow("creator") << 2 << "30KUX001" << true << true << owner;
+        QTest::newRow("creator answers No") << 2 << "30KUX001" << false << false << owner;
+        QTest::newRow("not the creator") << 2 << "14ABC002" << true << false
+                                         << "No tienes permisos para eliminar el LOG o no existen datos de mismo.";
+    }
+    void deleteTable()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, creator);
+        QFETCH(bool, yes);
+        QFETCH(bool, deleted);
+        QFETCH(QString, message);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", group);
+        u.db.store(ServerId::Club, qsoRows(kLog, 2), creator);
+        u.db.store(ServerId::Community, qsoRows(kLog, 2), creator);
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", 2);
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+        u.dialogs.answers << (yes ? Answer::Yes : Answer::No);
+
+        w->ActionBorrarTabla->trigger();
+
+        QCOMPARE(u.dialogs.messageTexts(), QStringList{message});
+        QCOMPARE(u.db.count(ServerId::Club, kLog), deleted ? 0 : 2);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), deleted ? 0 : 2);
+        QVERIFY(!w->server()->progressWindow()->isVisible());
+        // The log shown stays as it was.
+        QCOMPARE(w->logTable()->qsoCount(), 2);
+    }
+
+    void replacingALogOffersTheUpload_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes: uploaded before the log goes") << true;
+        QTest::newRow("No: not uploaded") << false;
+    }
+    void replacingALogOffersTheUpload()
+    {
+        QFETCH(bool, yes);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", 0);
+        u.logIn("30KUX001", "clave");
+        // A QSO refused by the per-QSO send would be there too; this one is
+        // sent, and the upload writes the log as a whole.
+        u.enterQso("30AB777");
+        QVERIFY(w->session().offersUpload());
+        w->session().setCurrentFileName(u.path("log.kux"));
+        w->session().setHasFile(true);
+        u.dialogs.reset();
+        u.dialogs.answers << (yes ? Answer::Yes : Answer::No);
+
+        QVERIFY(w->leaveCurrentLog());
+
+        QCOMPARE(u.dialogs.messageTexts(),
+                 QStringList{"No has subido los cambios al servidor. ¿Deseas subirlos ahora?"});
+        // Yes waited for the upload: the server holds the log as a whole.
+        QVERIFY(!w->server()->uploadRunning());
+        QVERIFY(!w->server()->progressWindow()->isVisible());
+        const QList<QStringList> rows = u.db.rows(ServerId::Community);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.front().last(), yes ? QString("30KUX001") : QString("<NULL>"));
+        QVERIFY(QFile::exists(u.path("log.kux")));
+    }
+
+    void replacingALogWaitsForARunningUpload()
+    {
+        // "Enviar Tabla" returns while its upload runs; the next command that
+        // replaces the log waits for it, so the log that goes is on the
+        // server before the new one is shown.
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", 200);
+        u.logIn("30KUX001", "clave");
+        w->session().setCurrentFileName(u.path("log.kux"));
+        w->session().setHasFile(true);
+        w->ActionEnviarTabla->trigger();
+        QVERIFY(w->server()->uploadRunning());
+
+        QVERIFY(w->leaveCurrentLog());
+
+        QVERIFY(!w->server()->uploadRunning());
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 200);
+        QVERIFY(!w->server()->progressWindow()->isVisible());
+    }
+
+    void importLeavesTheEntryRowReady()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
+        u.db.store(ServerId::Community, qsoRows("161QQ", 3), "14ABC002");
+        TFormPrincipal *w = u.start();
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+        TFormAbrir *d = w->server()->formAbrir();
+        whenShown(d, [d] {
+            d->EditBuscar->setText("161qq");
+            d->ButtonBuscarClick();
+            QTest::mouseClick(d->ButtonAceptar, Qt::LeftButton);
+        });
+
+        w->ActionImportarLog->trigger();
+
+        QVERIFY(u.dialogs.messageTexts().isEmpty());
+        QCOMPARE(w->logTable()->qsoCount(), 3);
+        QCOMPARE(w->LabelActn->text(), QString("161QQ"));
+        QCOMPARE(w->LabelActivador1n->text(), QString("14ABC002"));
+        QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+        // Enter stores a new QSO: the fields hold none of the imported ones.
+        QVERIFY(w->EditQrz->text().isEmpty());
+        QVERIFY(w->EditQra->text().isEmpty());
+        QVERIFY(w->EditComentario->text().isEmpty());
+        QCOMPARE(w->EditProg->text(), QString("004"));
+        QVERIFY(u.enabled(C::ButtonAgregar));
+        QVERIFY(u.enabled(C::AnunciarActivacion));
+        QCOMPARE(w->session().currentFileName(), QString());
+    }
+
+    void usersOpensTheWindowOfTheSessionServer()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
+        u.db.addUser(ServerId::Community, "14ABC002", "clave", 0, "4", 2);
+        TFormPrincipal *w = u.start();
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+        TFormUsuarios *d = w->server()->formUsuarios();
+        int listed = -1;
+        whenShown(d, [d, &listed] {
+            listed = d->StringGridUsuarios->rowCount();
+            d->close();
+        });
+        w->ActionUsuarios->trigger();
+        QVERIFY(u.dialogs.messageTexts().isEmpty());
+        QCOMPARE(listed, 2);
+    }
+};
+
+QTEST_MAIN(TestServerWiring)
+#include "tst_serverwiring.moc"
