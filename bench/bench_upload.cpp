@@ -27,9 +27,9 @@ public:
     bool linkDown() override { return false; }
 };
 
-std::vector<LogTable::Row> makeRows(const QString &logName, int n)
+LogTable::Rows makeRows(const QString &logName, int n)
 {
-    std::vector<LogTable::Row> rows;
+    LogTable::Rows rows;
     rows.reserve(size_t(n));
     for (int i = 1; i <= n; ++i) {
         rows.push_back({logName, QStringLiteral("30KUX001"), QString::number(i).rightJustified(3, QLatin1Char('0')),
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     config.community.database = qEnvironmentVariable("QD_TEST_DB_COMMUNITY");
 
     const QString logName = QStringLiteral("BENCH UPLOAD");
-    const std::vector<LogTable::Row> data = makeRows(logName, rows);
+    const LogTable::Rows data = makeRows(logName, rows);
     DbConnection db(config.community, QStringLiteral("bench"));
     if (!db.open()) {
         std::fprintf(stderr, "bench_upload: %s\n", qPrintable(db.errorText()));

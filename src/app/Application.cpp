@@ -16,8 +16,35 @@
 
 #include <exception>
 
+#include <cstdint>
+#include <cstdlib>
+
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+namespace {
+
+// A large log's cells are a hundred thousand small strings or more, taken
+// from the heap one after the other. The heap is grown once by a stretch
+// that the system is asked to back with large pages, so that filling it
+// costs a page fault every 2 MiB instead of every 4 KiB. Untouched, the
+// stretch costs no memory; without large pages it works as any heap.
+void reserveLargePageHeap()
+{
+    constexpr std::size_t kStretch = std::size_t(64) << 20;
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    void *block = std::malloc(kStretch);
+    if (!block)
+        return;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    std::free(block); // stays with the heap: the trim threshold is higher
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (end > start + kLargePage)
+        madvise(reinterpret_cast<void *>(start), (end - start) & ~(kLargePage - 1), MADV_HUGEPAGE);
+}
+
+} // namespace
 
 int &Application::prepare(int &argc)
 {
@@ -27,6 +54,7 @@ int &Application::prepare(int &argc)
     // faulted in page by page every time.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    reserveLargePageHeap();
     // The document windows hold web views, which share the GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The web view's sandbox cannot run as root.

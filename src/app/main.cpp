@@ -1,6 +1,7 @@
 #include "model/AppSettings.h"
 #include "app/Application.h"
 #include "model/Clock.h"
+#include "app/PaintProbe.h"
 #include "app/TFormPrincipal.h"
 #include "app/WidgetDialogs.h"
 #include "server/ServerSettings.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
 
     const QStringList positional = AppSettings::positionalArguments(arguments);
     TFormPrincipal mainWindow(settings, dialogs, clock, positional.value(1));
+    PaintProbe::installIfAsked(mainWindow, !positional.value(1).isEmpty());
     mainWindow.show();
     return app.exec();
 }

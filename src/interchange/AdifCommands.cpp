@@ -118,7 +118,7 @@ void AdifCommands::importOwnFile(AdifContent content)
     mSession.setCreatorCallSign(content.creator);
     mSession.setLogName(content.logName);
 
-    std::vector<LogTable::Row> rows = std::move(content.rows);
+    LogTable::Rows rows = std::move(content.rows);
     // Nothing reads the QRG between the load and the end of the import, so
     // the dots go before the table is filled, not row by row afterwards.
     AdifImport::removeQrgDots(rows);
@@ -158,7 +158,7 @@ void AdifCommands::importForeignFile(AdifContent content)
         return;
     }
 
-    std::vector<LogTable::Row> rows = std::move(content.rows);
+    LogTable::Rows rows = std::move(content.rows);
     AdifImport::completeForeignRows(rows, mFormAdif->acceptedLogName());
     AdifImport::removeQrgDots(rows);
     loadRows(std::move(rows), content);
@@ -206,7 +206,7 @@ void AdifCommands::mergeAdif()
     }
     mSession.setHasFile(false);
 
-    std::vector<LogTable::Row> rows;
+    LogTable::Rows rows;
     rows.reserve(size_t(startRow - 1) + content->rows.size() + 1); // and the entry row
     for (int row = 1; row < startRow; ++row)
         rows.push_back(mTable.row(row));
@@ -219,7 +219,7 @@ void AdifCommands::mergeAdif()
 
 // ---------------------------------------------------------------- common steps
 
-void AdifCommands::loadRows(std::vector<LogTable::Row> rows, const AdifContent &content)
+void AdifCommands::loadRows(LogTable::Rows rows, const AdifContent &content)
 {
     mTable.replaceAll(mTable.row(0), std::move(rows));
     // A damaged file ends the reading where the damage is. The records read

@@ -50,7 +50,7 @@ private:
     void finishLoad(bool enableLogCommands);
     // Puts the rows into the table in one go. When the file was damaged the
     // error is shown; the rows read before the damage go on to be imported.
-    void loadRows(std::vector<LogTable::Row> rows, const AdifContent &content);
+    void loadRows(LogTable::Rows rows, const AdifContent &content);
     void resetToEmpty(EmptyReset kind);
     void reportNoEntries();
     LogSession &mSession;

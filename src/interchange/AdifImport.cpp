@@ -7,7 +7,7 @@ namespace AdifImport {
 
 using C = LogTable::Column;
 
-void removeQrgDots(std::vector<LogTable::Row> &rows)
+void removeQrgDots(LogTable::Rows &rows)
 {
     for (LogTable::Row &row : rows) {
         QString &qrg = row[C::ColQrg];
@@ -21,7 +21,7 @@ bool canMerge(const AdifContent &content, const QString &shownLogName)
     return content.ownFile && content.logName == shownLogName;
 }
 
-void completeForeignRows(std::vector<LogTable::Row> &rows, const QString &logName)
+void completeForeignRows(LogTable::Rows &rows, const QString &logName)
 {
     for (LogTable::Row &row : rows)
         row[C::ColLogName] = logName;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <new>
 
+#include <unistd.h>
+
 #include <QStringDecoder>
 
 namespace {
@@ -32,10 +34,38 @@ constexpr KnownField knownFields[] = {
     {u"COMMENT", C::ColComment},
 };
 
+char16_t upperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// Whether name is tag (upper case ASCII) in any letter case. Letters beyond
+// ASCII are compared as the toolkit compares them without case, so that
+// a name such as "ſ" (which folds to "s") matches as it always did.
+bool sameName(QStringView name, QStringView tag)
+{
+    if (name.size() != tag.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return name.compare(tag, Qt::CaseInsensitive) == 0;
+        if (upperAscii(c) != tag[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 int columnOf(QStringView name)
 {
+    // Most names are told apart by length and first letter; only a field
+    // with those of a known one is compared whole.
+    if (name.size() < 4 || name.size() > 10)
+        return -1;
+    const char16_t first = name[0].unicode();
     for (const KnownField &field : knownFields) {
-        if (field.name.size() == name.size() && field.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (field.name.size() == name.size() && (upperAscii(first) == field.name[0].unicode() || first >= 0x80)
+            && sameName(name, field.name))
             return field.column;
     }
     return -1;
@@ -43,7 +73,7 @@ int columnOf(QStringView name)
 
 bool isTag(QStringView name, QStringView tag)
 {
-    return name.size() == tag.size() && name.compare(tag, Qt::CaseInsensitive) == 0;
+    return sameName(name, tag);
 }
 
 QString cellValue(int column, QStringView raw)
@@ -132,14 +162,56 @@ QString decode(const QByteArray &bytes, const QString &codePage)
     return CodePage::decode(bytes, codePage).value_or(QString::fromLatin1(bytes));
 }
 
-AdifContent read(QStringView text)
+} // namespace AdifReader
+
+namespace {
+
+// Text that is all there at once.
+class WholeText
+{
+public:
+    explicit WholeText(QStringView text) : mText(text) {}
+    QStringView view() const { return mText; }
+    bool more(qsizetype) { return false; }
+
+private:
+    QStringView mText;
+};
+
+// Reads text from source, which shows a window of it (view()) and on more()
+// drops what lies before a position of the window and adds the text that
+// follows (false when there is none). The window grows as far as a field
+// needs, so every field is read as from the whole text.
+template<typename Source>
+AdifContent readFrom(Source &source)
 {
     AdifContent content;
+    // The header lines are read from the first window once it holds them.
+    while (firstLines(source.view(), 5).size() < 5 && source.more(0)) {
+    }
+    QStringView text = source.view();
+    qsizetype pos = 0;
     if (text.startsWith(QChar(0xFEFF)))
-        text = text.sliced(1);
-    readOwnHeader(text, content);
+        pos = 1;
+    readOwnHeader(text.sliced(pos), content);
 
-    const qsizetype n = text.size();
+    qsizetype n = text.size();
+    // The rows are gathered in blocks and joined once at the end: a log of
+    // unknown size is then never moved into an array twice as large while
+    // the old one is still held.
+    constexpr size_t kBlock = 8192;
+    std::vector<LogTable::Rows> blocks;
+    size_t rowCount = 0;
+    const auto finish = [&]() -> AdifContent {
+        // Room for one row more: the log table adds its entry row after the
+        // QSOs, and growing a whole log by one row would move every row.
+        content.rows.reserve(rowCount + 1);
+        for (LogTable::Rows &block : blocks) {
+            std::move(block.begin(), block.end(), std::back_inserter(content.rows));
+            block = LogTable::Rows();
+        }
+        return std::move(content);
+    };
     LogTable::Row record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
     // Logs repeat most values from one QSO to the next (log name, operator,
@@ -149,25 +221,50 @@ AdifContent read(QStringView text)
     unsigned seen = 0; // columns that have a last value
     constexpr qsizetype kShortValue = 32;
     constexpr qsizetype kMaxKnown = 1 << 14; // per column
+    // A column whose values hardly repeat (call signs, numbers) stops being
+    // looked up once it made this many values with fewer repeats.
+    constexpr qsizetype kTrial = 4096;
+    // Each value is remembered by a copy of its raw text, which outlives
+    // the window it was read from.
     std::array<QHash<QStringView, QString>, LogTable::ColumnCount> known;
-    qsizetype pos = 0;
+    std::array<std::vector<QString>, LogTable::ColumnCount> knownRaw;
+    std::array<qsizetype, LogTable::ColumnCount> repeats{};
+    unsigned distinct = 0; // one bit per column that gave up looking up
 
-    while (pos < n) {
+    // The next window starts at keepFrom of this one. The last raw values
+    // pointed into the old one: the next values are looked up anew.
+    const auto moreText = [&](qsizetype keepFrom) {
+        if (!source.more(keepFrom))
+            return false;
+        text = source.view();
+        n = text.size();
+        pos = 0;
+        seen = 0;
+        return true;
+    };
+
+    while (pos < n || moreText(n)) {
         const qsizetype open = text.indexOf(u'<', pos);
-        if (open < 0)
+        if (open < 0) {
+            if (moreText(n))
+                continue;
             break;
+        }
 
         qsizetype at = open + 1;
         while (at < n && text[at] != u':' && text[at] != u'>' && text[at] != u'<')
             ++at;
-        if (at >= n)
+        if (at >= n) {
+            if (moreText(open))
+                continue;
             break; // an unclosed "<" at the end holds no field
+        }
         if (text[at] == u'<') {
             pos = at; // a stray "<" in free text; the tag starts at the next one
             continue;
         }
         const QStringView name = text.sliced(open + 1, at - open - 1);
-        const qsizetype recordNumber = qsizetype(content.rows.size()) + 1;
+        const qsizetype recordNumber = qsizetype(rowCount) + 1;
 
         qsizetype valueStart = at + 1;
         qsizetype length = 0;
@@ -181,29 +278,35 @@ AdifContent read(QStringView text)
                 ++at;
             }
             if (at >= n) {
+                if (moreText(open))
+                    continue;
                 content.error = pastTheEnd(name, recordNumber);
-                return content;
+                return finish();
             }
             if (at == digitsStart || (text[at] != u'>' && text[at] != u':')) {
                 content.error = notANumber(name, recordNumber);
-                return content;
+                return finish();
             }
             if (text[at] == u':') { // type indicator
                 while (at < n && text[at] != u'>' && text[at] != u'<')
                     ++at;
                 if (at >= n) {
+                    if (moreText(open))
+                        continue;
                     content.error = pastTheEnd(name, recordNumber);
-                    return content;
+                    return finish();
                 }
                 if (text[at] == u'<') {
                     content.error = notANumber(name, recordNumber);
-                    return content;
+                    return finish();
                 }
             }
             valueStart = at + 1;
             if (length > n - valueStart) {
+                if (moreText(open))
+                    continue;
                 content.error = pastTheEnd(name, recordNumber);
-                return content;
+                return finish();
             }
         }
         pos = valueStart + length;
@@ -211,8 +314,12 @@ AdifContent read(QStringView text)
         if (isTag(name, u"EOR")) {
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
-            if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); }))
-                content.rows.push_back(std::move(record));
+            if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); })) {
+                if (blocks.empty() || blocks.back().size() == kBlock)
+                    blocks.emplace_back().reserve(kBlock);
+                blocks.back().push_back(std::move(record));
+                ++rowCount;
+            }
             record = LogTable::Row();
             filled = 0;
         } else if (isTag(name, u"EOH")) {
@@ -228,34 +335,134 @@ AdifContent read(QStringView text)
                 // Short values met before (a time, a name, a frequency)
                 // share the string made the first time.
                 auto &knownValues = known[c];
-                if (raw.size() > kShortValue) {
+                if (raw.size() > kShortValue || (distinct & (1u << column))) {
                     lastValue[c] = cellValue(column, raw);
                 } else if (const auto it = knownValues.constFind(raw); it != knownValues.cend()) {
                     lastValue[c] = *it;
+                    ++repeats[c];
                 } else {
                     lastValue[c] = cellValue(column, raw);
-                    if (knownValues.size() < kMaxKnown)
-                        knownValues.insert(raw, lastValue[c]);
+                    if (knownValues.size() < kMaxKnown) {
+                        knownRaw[c].push_back(raw.toString());
+                        knownValues.insert(knownRaw[c].back(), lastValue[c]);
+                    }
+                    if (knownValues.size() == kTrial && repeats[c] < kTrial) {
+                        knownValues = QHash<QStringView, QString>();
+                        knownRaw[c] = std::vector<QString>();
+                        distinct |= 1u << column;
+                    }
                 }
             }
             record[c] = lastValue[c];
         }
     }
-    // Room for one row more: the log table adds its entry row after the
-    // QSOs, and growing a whole log by one row would move every row.
-    content.rows.reserve(content.rows.size() + 1);
+    return finish();
+}
+
+} // namespace
+
+namespace AdifReader {
+
+AdifContent read(QStringView text)
+{
+    WholeText whole(text);
+    return readFrom(whole);
+}
+
+namespace {
+
+// The text of a UTF-8 file without a byte-order mark, made piece by piece
+// as the file is read. Once the file shows it is no such file (or grew
+// while read) it gives no more text and says so.
+class Utf8File
+{
+public:
+    Utf8File(int fd, qint64 size) : mFd(fd), mSize(size), mPiece(kPiece, Qt::Uninitialized) {}
+
+    QStringView view() const { return mText; }
+    bool failed() const { return mFailed; }
+
+    bool more(qsizetype keepFrom)
+    {
+        while (!mFailed) {
+            const ssize_t n = ::read(mFd, mPiece.data(), size_t(kPiece));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                mFailed = n < 0;
+                return false;
+            }
+            const QByteArrayView bytes(mPiece.constData(), n);
+            mFailed = (mRead == 0 && QStringConverter::encodingForData(bytes)) || (mRead += n) > mSize;
+            if (mFailed)
+                return false;
+            mText.remove(0, keepFrom);
+            const qsizetype kept = mText.size();
+            mText.resize(kept + mDecoder.requiredSpace(n));
+            const QChar *const end = mDecoder.appendToBuffer(mText.data() + kept, bytes);
+            mText.resize(end - mText.constData());
+            mFailed = mDecoder.hasError();
+            return !mFailed;
+        }
+        return false;
+    }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+    int mFd;
+    qint64 mSize;
+    qint64 mRead = 0;
+    QByteArray mPiece;
+    QStringDecoder mDecoder{QStringConverter::Utf8};
+    QString mText;
+    bool mFailed = false;
+};
+
+// Most files are UTF-8 without a byte-order mark: their text is read as the
+// file is, a megabyte at a time, so that neither the file's bytes nor
+// its whole text are ever held. Nothing when the file is not such a file
+// (or grew while read): then it is read whole as any other.
+std::optional<AdifContent> readUtf8(int fd, qint64 size)
+{
+    Utf8File file(fd, size);
+    AdifContent content = readFrom(file);
+    if (file.failed())
+        return std::nullopt;
     return content;
 }
 
+} // namespace
+
 std::optional<AdifContent> readFile(const QString &path, const QString &codePage, QString *error)
 {
+    const QString tooLarge = QStringLiteral("El archivo es mayor que cualquier archivo ADIF de un log.");
+    qint64 size = 0;
+    const int fd = InputFile::openRegular(path, error, &size);
+    if (fd < 0)
+        return std::nullopt;
+    if (size > maxFileSize()) {
+        ::close(fd);
+        *error = tooLarge;
+        return std::nullopt;
+    }
+    try {
+        std::optional<AdifContent> content = readUtf8(fd, size);
+        ::close(fd);
+        if (content)
+            return content;
+    } catch (const std::bad_alloc &) {
+        ::close(fd);
+        *error = SystemErrors::text(ENOMEM);
+        return std::nullopt;
+    }
+
     InputFile::Result input = InputFile::read(path, maxFileSize());
     if (!input.ok()) {
         *error = input.error;
         return std::nullopt;
     }
     if (input.truncated) {
-        *error = QStringLiteral("El archivo es mayor que cualquier archivo ADIF de un log.");
+        *error = tooLarge;
         return std::nullopt;
     }
     try {

@@ -5,12 +5,16 @@
 #include "model/SystemErrors.h"
 
 #include <QHash>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <limits>
 #include <new>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,37 +35,87 @@ char *putText(char *p, const QString &text)
     return p + 2 * n;
 }
 
-// A cursor over the input that never reads past its end.
+// A cursor over the input that never reads past its end. The input is
+// either bytes in memory or an open file, read through a buffer of its own
+// so that a large log never has all of its bytes in memory at once. The
+// bytes a read gives stay valid until the next read.
 class Input
 {
 public:
-    explicit Input(QByteArrayView bytes) : mData(bytes.data()), mSize(bytes.size()) {}
+    explicit Input(QByteArrayView bytes) : mData(bytes.data()), mSize(bytes.size()), mTotal(bytes.size()) {}
+    // size: the file's size when it was opened.
+    Input(int fd, qint64 size) : mFd(fd), mTotal(size) {}
 
-    qsizetype remaining() const { return mSize - mPos; }
+    qint64 remaining() const { return mTotal - mConsumed; }
 
     bool readCount(qint32 *n)
     {
-        if (remaining() < kCountSize)
+        const char *p = nullptr;
+        if (!take(kCountSize, &p))
             return false;
-        *n = qFromLittleEndian<qint32>(mData + mPos);
-        mPos += kCountSize;
+        *n = qFromLittleEndian<qint32>(p);
         return true;
     }
 
     // The 2n bytes of n code units, if they are there.
     bool readUnits(qint32 n, QByteArrayView *units)
     {
-        if (n < 0 || qint64(n) * 2 > remaining())
+        const char *p = nullptr;
+        if (n < 0 || qint64(n) * 2 > remaining() || !take(qsizetype(n) * 2, &p))
             return false;
-        *units = QByteArrayView(mData + mPos, qsizetype(n) * 2);
-        mPos += units->size();
+        *units = QByteArrayView(p, qsizetype(n) * 2);
         return true;
     }
 
 private:
-    const char *mData;
-    qsizetype mSize;
+    static constexpr qsizetype kChunk = qsizetype(1) << 20;
+
+    bool take(qsizetype n, const char **p)
+    {
+        if (n > remaining() || (mSize - mPos < n && !fill(n)))
+            return false;
+        *p = mData + mPos;
+        mPos += n;
+        mConsumed += n;
+        return true;
+    }
+
+    // Keeps the bytes not yet taken and reads on until n are there; false
+    // when the file ends first (it shrank while read) or cannot be read.
+    bool fill(qsizetype n)
+    {
+        if (mFd < 0)
+            return false;
+        const qsizetype kept = mSize - mPos;
+        if (mBuffer.size() < std::max(n, kChunk)) {
+            QByteArray larger(std::max(n, kChunk), Qt::Uninitialized);
+            if (kept > 0)
+                std::memcpy(larger.data(), mData + mPos, size_t(kept));
+            mBuffer = std::move(larger);
+        } else if (kept > 0) {
+            std::memmove(mBuffer.data(), mData + mPos, size_t(kept));
+        }
+        mData = mBuffer.constData();
+        mPos = 0;
+        mSize = kept;
+        while (mSize < n) {
+            const ssize_t got = ::read(mFd, mBuffer.data() + mSize, size_t(mBuffer.size() - mSize));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            mSize += got;
+        }
+        return true;
+    }
+
+    const char *mData = nullptr;
+    qsizetype mSize = 0; // bytes at mData
     qsizetype mPos = 0;
+    int mFd = -1;
+    QByteArray mBuffer;
+    qint64 mTotal;
+    qint64 mConsumed = 0;
 };
 
 KuxReadResult failed(KuxReadResult &&r, KuxError code, const QString &error)
@@ -311,10 +365,25 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
     return result;
 }
 
-KuxReadResult KuxFile::decode(QByteArrayView bytes)
+namespace {
+
+// The little-endian code units of a record hold the same text as text.
+bool sameText(QByteArrayView units, const QString &text)
+{
+    if (units.size() != 2 * text.size())
+        return false;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return std::memcmp(units.data(), text.constData(), size_t(units.size())) == 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (qFromLittleEndian<quint16>(units.data() + 2 * i) != text[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+KuxReadResult decodeFrom(Input &in)
 {
     KuxReadResult r;
-    Input in(bytes);
 
     qint32 columns = 0;
     qint32 rows = 0;
@@ -346,13 +415,21 @@ KuxReadResult KuxFile::decode(QByteArrayView bytes)
     // QRG, mode, signal report, QSL flags, frequent comments): such a cell
     // shares the text already made instead of allocating its own, which
     // keeps a large log small in memory and quick to load. The cell above
-    // is tried first; short values are also looked up among those seen.
+    // is tried first; short values are also looked up among those seen in
+    // the same column, each remembered by the bytes of its own text (which
+    // on a little-endian machine are those of its record). A column whose
+    // values hardly repeat (call signs, numbers) stops being looked up: it
+    // would only fill the table of values seen.
     constexpr qsizetype kShortValue = 64;   // bytes
     constexpr qsizetype kMaxShared = 1 << 16; // distinct values remembered
+    constexpr qsizetype kTrial = 4096;        // values made before a column may give up
+    constexpr bool kRemember = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
     QHash<QByteArrayView, QString> seen;
-    QByteArrayView previous;
     const QString *above = nullptr;
     for (int c = 0; c < columns; ++c) {
+        seen.clear();
+        qsizetype found = 0;
+        bool lookUp = kRemember;
         for (int row = 0; row < rows; ++row) {
             QByteArrayView units;
             if (!readRecord(in, r, "una celda", &units))
@@ -360,18 +437,22 @@ KuxReadResult KuxFile::decode(QByteArrayView bytes)
             QString &cell = row == 0 ? r.header[size_t(c)] : r.body[size_t(row - 1)][size_t(c)];
             if (units.isEmpty()) {
                 // An empty cell stays the empty text it already is.
-            } else if (units == previous && above) {
+            } else if (above && sameText(units, *above)) {
                 cell = *above;
-            } else if (units.size() > kShortValue) {
+            } else if (units.size() > kShortValue || !lookUp) {
                 cell = textOf(units);
             } else if (const auto it = seen.constFind(units); it != seen.cend()) {
                 cell = *it;
+                ++found;
             } else {
                 cell = textOf(units);
                 if (seen.size() < kMaxShared)
-                    seen.insert(units, cell);
+                    seen.insert(QByteArrayView(reinterpret_cast<const char *>(cell.constData()), units.size()), cell);
+                if (seen.size() == kTrial && found < kTrial) {
+                    seen.clear();
+                    lookUp = false;
+                }
             }
-            previous = units;
             above = &cell;
             ++r.cellsRead;
         }
@@ -392,24 +473,36 @@ KuxReadResult KuxFile::decode(QByteArrayView bytes)
     return r;
 }
 
+} // namespace
+
+KuxReadResult KuxFile::decode(QByteArrayView bytes)
+{
+    Input in(bytes);
+    return decodeFrom(in);
+}
+
 KuxReadResult KuxFile::load(const QString &path)
 {
-    // A file that declares another column count is refused on its first
-    // bytes, before the rest of it is read into memory.
-    const InputFile::Result head = InputFile::read(path, 2 * kCountSize, InputFile::Oversize::ReadPart);
-    if (head.ok() && head.bytes.size() == 2 * kCountSize
-        && qFromLittleEndian<qint32>(head.bytes.constData()) != LogTable::ColumnCount)
-        return decode(head.bytes);
-
-    InputFile::Result input = InputFile::read(path, maxFileSize());
-    if (!input.ok())
-        return failed(KuxReadResult(), KuxError::OpenFailed, input.error);
-    if (input.truncated)
+    // The file is read as it is decoded: a file that declares another
+    // column count is refused on its first bytes, and a large log never
+    // has its whole file in memory next to its rows.
+    QString error;
+    qint64 size = 0;
+    const int fd = InputFile::openRegular(path, &error, &size);
+    if (fd < 0)
+        return failed(KuxReadResult(), KuxError::OpenFailed, error);
+    if (size > maxFileSize()) {
+        ::close(fd);
         return failed(KuxReadResult(), KuxError::OpenFailed,
                       QStringLiteral("El archivo es mayor que cualquier archivo de log."));
+    }
     try {
-        return decode(input.bytes);
+        Input in(fd, size);
+        KuxReadResult result = decodeFrom(in);
+        ::close(fd);
+        return result;
     } catch (const std::bad_alloc &) {
+        ::close(fd);
         // What was read so far is given up with the memory it held.
         return failed(KuxReadResult(), KuxError::OpenFailed, SystemErrors::text(ENOMEM));
     }

@@ -60,7 +60,7 @@ struct KuxReadResult
     // can fill. Cells not read (the file ended early or was damaged) are
     // empty.
     LogTable::Row header;
-    std::vector<LogTable::Row> body;
+    LogTable::Rows body;
     // How many cells were read, in file order (column by column).
     qint64 cellsRead = 0;
     // The trailing records, each present only when it was read whole.
@@ -84,7 +84,7 @@ struct KuxReadResult
 struct KuxTableContents
 {
     LogTable::Row captions;
-    std::vector<LogTable::Row> qsos;
+    LogTable::Rows qsos;
     LogTable::Row entry;
 
     void applyTo(LogTable &table) { table.replaceAll(captions, std::move(qsos), entry); }

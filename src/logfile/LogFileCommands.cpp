@@ -231,7 +231,7 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
         contents.applyTo(mTable);
     } else {
         // The file's header row is dropped; its QSOs follow the ones shown.
-        std::vector<LogTable::Row> rows = mTable.dataRows();
+        LogTable::Rows rows = mTable.dataRows();
         rows.reserve(rows.size() + contents.qsos.size());
         std::move(contents.qsos.begin(), contents.qsos.end(), std::back_inserter(rows));
         mTable.replaceAll(mTable.row(0), std::move(rows));

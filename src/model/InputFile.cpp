@@ -15,30 +15,40 @@
 
 namespace InputFile {
 
-Result read(const QString &path, qint64 maxBytes, Oversize oversize)
+int openRegular(const QString &path, QString *error, qint64 *size)
 {
-    Result result;
     const QByteArray name = QFile::encodeName(path);
     // Opening a pipe for reading waits for a writer; without blocking the
     // open returns at once and the check below refuses it.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result.error = SystemErrors::text(errno);
-        return result;
+        *error = SystemErrors::text(errno);
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        result.error = SystemErrors::text(errno);
+        *error = SystemErrors::text(errno);
         ::close(fd);
-        return result;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        result.error = SafeFile::notRegularText();
+        *error = SafeFile::notRegularText();
         ::close(fd);
-        return result;
+        return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (oversize == Oversize::Refuse && st.st_size > maxBytes) {
+    *size = std::max<qint64>(st.st_size, 0);
+    return fd;
+}
+
+Result read(const QString &path, qint64 maxBytes, Oversize oversize)
+{
+    Result result;
+    qint64 size = 0;
+    const int fd = openRegular(path, &result.error, &size);
+    if (fd < 0)
+        return result;
+    if (oversize == Oversize::Refuse && size > maxBytes) {
         result.truncated = true;
         ::close(fd);
         return result;
@@ -47,7 +57,7 @@ Result read(const QString &path, qint64 maxBytes, Oversize oversize)
     try {
         // The size is only a hint: the file may grow or shrink while read.
         QByteArray bytes;
-        bytes.reserve(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0), maxBytes)));
+        bytes.reserve(qsizetype(std::min<qint64>(size, maxBytes)));
         char buffer[64 * 1024];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);

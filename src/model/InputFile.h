@@ -29,6 +29,11 @@ enum class Oversize {
 
 Result read(const QString &path, qint64 maxBytes, Oversize oversize = Oversize::Refuse);
 
+// Opens path for reading if it names a regular file (following links) and
+// returns the descriptor, which the caller closes; -1 with the reason in
+// error otherwise. size: the file's size when it was opened.
+int openRegular(const QString &path, QString *error, qint64 *size);
+
 // Whether path names an existing regular file (following links).
 bool isRegularFile(const QString &path);
 

@@ -74,9 +74,9 @@ void LogTable::setRow(int row, const Row &values)
     emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1), {Qt::DisplayRole});
 }
 
-std::vector<LogTable::Row> LogTable::dataRows() const
+LogTable::Rows LogTable::dataRows() const
 {
-    return std::vector<Row>(mRows.begin(), mRows.end() - 1);
+    return Rows(mRows.begin(), mRows.end() - 1);
 }
 
 int LogTable::findPrefix(int col, QStringView text, int first, int last, int step) const
@@ -155,7 +155,7 @@ void LogTable::clear()
     endResetModel();
 }
 
-void LogTable::replaceAll(const Row &captions, std::vector<Row> qsos, const Row &entry)
+void LogTable::replaceAll(const Row &captions, Rows qsos, const Row &entry)
 {
     beginResetModel();
     mCaptions = captions;
@@ -171,18 +171,21 @@ void LogTable::sortByColumn(int col)
         return;
     beginResetModel();
     // Same order as repeated neighbour exchanges that swap only on "greater":
-    // ascending by character code, equal cells keep their order. The order
-    // is found first and each row moved once.
+    // ascending by character code, equal cells keep their order. A column
+    // already in order (the PRG column of a saved log) is left as it is;
+    // otherwise the order is found first and the rows are put into it in
+    // place, each moved once.
     const size_t n = mRows.size() - 1;
-    const std::vector<uint32_t> order = stableTextOrder(n, [&](size_t i) -> const QString & {
-        return mRows[i][size_t(col)];
-    });
-    std::vector<Row> sorted;
-    sorted.reserve(n + 1);
-    for (uint32_t i : order)
-        sorted.push_back(std::move(mRows[i]));
-    sorted.emplace_back();
-    mRows = std::move(sorted);
+    const auto cellAt = [&](size_t i) -> const QString & { return mRows[i][size_t(col)]; };
+    bool ordered = true;
+    for (size_t i = 1; i < n && ordered; ++i)
+        ordered = QString::compare(cellAt(i - 1), cellAt(i), Qt::CaseSensitive) <= 0;
+    mRows.back() = Row();
+    if (!ordered) {
+        std::vector<uint32_t> order = stableTextOrder(n, cellAt);
+        order.push_back(uint32_t(n)); // the entry row stays last
+        applyOrder(mRows, order);
+    }
     endResetModel();
 }
 

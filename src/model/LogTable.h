@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/LargeBlock.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 
@@ -36,6 +38,8 @@ public:
         ColumnCount
     };
     using Row = std::array<QString, ColumnCount>;
+    // A large log's rows take tens of megabytes: they live in large blocks.
+    using Rows = std::vector<Row, LargeBlock::Allocator<Row>>;
 
     explicit LogTable(QObject *parent = nullptr);
 
@@ -53,7 +57,7 @@ public:
     void setRow(int row, const Row &values);
 
     // The QSO rows, without header and entry row.
-    std::vector<Row> dataRows() const;
+    Rows dataRows() const;
     // The same rows without copying them; valid until the table changes.
     std::span<const Row> qsoRows() const { return {mRows.data(), mRows.size() - 1}; }
 
@@ -80,7 +84,7 @@ public:
     void clear();
     // Replaces the whole table: captions, QSO rows and an entry row whose
     // content is given (a loaded file may carry one).
-    void replaceAll(const Row &captions, std::vector<Row> qsos, const Row &entry = Row());
+    void replaceAll(const Row &captions, Rows qsos, const Row &entry = Row());
     // Stable ascending sort of the QSO rows by one column, comparing the
     // cells by character code; the entry row is emptied.
     void sortByColumn(int col);
@@ -94,5 +98,5 @@ public:
 private:
     Row mCaptions;
     // QSO rows followed by the entry row; mRows[i] is log row i + 1.
-    std::vector<Row> mRows;
+    Rows mRows;
 };

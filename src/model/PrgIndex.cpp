@@ -31,11 +31,7 @@ void PrgIndex::sort()
         return;
     const std::vector<uint32_t> order =
         stableTextOrder(mEntries.size(), [this](size_t i) -> const QString & { return mEntries[i].prg; });
-    std::vector<Entry> sorted;
-    sorted.reserve(mEntries.size());
-    for (uint32_t i : order)
-        sorted.push_back(std::move(mEntries[i]));
-    mEntries = std::move(sorted);
+    applyOrder(mEntries, order);
 }
 
 QString PrgIndex::nextPrg() const

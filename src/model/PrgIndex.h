@@ -34,5 +34,6 @@ public:
     QString nextPrg() const;
 
 private:
-    std::vector<Entry> mEntries;
+    // One entry a QSO: megabytes for a large log.
+    std::vector<Entry, LargeBlock::Allocator<Entry>> mEntries;
 };

@@ -19,7 +19,7 @@ namespace Upload {
 // What an upload works on, copied when it starts: later edits of the log,
 // a cleared table or a closed session do not reach it.
 struct Snapshot {
-    std::vector<LogTable::Row> rows;
+    LogTable::Rows rows;
     QString logNameField; // the log name field: the deletes use it
     QString logName;      // the shown log name
     QString creator;      // the shown creator, stored as CREADO

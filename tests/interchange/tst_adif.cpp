@@ -53,7 +53,7 @@ AdifExportHeader sampleHeader()
     return header;
 }
 
-std::vector<Row> sampleRows()
+LogTable::Rows sampleRows()
 {
     return {
         makeRow({u"30KUX/001"_s, u"30KUX004"_s, u"001"_s, u"14AT12"_s, u"José"_s, u"14/03/2015"_s,
@@ -65,7 +65,7 @@ std::vector<Row> sampleRows()
 
 QString sampleFileText()
 {
-    const std::vector<Row> rows = sampleRows();
+    const LogTable::Rows rows = sampleRows();
     return QString::fromUtf8(AdifWriter::write(sampleHeader(), rows));
 }
 
@@ -168,7 +168,7 @@ void TestAdif::exportDateTimeLengths()
     Row row = sampleRows().front();
     row[C::ColDate] = date;
     row[C::ColTime] = time;
-    const std::vector<Row> rows{row};
+    const LogTable::Rows rows{row};
     const QString text = QString::fromUtf8(AdifWriter::write(sampleHeader(), rows));
     QVERIFY2(text.contains(dateField), qPrintable(text));
     QVERIFY2(text.contains(timeField), qPrintable(text));
@@ -250,7 +250,7 @@ void TestAdif::frequencyFromAdif()
 
 void TestAdif::removeQrgDots()
 {
-    std::vector<Row> rows(5);
+    LogTable::Rows rows(5);
     const QStringList before = {u"27.455"_s, u"27555"_s, u"27.5"_s, u"27.555.0"_s, QString()};
     const QStringList after = {u"27455"_s, u"27555"_s, u"27500"_s, u"27.555.0"_s, QString()};
     for (int i = 0; i < before.size(); ++i)
@@ -469,7 +469,7 @@ void TestAdif::foreignFileImport()
     QVERIFY2(content.ok(), qPrintable(content.error));
     QVERIFY(!content.ownFile);
 
-    std::vector<Row> rows = content.rows;
+    LogTable::Rows rows = content.rows;
     AdifImport::completeForeignRows(rows, u"30KUX/001"_s);
     AdifImport::removeQrgDots(rows);
 
@@ -502,7 +502,7 @@ void TestAdif::foreignNumbering()
     QFETCH(QStringList, prgs);
     QFETCH(QStringList, expected);
 
-    std::vector<Row> rows(size_t(prgs.size()));
+    LogTable::Rows rows(size_t(prgs.size()));
     for (int i = 0; i < prgs.size(); ++i)
         rows[size_t(i)][C::ColPrg] = prgs.at(i);
     AdifImport::completeForeignRows(rows, u"LOG"_s);

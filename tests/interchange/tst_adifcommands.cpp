@@ -127,7 +127,7 @@ struct AdifWindow : MainWindowFixture {
     // A log shown in the window, as after opening its file.
     void showLog(const QStringList &rows, const QString &name, const QString &creator)
     {
-        std::vector<Row> qsos;
+        LogTable::Rows qsos;
         for (const QString &row : rows)
             qsos.push_back(makeRow(row));
         w->logTable()->replaceAll(w->logTable()->row(0), std::move(qsos));
@@ -611,7 +611,7 @@ void TestAdifCommands::largeLogLoadsInOneReset()
     AdifWindow f;
     TFormPrincipal *w = f.openWithAdif();
     QVERIFY(w);
-    std::vector<Row> rows;
+    LogTable::Rows rows;
     const int count = 100000;
     rows.reserve(count);
     for (int i = 1; i <= count; ++i)

@@ -32,7 +32,7 @@ Row numberedRow(int k)
 
 void fillLog(LogTable &log, int qsos)
 {
-    std::vector<Row> rows;
+    LogTable::Rows rows;
     for (int k = 1; k <= qsos; ++k)
         rows.push_back(numberedRow(k));
     log.replaceAll(LogTable::defaultCaptions(), rows);
@@ -360,7 +360,7 @@ void TestLogPrinter::wideCommentFitsThePaper()
 
     QTemporaryDir dir;
     LogTable log;
-    std::vector<Row> rows;
+    LogTable::Rows rows;
     for (int k = 1; k <= 100; ++k) {
         Row row = numberedRow(k);
         if (k == 50)

@@ -147,7 +147,7 @@ void TestKuxFile::roundTripKeepsEveryCellAndLabel()
 void TestKuxFile::largeSaveMatchesEncoding()
 {
     // Several write chunks, and one cell larger than a chunk on its own.
-    std::vector<LogTable::Row> rows(20000);
+    LogTable::Rows rows(20000);
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i][LogTable::ColQrz] = QStringLiteral("30AB%1").arg(i);
         rows[i][LogTable::ColComment] = QStringLiteral("COMENTARIO Ñ %1").arg(i);
@@ -497,7 +497,7 @@ void TestKuxFile::saveFailingMidwayKeepsOldFile()
     QVERIFY(writeAll(path, old));
 
     LogTable table;
-    std::vector<Row> rows(size_t(qsos), row(QStringLiteral("30KUX|30AB004|001|30XY123|QRA|01/02/2024|12:34")));
+    LogTable::Rows rows(size_t(qsos), row(QStringLiteral("30KUX|30AB004|001|30XY123|QRA|01/02/2024|12:34")));
     table.replaceAll(LogTable::defaultCaptions(), std::move(rows));
     QVERIFY(KuxFile::encode(table, {}).size() > 4096);
 

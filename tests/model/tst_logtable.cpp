@@ -136,7 +136,7 @@ private slots:
         LogTable t;
         QSignalSpy resets(&t, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&t, &QAbstractItemModel::rowsInserted);
-        std::vector<LogTable::Row> rows(1000, row("A", "001", "30AB1"));
+        LogTable::Rows rows(1000, row("A", "001", "30AB1"));
         t.replaceAll(LogTable::defaultCaptions(), rows);
         QCOMPARE(resets.count(), 1);
         QCOMPARE(inserts.count(), 0);

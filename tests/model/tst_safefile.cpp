@@ -23,9 +23,9 @@ namespace {
 
 enum class Writer { Kux, KuxBytes, Adif, Cabrillo, Settings };
 
-std::vector<Row> someQsos(int n)
+LogTable::Rows someQsos(int n)
 {
-    std::vector<Row> rows(static_cast<size_t>(n));
+    LogTable::Rows rows(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         Row &r = rows[size_t(i)];
         r = {QStringLiteral("30KUX"), QStringLiteral("30AB004"), QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')),
@@ -40,7 +40,7 @@ std::vector<Row> someQsos(int n)
 // failed, empty when it succeeded.
 QString runWriter(Writer writer, const QString &path)
 {
-    const std::vector<Row> qsos = someQsos(60);
+    const LogTable::Rows qsos = someQsos(60);
     switch (writer) {
     case Writer::Kux: {
         LogTable table;

@@ -15,7 +15,7 @@ const QString kUser = QStringLiteral("30KUX001");
 const QString kOther = QStringLiteral("30KUX999");
 const QString kLog = QStringLiteral("30KUX001 FIELD DAY");
 
-Upload::Snapshot snapshot(const std::vector<LogTable::Row> &rows, const QString &sessionServer, bool admin,
+Upload::Snapshot snapshot(const LogTable::Rows &rows, const QString &sessionServer, bool admin,
                           const QString &creator = kUser, const QString &logName = kLog)
 {
     Upload::Snapshot s;
@@ -30,7 +30,7 @@ Upload::Snapshot snapshot(const std::vector<LogTable::Row> &rows, const QString 
 }
 
 // The rows the server should hold for a log after an upload of rows.
-QList<QStringList> expected(const std::vector<LogTable::Row> &rows, const QString &creator)
+QList<QStringList> expected(const LogTable::Rows &rows, const QString &creator)
 {
     QList<QStringList> out;
     for (const LogTable::Row &r : rows) {
@@ -88,7 +88,7 @@ private slots:
         QFETCH(QList<int>, progress);
         seed(kOther);
         const auto oldClub = db->rows(ServerId::Club);
-        const std::vector<LogTable::Row> rows = qsoRows(kLog, 3);
+        const LogTable::Rows rows = qsoRows(kLog, 3);
 
         RecordingSink sink;
         // An administrator uploads without any check, also over another creator's log.
@@ -153,7 +153,7 @@ private slots:
         seed(creator);
         const auto oldClub = db->rows(ServerId::Club);
         const auto oldCommunity = db->rows(ServerId::Community);
-        const std::vector<LogTable::Row> rows = qsoRows(kLog, 3);
+        const LogTable::Rows rows = qsoRows(kLog, 3);
 
         RecordingSink sink;
         const Upload::End end = Upload::run(snapshot(rows, sessionServer, false, creator), db->config(), sink);
@@ -336,7 +336,7 @@ private slots:
     {
         REQUIRE_TEST_SERVER(*db);
         const QString name = QStringLiteral("O'BRIEN \\ LOG'; DROP TABLE activaciones; --");
-        std::vector<LogTable::Row> rows = qsoRows(name, 4);
+        LogTable::Rows rows = qsoRows(name, 4);
         rows[0][LogTable::ColComment] = QStringLiteral("'; DROP TABLE activaciones; --");
         rows[1][LogTable::ColQra] = QStringLiteral("MUÑOZ \"EL\" \\N 'X'");
         rows[2][LogTable::ColComment] = QStringLiteral("\\'; DELETE FROM activaciones WHERE 1=1 OR ''='");
