@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
 #include <optional>
 
 // The rules of QSO entry: character sets of the fields, the checks and
@@ -65,15 +66,16 @@ QString padPrg(const QString &prg);
 // when prg is not a number.
 std::optional<QString> nextPrg(const QString &prg);
 
-// The PRG that follows a log: after its greatest number, whatever order
-// the QSOs are in and whatever other texts the PRG cells hold (an empty PRG,
-// letters from an import). "001" for a log without a numbered QSO.
+// The QSO with the greatest PRG number, whatever order the QSOs are in and
+// whatever other texts the PRG cells hold (an empty PRG, letters from an
+// import); nothing when no PRG is a number. Past 999 the order of the PRG
+// texts is not the order of their numbers ("999" after "1000").
 template<typename Range, typename PrgOf>
-QString nextPrgInLog(const Range &allPrgs, PrgOf prgOf)
+auto greatestNumberedQso(const Range &qsos, PrgOf prgOf) -> decltype(&*std::begin(qsos))
 {
-    const QString *greatest = nullptr;
+    decltype(&*std::begin(qsos)) greatest = nullptr;
     qint64 greatestValue = -1;
-    for (const auto &entry : allPrgs) {
+    for (const auto &entry : qsos) {
         const QString &prg = prgOf(entry);
         if (prg.isEmpty() || prg.size() > 9)
             continue;
@@ -88,10 +90,19 @@ QString nextPrgInLog(const Range &allPrgs, PrgOf prgOf)
         }
         if (number && value > greatestValue) {
             greatestValue = value;
-            greatest = &prg;
+            greatest = &entry;
         }
     }
-    return greatest ? *nextPrg(*greatest) : firstPrg;
+    return greatest;
+}
+
+// The PRG that follows a log: after its greatest number. "001" for a log
+// without a numbered QSO.
+template<typename Range, typename PrgOf>
+QString nextPrgInLog(const Range &allPrgs, PrgOf prgOf)
+{
+    const auto *greatest = greatestNumberedQso(allPrgs, prgOf);
+    return greatest ? *nextPrg(prgOf(*greatest)) : firstPrg;
 }
 
 // cell begins with text, letter case ignored.

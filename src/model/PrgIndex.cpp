@@ -34,6 +34,14 @@ void PrgIndex::sort()
     applyOrder(mEntries, order);
 }
 
+const PrgIndex::Entry *PrgIndex::latest() const
+{
+    if (mEntries.empty())
+        return nullptr;
+    const Entry *greatest = EntryRules::greatestNumberedQso(mEntries, [](const Entry &e) -> const QString & { return e.prg; });
+    return greatest ? greatest : &mEntries.back();
+}
+
 QString PrgIndex::nextPrg() const
 {
     return EntryRules::nextPrgInLog(mEntries, [](const Entry &e) -> const QString & { return e.prg; });

@@ -7,9 +7,10 @@
 #include <vector>
 
 // prgIndex: the values of every QSO that the next QSO follows, kept apart
-// from the table so that its order by PRG does not move the rows. Its last
-// entry, once sorted, is the latest QSO: the source of the next PRG and of
-// the QRG and mode offered for the next QSO.
+// from the table so that its order by PRG does not move the rows. The
+// latest QSO, the one with the greatest PRG number, is the source of the
+// next PRG, of the QRG and mode offered for the next QSO, and of the date
+// and time the entry fields follow.
 class PrgIndex
 {
 public:
@@ -26,8 +27,9 @@ public:
     std::size_t size() const { return mEntries.size(); }
     const Entry &front() const { return mEntries.front(); }
     const Entry &back() const { return mEntries.back(); }
-    // The last entry, or nothing for a log without QSOs.
-    const Entry *latest() const { return mEntries.empty() ? nullptr : &mEntries.back(); }
+    // The entry with the greatest PRG number; the last one when no PRG is a
+    // number; nothing for a log without QSOs.
+    const Entry *latest() const;
 
     // The PRG after the greatest number among the entries; "001" when none
     // is a number.

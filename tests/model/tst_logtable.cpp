@@ -1,4 +1,5 @@
 #include "model/LogTable.h"
+#include "model/PrgIndex.h"
 
 #include "model/TextOrder.h"
 
@@ -129,6 +130,42 @@ private slots:
         QCOMPARE(order.size(), expected.size());
         for (size_t i = 0; i < order.size(); ++i)
             QCOMPARE(int(order[i]), expected[i]);
+    }
+
+    // The QSO the next one follows (its QRG, mode, date and time) is the one
+    // with the greatest number, as the next PRG is, not the last PRG text.
+    void latestQsoHasTheGreatestNumber_data()
+    {
+        QTest::addColumn<QStringList>("prgs");
+        QTest::addColumn<QString>("latest");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("three digits") << QStringList{"001", "003", "002"} << "003" << "004";
+        QTest::newRow("past 999") << QStringList{"998", "999", "1000", "1001"} << "1001" << "1002";
+        QTest::newRow("past 99999") << QStringList{"99999", "100000"} << "100000" << "100001";
+        QTest::newRow("empty and letters") << QStringList{"005", "", "A7"} << "005" << "006";
+        QTest::newRow("no number: last in PRG order") << QStringList{"X", "A"} << "X" << "001";
+    }
+
+    void latestQsoHasTheGreatestNumber()
+    {
+        QFETCH(QStringList, prgs);
+        QFETCH(QString, latest);
+        QFETCH(QString, next);
+        LogTable t;
+        LogTable::Rows rows;
+        for (const QString &prg : prgs) {
+            LogTable::Row r = row("A", prg, "30AB1");
+            r[LogTable::ColMode] = QStringLiteral("MODE") + prg;
+            rows.push_back(r);
+        }
+        t.replaceAll(LogTable::defaultCaptions(), rows);
+        PrgIndex index;
+        index.rebuild(t);
+        index.sort();
+        QVERIFY(index.latest());
+        QCOMPARE(index.latest()->prg, latest);
+        QCOMPARE(index.latest()->mode, QStringLiteral("MODE") + latest);
+        QCOMPARE(index.nextPrg(), next);
     }
 
     void bulkLoadResetsOnce()
