@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -57,6 +59,17 @@ int &Application::prepare(int &argc)
     reserveLargePageHeap();
     // The document windows hold web views, which share the GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Loading the X server's GL stack (Mesa and its shader compiler) took a
+    // third of a second and 60 MB at every start, only so that the web view
+    // of the document windows could draw through GL. Those windows show a
+    // page or a PDF: they draw in software, and the program starts without
+    // GL. A GL integration chosen in the environment is kept.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        sGlIntegrationSet = true;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The web view's sandbox cannot run as root.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
@@ -70,6 +83,10 @@ Application::Application(int &argc, char **argv)
     setApplicationDisplayName(QString());
     setOrganizationName(QStringLiteral("quirvodex"));
     installEventFilter(this);
+    // Read when the window system was opened; programs started from here
+    // (a PDF viewer) choose their own.
+    if (sGlIntegrationSet)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
 }
 
 bool Application::eventFilter(QObject *watched, QEvent *event)

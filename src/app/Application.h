@@ -35,6 +35,8 @@ public:
 private:
     // What must be settled before the application object exists.
     static int &prepare(int &argc);
+    // prepare() chose the GL integration for the window system.
+    static inline bool sGlIntegrationSet = false;
 
     Dialogs *mDialogs = nullptr;
     bool mReporting = false;
