@@ -278,9 +278,12 @@ AdifContent readFrom(Source &source)
                 ++at;
             }
             if (at >= n) {
+                // The message is made first: a failed read may already have
+                // moved the window that name points into.
+                QString error = pastTheEnd(name, recordNumber);
                 if (moreText(open))
                     continue;
-                content.error = pastTheEnd(name, recordNumber);
+                content.error = std::move(error);
                 return finish();
             }
             if (at == digitsStart || (text[at] != u'>' && text[at] != u':')) {
@@ -291,9 +294,10 @@ AdifContent readFrom(Source &source)
                 while (at < n && text[at] != u'>' && text[at] != u'<')
                     ++at;
                 if (at >= n) {
+                    QString error = pastTheEnd(name, recordNumber);
                     if (moreText(open))
                         continue;
-                    content.error = pastTheEnd(name, recordNumber);
+                    content.error = std::move(error);
                     return finish();
                 }
                 if (text[at] == u'<') {
@@ -303,9 +307,10 @@ AdifContent readFrom(Source &source)
             }
             valueStart = at + 1;
             if (length > n - valueStart) {
+                QString error = pastTheEnd(name, recordNumber);
                 if (moreText(open))
                     continue;
-                content.error = pastTheEnd(name, recordNumber);
+                content.error = std::move(error);
                 return finish();
             }
         }

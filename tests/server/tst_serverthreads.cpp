@@ -46,7 +46,7 @@ private:
     void note(const QString &s)
     {
         calls << s;
-        offThread |= QThread::currentThread() != qApp->thread();
+        offThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
     }
 };
 
