@@ -40,8 +40,8 @@ char16_t upperAscii(char16_t c)
 }
 
 // Whether name is tag (upper case ASCII) in any letter case. Letters beyond
-// ASCII are compared as the toolkit compares them without case, so that
-// a name such as "ſ" (which folds to "s") matches as it always did.
+// ASCII are compared by their Unicode case folding, so a name written with
+// "ſ" (long s, which folds to "s") is the same field as one written with "s".
 bool sameName(QStringView name, QStringView tag)
 {
     if (name.size() != tag.size())

@@ -36,8 +36,7 @@ public:
     // ends on the paper fits, the blank rest of its band may fall into the
     // printer's margin.
     static constexpr int TextBottom = TextInsetY + 60;
-    // Rows on a page where the paper has room for more: 43, as the report
-    // has always had them on A4.
+    // A page holds at most 43 rows, also where the paper has room for more.
     static constexpr int MaxRowsPerPage = 43;
     // The comment the entry field takes, in characters: the report shrinks,
     // where it must, until a comment this long in the widest letters fits
