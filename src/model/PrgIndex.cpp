@@ -12,6 +12,11 @@ bool prgLess(const PrgIndex::Entry &a, const PrgIndex::Entry &b)
     return QString::compare(a.prg, b.prg, Qt::CaseSensitive) < 0;
 }
 
+const QString &prgOf(const PrgIndex::Entry &e)
+{
+    return e.prg;
+}
+
 } // namespace
 
 void PrgIndex::rebuild(const LogTable &table)
@@ -21,6 +26,13 @@ void PrgIndex::rebuild(const LogTable &table)
     for (const LogTable::Row &r : table.qsoRows())
         mEntries.push_back({r[LogTable::ColPrg], r[LogTable::ColDate], r[LogTable::ColTime], r[LogTable::ColQrg],
                             r[LogTable::ColMode]});
+    findGreatest();
+}
+
+void PrgIndex::findGreatest()
+{
+    const Entry *greatest = EntryRules::greatestNumberedQso(mEntries, prgOf);
+    mGreatest = greatest ? greatest - mEntries.data() : -1;
 }
 
 void PrgIndex::sort()
@@ -32,17 +44,17 @@ void PrgIndex::sort()
     const std::vector<uint32_t> order =
         stableTextOrder(mEntries.size(), [this](size_t i) -> const QString & { return mEntries[i].prg; });
     applyOrder(mEntries, order);
+    findGreatest();
 }
 
 const PrgIndex::Entry *PrgIndex::latest() const
 {
     if (mEntries.empty())
         return nullptr;
-    const Entry *greatest = EntryRules::greatestNumberedQso(mEntries, [](const Entry &e) -> const QString & { return e.prg; });
-    return greatest ? greatest : &mEntries.back();
+    return mGreatest >= 0 ? &mEntries[size_t(mGreatest)] : &mEntries.back();
 }
 
 QString PrgIndex::nextPrg() const
 {
-    return EntryRules::nextPrgInLog(mEntries, [](const Entry &e) -> const QString & { return e.prg; });
+    return mGreatest >= 0 ? *EntryRules::nextPrg(mEntries[size_t(mGreatest)].prg) : EntryRules::firstPrg;
 }

@@ -36,6 +36,11 @@ public:
     QString nextPrg() const;
 
 private:
+    // The position of the entry with the greatest PRG number, found once
+    // when the entries are made or moved; -1 when no PRG is a number.
+    void findGreatest();
+
     // One entry a QSO: megabytes for a large log.
     std::vector<Entry, LargeBlock::Allocator<Entry>> mEntries;
+    std::ptrdiff_t mGreatest = -1;
 };
