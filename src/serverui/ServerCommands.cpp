@@ -173,10 +173,8 @@ bool ServerCommands::reopenClubConnections()
 Upload::Snapshot ServerCommands::snapshot() const
 {
     Upload::Snapshot s;
-    const int count = mTable.qsoCount();
-    s.rows.reserve(size_t(count));
-    for (int row = 1; row <= count; ++row)
-        s.rows.push_back(mTable.row(row));
+    const auto rows = mTable.qsoRows();
+    s.rows.assign(rows.begin(), rows.end());
     s.logNameField = mWindow.entryForm().logName();
     s.logName = mSession.logName();
     s.creator = mSession.creatorCallSign();
