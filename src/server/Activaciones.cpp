@@ -105,4 +105,39 @@ Existing lookUp(DbConnection &db, const QString &name)
     return e;
 }
 
+std::optional<bool> ownedByAnother(DbConnection &db, const QString &name, const QString &user, bool lock)
+{
+    QString sql = QStringLiteral("SELECT CREADO FROM activaciones WHERE ACTIVACION = ? AND CREADO IS NOT NULL "
+                                 "AND CREADO <> '' AND CREADO <> ? LIMIT 1");
+    if (lock)
+        sql += QStringLiteral(" FOR UPDATE");
+    const std::optional<QVariant> other = db.scalar(sql, {name, user});
+    if (!other)
+        return std::nullopt;
+    return other->isValid();
+}
+
+std::optional<bool> holdsQso(DbConnection &db, const LogTable::Row &row)
+{
+    const std::optional<QVariant> found = db.scalar(
+        QStringLiteral("SELECT 1 FROM activaciones WHERE ACTIVACION = ? AND PRG = ? AND QRZ = ? AND FECHA = ? "
+                       "AND HORA = ? LIMIT 1"),
+        {row[LogTable::ColLogName], row[LogTable::ColPrg], row[LogTable::ColQrz], row[LogTable::ColDate],
+         row[LogTable::ColTime]});
+    if (!found)
+        return std::nullopt;
+    return found->isValid();
+}
+
+QStringList logNames(std::span<const LogTable::Row> rows)
+{
+    QStringList names;
+    for (const LogTable::Row &row : rows) {
+        const QString &name = row[LogTable::ColLogName];
+        if (names.isEmpty() || (names.last() != name && !names.contains(name)))
+            names.append(name);
+    }
+    return names;
+}
+
 } // namespace Activaciones

@@ -3,6 +3,7 @@
 #include "model/LogTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -37,5 +38,18 @@ struct Existing {
     bool bothRead = false;
 };
 Existing lookUp(DbConnection &db, const QString &name);
+
+// Whether any row of the log named name records a creator other than user.
+// Rows without a creator belong to nobody. With lock, the rows of that name
+// stay locked until the transaction ends, so that nothing is added under
+// the name between the check and the delete. Nothing when the read fails.
+std::optional<bool> ownedByAnother(DbConnection &db, const QString &name, const QString &user, bool lock);
+
+// Whether the server already holds this QSO: a row of the same log name,
+// PRG, QRZ, date and time. Nothing when the read fails.
+std::optional<bool> holdsQso(DbConnection &db, const LogTable::Row &row);
+
+// The log names of rows, each once, in the order they first appear.
+QStringList logNames(std::span<const LogTable::Row> rows);
 
 } // namespace Activaciones

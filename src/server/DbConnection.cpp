@@ -57,6 +57,7 @@ QSqlDatabase DbConnection::database() const
 bool DbConnection::open()
 {
     mError.clear();
+    mErrorKind = ErrorKind::None;
     QSqlDatabase db = database();
     if (!db.isValid()) {
         fail(QStringLiteral("El controlador de MySQL no está instalado."));
@@ -77,7 +78,7 @@ bool DbConnection::open()
     if (db.isOpen())
         db.close();
     if (!db.open()) {
-        fail(sqlError(db.lastError()));
+        fail(db.lastError());
         return false;
     }
     return true;
@@ -105,13 +106,13 @@ std::optional<QSqlQuery> DbConnection::exec(const QString &sql, const QVariantLi
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        fail(sqlError(query.lastError()));
+        fail(query.lastError());
         return std::nullopt;
     }
     for (const QVariant &v : values)
         query.addBindValue(v.metaType().id() == QMetaType::QString ? text(v.toString()) : v);
     if (!query.exec()) {
-        fail(sqlError(query.lastError()));
+        fail(query.lastError());
         return std::nullopt;
     }
     return query;
@@ -131,7 +132,7 @@ bool DbConnection::begin()
 {
     QSqlDatabase db = database();
     if (!db.transaction()) {
-        fail(sqlError(db.lastError()));
+        fail(db.lastError());
         return false;
     }
     return true;
@@ -141,7 +142,7 @@ bool DbConnection::commit()
 {
     QSqlDatabase db = database();
     if (!db.commit()) {
-        fail(sqlError(db.lastError()));
+        fail(db.lastError());
         return false;
     }
     return true;
@@ -156,7 +157,36 @@ void DbConnection::rollback()
 
 void DbConnection::noteError(const QSqlError &error)
 {
-    fail(sqlError(error));
+    fail(error);
+}
+
+void DbConnection::fail(const QSqlError &error)
+{
+    // Client errors (2000-2999) are the link's; 2026 is the TLS handshake.
+    const int code = error.nativeErrorCode().toInt();
+    ErrorKind kind = ErrorKind::Server;
+    if (code == 2026)
+        kind = ErrorKind::Certificate;
+    else if (code >= 2000 && code < 3000)
+        kind = ErrorKind::Link;
+    else if (code == 0)
+        kind = error.type() == QSqlError::ConnectionError ? ErrorKind::Link : ErrorKind::Server;
+    fail(sqlError(error), kind);
+}
+
+bool DbConnection::execDirect(const QString &sql)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen()) {
+        fail(QStringLiteral("La conexión no está abierta."));
+        return false;
+    }
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        fail(query.lastError());
+        return false;
+    }
+    return true;
 }
 
 qint64 DbConnection::serverSessionId()

@@ -52,6 +52,15 @@ public:
     // The server's id for this session, for monitoring and tests.
     qint64 serverSessionId();
 
+    // Runs a statement that the server cannot prepare (the XA statements),
+    // with no values.
+    bool execDirect(const QString &sql);
+
+    // What the last failure was: the link (cannot connect, lost, timed out),
+    // the server's certificate, or the server refusing a statement.
+    enum class ErrorKind { None, Link, Certificate, Server };
+    ErrorKind errorKind() const { return mErrorKind; }
+
     // The text of the last failure (the driver's message; never a password).
     QString errorText() const { return mError; }
     // Records the failure of a query run on this connection's database().
@@ -64,9 +73,15 @@ public:
     QSqlDatabase database() const;
 
 private:
-    void fail(const QString &message) { mError = message; }
+    void fail(const QString &message, ErrorKind kind = ErrorKind::Link)
+    {
+        mError = message;
+        mErrorKind = kind;
+    }
+    void fail(const QSqlError &error);
 
     ServerSettings mSettings;
     QString mName;
     QString mError;
+    ErrorKind mErrorKind = ErrorKind::None;
 };

@@ -18,8 +18,10 @@ End run(const Request &r, const ServerConfig &config, Sink &sink)
         DbConnection community(config.community, QStringLiteral("delete.lookup"));
         if (community.open())
             stored = Activaciones::lookUp(community, r.logName);
-        if (!stored.bothRead && !sink.linkDown())
-            sink.message(ServerTexts::linkFailure());
+        // Reported whatever the monitor shows: the user must know why the
+        // delete may be refused.
+        if (!stored.bothRead)
+            sink.message(ServerTexts::linkFailureFor(community));
     }
 
     if (r.firstCell.isEmpty()) {
@@ -37,15 +39,47 @@ End run(const Request &r, const ServerConfig &config, Sink &sink)
 
     DbConnection club(config.club, QStringLiteral("delete.club"));
     DbConnection community(config.community, QStringLiteral("delete.community"));
-    const bool ok = club.open() && club.begin() && Activaciones::deleteLog(club, r.logName)
-                    && community.open() && community.begin() && Activaciones::deleteLog(community, r.logName)
-                    && club.commit() && community.commit();
-    if (!ok) {
+    // Any row of the name that records another creator, on either server,
+    // keeps another user from deleting the log; the rows stay locked from
+    // the check to the commit.
+    bool taken = false;
+    DbConnection *failedOn = nullptr;
+    for (DbConnection *db : {&club, &community}) {
+        // The delete runs on the window's thread: rows locked by someone
+        // else's upload are waited for a few seconds, not the server's 50.
+        if (!db->open() || !db->exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5")) || !db->begin()) {
+            failedOn = db;
+            break;
+        }
+        if (!r.admin) {
+            const std::optional<bool> other = Activaciones::ownedByAnother(*db, r.logName, r.sessionUser, true);
+            if (!other) {
+                failedOn = db;
+                break;
+            }
+            if (*other) {
+                taken = true;
+                break;
+            }
+        }
+        if (!Activaciones::deleteLog(*db, r.logName)) {
+            failedOn = db;
+            break;
+        }
+    }
+    if (!failedOn && !taken) {
+        if (!club.commit())
+            failedOn = &club;
+        else if (!community.commit())
+            failedOn = &community;
+    }
+    if (failedOn || taken) {
         club.rollback();
         community.rollback();
-        sink.message(ServerTexts::linkFailure());
+        sink.message(taken ? ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::deleteNotAllowed())
+                           : ServerTexts::linkFailureFor(*failedOn));
         sink.closeProgress();
-        return End::Failed;
+        return taken ? End::Refused : End::Failed;
     }
     sink.closeProgress();
     return End::Deleted;

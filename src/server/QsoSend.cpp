@@ -13,6 +13,7 @@ namespace QsoSend {
 Result run(const Request &r, const ServerConfig &config)
 {
     Result result;
+    result.seq = r.seq;
     if (!r.sessionOpen)
         return result;
 
@@ -24,6 +25,8 @@ Result run(const Request &r, const ServerConfig &config)
                                                                                     : QStringLiteral("send.community"));
             if (!c->open()) {
                 result.errorText = c->errorText();
+                result.linkReason = true;
+                result.message = ServerTexts::linkFailureFor(*c);
                 return nullptr;
             }
         }
@@ -32,8 +35,18 @@ Result run(const Request &r, const ServerConfig &config)
     const auto failed = [&](bool unreachable) {
         result.outcome = Result::Outcome::Failed;
         result.unreachable = unreachable;
-        result.message = ServerTexts::linkFailure();
+        if (!result.message)
+            result.message = ServerTexts::linkFailure();
         return result;
+    };
+    // A statement that failed on its link, or that waited too long for a
+    // lock, may succeed later; a statement the server refused will not.
+    const auto noteFailure = [&](DbConnection &c) {
+        result.errorText = c.errorText();
+        result.linkReason = c.errorKind() != DbConnection::ErrorKind::Server
+                            || c.errorText().contains(QLatin1String("Lock wait timeout"))
+                            || c.errorText().contains(QLatin1String("Deadlock"));
+        result.message = ServerTexts::linkFailureFor(c);
     };
 
     const bool club = r.sessionServer == QLatin1String("0");
@@ -46,7 +59,7 @@ Result run(const Request &r, const ServerConfig &config)
              : QStringLiteral("SELECT permlog FROM quirvo_users WHERE username = ? LIMIT 1"),
         {r.sessionUser});
     if (!permlog) {
-        result.errorText = db->errorText();
+        noteFailure(*db);
         return failed(false);
     }
 
@@ -61,8 +74,21 @@ Result run(const Request &r, const ServerConfig &config)
         DbConnection *t = connect(target);
         if (!t)
             return failed(false);
-        if (!Activaciones::insertRows(*t, std::span<const LogTable::Row>(&r.row, 1), std::nullopt)) {
-            result.errorText = t->errorText();
+        if (r.again) {
+            const std::optional<bool> held = Activaciones::holdsQso(*t, r.row);
+            if (!held) {
+                noteFailure(*t);
+                return failed(false);
+            }
+            if (*held) {
+                result.written.push_back(target);
+                continue;
+            }
+        }
+        // The log's creator goes with the row, so that the row counts as
+        // his when someone else's upload or delete checks the name.
+        if (!Activaciones::insertRows(*t, std::span<const LogTable::Row>(&r.row, 1), r.creator)) {
+            noteFailure(*t);
             return failed(false);
         }
         result.written.push_back(target);

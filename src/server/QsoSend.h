@@ -20,8 +20,13 @@ struct Request {
     QString sessionUser;
     bool admin = false;
     QString logName; // the shown log name
-    QString creator; // the shown creator
+    QString creator; // the shown creator, stored as CREADO
     LogTable::Row row;
+    // A send tried again: a server that already holds the QSO (same log
+    // name, PRG, QRZ, date and time) does not get it twice.
+    bool again = false;
+    // The QSO's place in the order of sends (the outbox's number).
+    quint64 seq = 0;
 };
 
 struct Result {
@@ -35,8 +40,14 @@ struct Result {
     std::optional<ServerMessage> message;
     // The session's server could not be reached at all.
     bool unreachable = false;
+    // Failed because of the link (not reached, lost, timed out, locked),
+    // not because a server refused the statement: worth sending again.
+    bool linkReason = false;
+    // Not tried: an earlier send had just failed on the link.
+    bool deferred = false;
     std::vector<ServerId> written;
     QString errorText;
+    quint64 seq = 0; // the request's
 };
 
 // Runs on the calling thread with connections of its own, opened and

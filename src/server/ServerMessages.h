@@ -102,3 +102,9 @@ inline ServerMessage error(const QString &caption, const QString &text)
 inline ServerMessage linkFailure() { return error(connectionCaption(), serverUnreachable()); }
 
 } // namespace ServerTexts
+
+// Placeholder until the TLS work lands: the link message for a failure.
+#include "server/DbConnection.h"
+namespace ServerTexts {
+inline ServerMessage linkFailureFor(const DbConnection &) { return linkFailure(); }
+}

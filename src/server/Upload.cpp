@@ -4,6 +4,9 @@
 #include "server/DbConnection.h"
 #include "server/Permissions.h"
 
+#include <QMutex>
+#include <QRandomGenerator>
+
 #include <array>
 #include <memory>
 
@@ -13,17 +16,64 @@ using Upload::End;
 
 const QString kNoLog = QStringLiteral("NOMBRE LOG");
 
+// Branches whose commit or rollback is still owed to their server.
+QMutex gUnfinishedMutex;
+std::vector<Upload::Unfinished> gUnfinished;
+
+void remember(const Upload::Unfinished &u)
+{
+    QMutexLocker lock(&gUnfinishedMutex);
+    if (std::find(gUnfinished.begin(), gUnfinished.end(), u) == gUnfinished.end())
+        gUnfinished.push_back(u);
+}
+
+// A transaction id of the program's own: letters and digits only, so it is
+// safe inside the XA statements, which take no bound values.
+QString newXid()
+{
+    const quint64 a = QRandomGenerator::system()->generate64();
+    const quint64 b = QRandomGenerator::system()->generate64();
+    return QStringLiteral("quirvodex-%1%2").arg(a, 16, 16, QLatin1Char('0')).arg(b, 16, 16, QLatin1Char('0'));
+}
+
+// Each server's branch has a qualifier of its own, so that two databases on
+// one server never share a transaction id.
+QString xa(const char *verb, const QString &xid, ServerId server)
+{
+    return QStringLiteral("XA ") + QLatin1String(verb) + QStringLiteral(" '") + xid + QStringLiteral("','")
+           + (server == ServerId::Club ? QStringLiteral("club") : QStringLiteral("community")) + QLatin1Char('\'');
+}
+
+// The server no longer knows the branch: it was settled already.
+bool unknownBranch(const DbConnection &db)
+{
+    return db.errorKind() == DbConnection::ErrorKind::Server && db.errorText().contains(QLatin1String("XAER_NOTA"));
+}
+
+// Tells a server to commit or roll back a prepared branch, on a connection
+// of its own (the branch's own connection may be gone).
+bool settle(const ServerSettings &settings, const Upload::Unfinished &u)
+{
+    DbConnection db(settings, QStringLiteral("upload.settle"));
+    if (!db.open())
+        return false;
+    return db.execDirect(xa(u.commit ? "COMMIT" : "ROLLBACK", u.xid, u.server)) || unknownBranch(db);
+}
+
 class Job
 {
 public:
     Job(const Upload::Snapshot &s, const ServerConfig &c, Upload::Sink &sink)
-        : mSnap(s), mConfig(c), mSink(sink)
+        : mSnap(s), mConfig(c), mSink(sink), mXid(newXid())
     {
     }
 
     End run() { return mSnap.admin ? admin() : user(); }
 
 private:
+    // Where a server's branch of the transaction stands.
+    enum class Branch { None, Active, Prepared, Committed };
+
     DbConnection *connect(ServerId id)
     {
         std::unique_ptr<DbConnection> &c = mConn[size_t(id)];
@@ -33,28 +83,48 @@ private:
             const QString name = id == ServerId::Club ? QStringLiteral("upload.club") : QStringLiteral("upload.community");
             c = std::make_unique<DbConnection>(mConfig.of(id), name);
         }
-        if (!c->open())
+        if (!c->open()) {
+            mLastFailure = c.get();
             return nullptr;
+        }
         mSink.opened(id, *c);
         return c.get();
     }
 
+    DbConnection &conn(ServerId id) { return *mConn[size_t(id)]; }
+    Branch &branch(ServerId id) { return mBranch[size_t(id)]; }
+
+    // Undoes every branch not yet committed. A prepared branch that its
+    // server cannot be told about now is rolled back later.
     void rollbackAll()
     {
-        for (auto &c : mConn) {
-            if (c)
-                c->rollback();
+        for (ServerId id : {ServerId::Club, ServerId::Community}) {
+            Branch &b = branch(id);
+            if (b == Branch::None || b == Branch::Committed)
+                continue;
+            DbConnection &db = conn(id);
+            if (b == Branch::Active) {
+                // A lost link ends an unprepared branch on the server by itself.
+                if (db.execDirect(xa("END", mXid, id)))
+                    db.execDirect(xa("ROLLBACK", mXid, id));
+            } else if (!db.execDirect(xa("ROLLBACK", mXid, id)) && !unknownBranch(db)) {
+                const Upload::Unfinished u{id, mXid, false};
+                if (!settle(mConfig.of(id), u))
+                    remember(u);
+            }
+            b = Branch::None;
         }
     }
 
-    // A failed statement or connection: reported while the link is shown up,
-    // otherwise the upload ends like a finished one.
-    End failed()
+    // A failed statement or connection ends the upload with the link
+    // message, whatever the monitor shows: the user must know the servers
+    // did not take the log.
+    End failed(DbConnection *db = nullptr)
     {
+        if (db)
+            mLastFailure = db;
         rollbackAll();
-        if (mSink.linkDown())
-            return End::Finish;
-        mSink.message(ServerTexts::linkFailure());
+        mSink.message(mLastFailure ? ServerTexts::linkFailureFor(*mLastFailure) : ServerTexts::linkFailure());
         mSink.closeProgress();
         return End::Stopped;
     }
@@ -76,19 +146,33 @@ private:
     End write(const std::vector<Permissions::UploadTarget> &targets, bool guard)
     {
         const bool hasRows = !mSnap.rows.empty();
+        // The rows' own names: what is deleted is exactly what is inserted
+        // again, so an upload repeated never adds a second copy.
+        const QStringList names = Activaciones::logNames(mSnap.rows);
         for (const Permissions::UploadTarget &t : targets) {
             DbConnection *db = connect(t.server);
-            if (!db || !db->begin())
-                return failed();
+            if (!db || !db->execDirect(xa("START", mXid, t.server)))
+                return failed(db);
+            branch(t.server) = Branch::Active;
             if (hasRows && guard) {
-                const Activaciones::Existing e = Activaciones::lookUp(*db, mSnap.logName);
-                if (!e.bothRead)
-                    return failed();
-                if (takenByAnother(e))
-                    return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
+                // Any row of the name that records another creator (not only
+                // the first row) keeps the log from being replaced; the
+                // rows stay locked until the commit.
+                for (const QString &name : names) {
+                    const std::optional<bool> taken =
+                        Activaciones::ownedByAnother(*db, name, mSnap.sessionUser, true);
+                    if (!taken)
+                        return failed(db);
+                    if (*taken)
+                        return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
+                }
             }
-            if (hasRows && !Activaciones::deleteLog(*db, mSnap.logNameField))
-                return failed();
+            if (hasRows) {
+                for (const QString &name : names) {
+                    if (!Activaciones::deleteLog(*db, name))
+                        return failed(db);
+                }
+            }
             if (t.afterDelete)
                 mSink.progress(t.afterDelete);
             if (hasRows) {
@@ -98,15 +182,46 @@ private:
                 };
                 if (!Activaciones::insertRows(*db, mSnap.rows, mSnap.creator, Activaciones::kRowsPerStatement,
                                               afterBatch))
-                    return failed();
+                    return failed(db);
             }
             if (t.afterInsert && (!t.perBatch || !hasRows))
                 mSink.progress(t.afterInsert);
         }
-        // Every server has its rows: make them visible, in the same order.
+
+        // Every server has its rows: each is prepared, and only once all are
+        // does any commit.
         for (const Permissions::UploadTarget &t : targets) {
-            if (!mConn[size_t(t.server)]->commit())
-                return failed();
+            DbConnection &db = conn(t.server);
+            if (!db.execDirect(xa("END", mXid, t.server)))
+                return failed(&db);
+            mSink.before(Upload::Sink::Step::Prepare, t.server);
+            if (!db.execDirect(xa("PREPARE", mXid, t.server)))
+                return failed(&db);
+            branch(t.server) = Branch::Prepared;
+        }
+        // From here on the upload is decided: a commit that does not reach
+        // its server now is carried out later, on another connection.
+        bool allCommitted = true;
+        for (const Permissions::UploadTarget &t : targets) {
+            mSink.before(Upload::Sink::Step::Commit, t.server);
+            DbConnection &db = conn(t.server);
+            if (db.execDirect(xa("COMMIT", mXid, t.server)) || unknownBranch(db)) {
+                branch(t.server) = Branch::Committed;
+                continue;
+            }
+            const Upload::Unfinished u{t.server, mXid, true};
+            if (settle(mConfig.of(t.server), u)) {
+                branch(t.server) = Branch::Committed;
+                continue;
+            }
+            remember(u);
+            mLastFailure = &db;
+            allCommitted = false;
+        }
+        if (!allCommitted) {
+            mSink.message(ServerTexts::linkFailureFor(*mLastFailure));
+            mSink.closeProgress();
+            return End::Stopped;
         }
         mSink.progress(100);
         return End::Finish;
@@ -147,7 +262,7 @@ private:
                  : QStringLiteral("SELECT permlog FROM quirvo_users WHERE username = ? LIMIT 1"),
             {mSnap.sessionUser});
         if (!permlog)
-            return failed();
+            return failed(db);
         mSink.progress(50);
 
         const bool owner = Permissions::isOwner(mSnap.logName, mSnap.creator, mSnap.sessionUser);
@@ -160,7 +275,10 @@ private:
     const Upload::Snapshot &mSnap;
     const ServerConfig &mConfig;
     Upload::Sink &mSink;
+    const QString mXid;
     std::array<std::unique_ptr<DbConnection>, 2> mConn;
+    std::array<Branch, 2> mBranch{Branch::None, Branch::None};
+    DbConnection *mLastFailure = nullptr;
 };
 
 } // namespace
@@ -169,8 +287,30 @@ namespace Upload {
 
 End run(const Snapshot &snapshot, const ServerConfig &config, Sink &sink)
 {
+    // Branches left by an earlier upload are settled first: a prepared
+    // branch holds the locks of its log's rows.
+    settleUnfinished(config);
     Job job(snapshot, config, sink);
     return job.run();
+}
+
+std::vector<Unfinished> unfinished()
+{
+    QMutexLocker lock(&gUnfinishedMutex);
+    return gUnfinished;
+}
+
+void settleUnfinished(const ServerConfig &config)
+{
+    std::vector<Unfinished> todo;
+    {
+        QMutexLocker lock(&gUnfinishedMutex);
+        todo.swap(gUnfinished);
+    }
+    for (const Unfinished &u : todo) {
+        if (!settle(config.of(u.server), u))
+            remember(u);
+    }
 }
 
 } // namespace Upload

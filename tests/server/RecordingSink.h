@@ -19,6 +19,7 @@ public:
     bool down = false;
     std::map<ServerId, DbConnection *> connections;
     std::function<void(int percent, int nth)> onProgress;
+    std::function<void(Upload::Sink::Step, ServerId)> onStep;
 
     void progress(int percent) override
     {
@@ -30,4 +31,9 @@ public:
     void closeProgress() override { ++closes; }
     bool linkDown() override { return down; }
     void opened(ServerId id, DbConnection &db) override { connections[id] = &db; }
+    void before(Step step, ServerId id) override
+    {
+        if (onStep)
+            onStep(step, id);
+    }
 };

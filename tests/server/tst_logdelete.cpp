@@ -121,13 +121,15 @@ private slots:
         }
     }
 
-    void lookUpFailureReportedOnlyWhileLinkUp_data()
+    // Told whatever the monitor shows: the refusal that follows would
+    // otherwise read as if the log were somebody else's.
+    void lookUpFailureReported_data()
     {
         QTest::addColumn<bool>("down");
         QTest::newRow("link up") << false;
         QTest::newRow("link down") << true;
     }
-    void lookUpFailureReportedOnlyWhileLinkUp()
+    void lookUpFailureReported()
     {
         QFETCH(bool, down);
         ServerConfig config;
@@ -136,11 +138,49 @@ private slots:
         sink.down = down;
         QCOMPARE(LogDelete::run({kLog, kLog, kUser, false}, config, sink), End::Refused);
         QList<ServerMessage> expected;
-        if (!down)
-            expected << ServerTexts::linkFailure();
+        expected << ServerTexts::linkFailure();
         expected << ServerTexts::error(QStringLiteral("Error"),
                                        QStringLiteral("No tienes permisos para eliminar el LOG o no existen datos de mismo."));
         QCOMPARE(sink.messages, expected);
+    }
+
+    // The creator of the community server's first row is not the only one
+    // that counts: any row of the name, on either server, that records
+    // another creator keeps the log from a user who is not an administrator.
+    void anyRowOfAnotherCreator_data()
+    {
+        QTest::addColumn<ServerId>("where");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<End>("end");
+        QTest::newRow("another's row on the community server") << ServerId::Community << false << End::Refused;
+        QTest::newRow("another's row on the club server") << ServerId::Club << false << End::Refused;
+        QTest::newRow("administrator") << ServerId::Community << true << End::Deleted;
+    }
+    void anyRowOfAnotherCreator()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(ServerId, where);
+        QFETCH(bool, admin);
+        QFETCH(End, end);
+        QVERIFY(db->store(ServerId::Club, qsoRows(kLog, 2), kUser));
+        QVERIFY(db->store(ServerId::Community, qsoRows(kLog, 2), kUser));
+        QVERIFY(db->store(where, {qsoRow(kLog, QStringLiteral("003"), QStringLiteral("14AT001"))},
+                          QStringLiteral("30KUX999")));
+        const auto club = db->rows(ServerId::Club);
+        const auto community = db->rows(ServerId::Community);
+        Sink sink;
+        QCOMPARE(LogDelete::run({kLog, kLog, kUser, admin}, db->config(), sink), end);
+        if (end == End::Deleted) {
+            QCOMPARE(db->count(ServerId::Club, kLog), 0);
+            QCOMPARE(db->count(ServerId::Community, kLog), 0);
+            return;
+        }
+        QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::error(
+                                    QStringLiteral("Error"),
+                                    QStringLiteral("No tienes permisos para eliminar el LOG o no existen datos de mismo."))});
+        QCOMPARE(sink.closes, 1);
+        QCOMPARE(db->rows(ServerId::Club), club);
+        QCOMPARE(db->rows(ServerId::Community), community);
     }
 
     // A failing delete is reported, closes the progress window and leaves

@@ -92,7 +92,9 @@ class TestQsoSend : public QObject
         const QsoSend::Request r = request(sessionServer, admin, owner);
         const QsoSend::Result result = QsoSend::run(r, db->config());
         QStringList stored(r.row.begin(), r.row.end());
-        stored << QStringLiteral("<NULL>"); // CREADO is left to the server
+        // The log's creator goes with the row: another user's upload or
+        // delete of the same name then sees whose rows these are.
+        stored << r.creator;
         QCOMPARE(db->rows(ServerId::Club), club ? QList<QStringList>{stored} : QList<QStringList>{});
         QCOMPARE(db->rows(ServerId::Community), community ? QList<QStringList>{stored} : QList<QStringList>{});
         if (message.isEmpty()) {
@@ -132,7 +134,53 @@ private slots:
         const QsoSend::Result result = QsoSend::run(request(QStringLiteral("1"), false, true), config);
         QCOMPARE(result.outcome, Outcome::Failed);
         QVERIFY(result.unreachable);
+        // Worth sending again when the link answers.
+        QVERIFY(result.linkReason);
         QCOMPARE(*result.message, ServerTexts::linkFailure());
+    }
+
+    // A QSO sent again (it waited for the link) is not stored twice on a
+    // server that took it already, also when only the first of two did.
+    void sentAgainNeverTwice()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("0"), 2);
+        QsoSend::Request r = request(QStringLiteral("0"), false, true);
+        ServerConfig config = db->config();
+        config.community.port = ServerTestDb::deadPort();
+        QsoSend::Result first = QsoSend::run(r, config);
+        QCOMPARE(first.outcome, Outcome::Failed);
+        QVERIFY(first.linkReason);
+        QCOMPARE(db->count(ServerId::Club, kLog), 1);
+
+        r.again = true;
+        for (int round = 0; round < 2; ++round) {
+            const QsoSend::Result again = QsoSend::run(r, db->config());
+            QCOMPARE(again.outcome, Outcome::Sent);
+            QCOMPARE(db->count(ServerId::Club, kLog), 1);
+            QCOMPARE(db->count(ServerId::Community, kLog), 1);
+        }
+        // Another QSO of the same log is no repeat.
+        r.row[LogTable::ColPrg] = QStringLiteral("008");
+        QCOMPARE(QsoSend::run(r, db->config()).outcome, Outcome::Sent);
+        QCOMPARE(db->count(ServerId::Club, kLog), 2);
+    }
+
+    // A refusal by the rules is final; a server that refuses the statement
+    // itself is no link failure either.
+    void refusalIsNoLinkFailure()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        db->addUser(ServerId::Community, kUser, QStringLiteral("pw"), 0, QStringLiteral("2"), 2);
+        const QsoSend::Result refused = QsoSend::run(request(QStringLiteral("1"), false, true), db->config());
+        QCOMPARE(refused.outcome, Outcome::Refused);
+        QVERIFY(!refused.linkReason);
+
+        db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("1"), 2);
+        QVERIFY(db->exec(ServerId::Club, "ALTER TABLE activaciones ADD COLUMN EXTRA INT NOT NULL"));
+        const QsoSend::Result failed = QsoSend::run(request(QStringLiteral("0"), false, true), db->config());
+        QCOMPARE(failed.outcome, Outcome::Failed);
+        QVERIFY(!failed.linkReason);
     }
 
     void firstServerKeepsItsRowWhenTheSecondFails()
@@ -159,7 +207,7 @@ private slots:
         QCOMPARE(QsoSend::run(r, db->config()).outcome, Outcome::Sent);
         QStringList stored(r.row.begin(), r.row.end());
         stored[LogTable::ColQsa] = QStringLiteral("");
-        stored << QStringLiteral("<NULL>");
+        stored << r.creator;
         QCOMPARE(db->rows(ServerId::Community), QList<QStringList>{stored});
     }
 };

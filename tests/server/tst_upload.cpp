@@ -2,7 +2,9 @@
 #include "ServerTestDb.h"
 
 #include "server/Upload.h"
+#include "LinkProxy.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -227,6 +229,180 @@ private slots:
         }
     }
 
+    // Any row of the name that records another creator keeps the log, not
+    // only the first: rows sent one by one used to carry no creator, and an
+    // upload read the empty creator of the first row as "nobody's".
+    void anyRowOfAnotherCreator_data()
+    {
+        QTest::addColumn<QString>("firstCreator"); // "NULL" for no value at all
+        QTest::addColumn<QString>("laterCreator");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("no creator first, another's after") << "NULL" << kOther << false << false;
+        QTest::newRow("empty creator first, another's after") << "" << kOther << false << false;
+        QTest::newRow("own rows first, another's after") << kUser << kOther << false << false;
+        QTest::newRow("no creator first, own after") << "NULL" << kUser << false << true;
+        QTest::newRow("no creator at all") << "NULL" << "NULL" << false << true;
+        QTest::newRow("administrator over another's rows") << "NULL" << kOther << true << true;
+    }
+    void anyRowOfAnotherCreator()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QString, firstCreator);
+        QFETCH(QString, laterCreator);
+        QFETCH(bool, admin);
+        QFETCH(bool, replaced);
+        db->addUser(ServerId::Community, kUser, QStringLiteral("pw"), 0, QStringLiteral("4"), admin ? 8 : 2);
+        const auto put = [&](const QString &prg, const QString &creator) {
+            const LogTable::Row r = qsoRow(kLog, prg, QStringLiteral("14AT001"));
+            QVariantList values(r.begin(), r.end());
+            values << (creator == QLatin1String("NULL") ? QVariant() : QVariant(creator));
+            QVERIFY(db->exec(ServerId::Community,
+                             "INSERT INTO activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, "
+                             "QSA, RECIBI, ENVIE, COMENTARIO, CREADO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                             values));
+        };
+        put(QStringLiteral("001"), firstCreator);
+        put(QStringLiteral("002"), laterCreator);
+        const auto before = db->rows(ServerId::Community);
+
+        RecordingSink sink;
+        const LogTable::Rows rows = qsoRows(kLog, 3);
+        const Upload::End end = Upload::run(snapshot(rows, QStringLiteral("1"), admin), db->config(), sink);
+        if (replaced) {
+            QCOMPARE(end, Upload::End::Finish);
+            QCOMPARE(only(db->rows(ServerId::Community), kLog), expected(rows, kUser));
+        } else {
+            QCOMPARE(end, Upload::End::Stopped);
+            QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::error(
+                                        QStringLiteral("Error"),
+                                        QStringLiteral("Este LOG ya existe. No puede existir dos LOG con el mismo nombre."))});
+            QCOMPARE(db->rows(ServerId::Community), before);
+        }
+    }
+
+    // The delete and the inserts use the rows' own log name: with a name
+    // field that reads otherwise, each upload used to add another copy.
+    void repeatedUploadKeepsOneCopy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("apostrophe") << "30KUX004 O'NEIL";
+        QTest::newRow("double quotes") << "30KUX004 \"PEÑA\"";
+        QTest::newRow("backslash") << "30KUX004 A\\B";
+        QTest::newRow("dashes") << "30KUX004 -- X";
+        QTest::newRow("eñe") << "30KUX004 PEÑA";
+    }
+    void repeatedUploadKeepsOneCopy()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QString, name);
+        for (bool admin : {true, false}) {
+            db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("0"), admin ? 8 : 2);
+            const LogTable::Rows rows = qsoRows(name, 3);
+            Upload::Snapshot s = snapshot(rows, QStringLiteral("0"), admin, kUser, name);
+            // The name field as the window normalises it.
+            s.logNameField = QString(name).remove(QRegularExpression(QStringLiteral("[^A-Z0-9Ñ ]")));
+            for (int round = 0; round < 2; ++round) {
+                RecordingSink sink;
+                QCOMPARE(Upload::run(s, db->config(), sink), Upload::End::Finish);
+                QCOMPARE(db->count(ServerId::Club, name), 3);
+                QCOMPARE(db->count(ServerId::Community, name), 3);
+            }
+        }
+    }
+
+    // Both servers are prepared before either commits: a link lost before
+    // the last prepare leaves both as they were; one lost between the two
+    // commits leaves a prepared branch that is committed once its server
+    // answers again.
+    void twoPhaseCommit_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<ServerId>("victim");
+        QTest::addColumn<bool>("decided");
+        QTest::newRow("before the first prepare") << int(Upload::Sink::Step::Prepare) << ServerId::Club << false;
+        QTest::newRow("between the two prepares") << int(Upload::Sink::Step::Prepare) << ServerId::Community << false;
+        QTest::newRow("between the two commits") << int(Upload::Sink::Step::Commit) << ServerId::Community << true;
+        QTest::newRow("before the first commit") << int(Upload::Sink::Step::Commit) << ServerId::Club << true;
+    }
+    void twoPhaseCommit()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(int, step);
+        QFETCH(ServerId, victim);
+        QFETCH(bool, decided);
+        seed();
+        const auto oldClub = db->rows(ServerId::Club);
+        const auto oldCommunity = db->rows(ServerId::Community);
+        ServerConfig config = db->config();
+        LinkProxy proxy(config.of(victim).port);
+        (victim == ServerId::Club ? config.club : config.community).port = proxy.port();
+
+        RecordingSink sink;
+        bool cut = false;
+        sink.onStep = [&](Upload::Sink::Step s, ServerId id) {
+            if (int(s) == step && id == victim && !cut) {
+                proxy.setMode(LinkProxy::Mode::Cut);
+                cut = true;
+            }
+        };
+        const LogTable::Rows rows = qsoRows(kLog, 3);
+        const Upload::End end = Upload::run(snapshot(rows, QStringLiteral("0"), true), config, sink);
+        QVERIFY(cut);
+        QCOMPARE(end, Upload::End::Stopped);
+        QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
+        QCOMPARE(sink.closes, 1);
+        const auto other = victim == ServerId::Club ? ServerId::Community : ServerId::Club;
+        if (!decided) {
+            QCOMPARE(db->rows(ServerId::Club), oldClub);
+            QCOMPARE(db->rows(ServerId::Community), oldCommunity);
+            QVERIFY(Upload::unfinished().empty());
+            QVERIFY(db->preparedBranches().isEmpty());
+            return;
+        }
+        // The other server committed; the victim holds a prepared branch
+        // (and its old rows) until it can be told.
+        QCOMPARE(only(db->rows(other), kLog), expected(rows, kUser));
+        QCOMPARE(only(db->rows(victim), kLog), only(victim == ServerId::Club ? oldClub : oldCommunity, kLog));
+        QCOMPARE(Upload::unfinished().size(), size_t(1));
+        const QString xid = Upload::unfinished().front().xid;
+        QCOMPARE(db->preparedBranches().size(), 1);
+        QVERIFY(db->preparedBranches().front().startsWith(xid));
+
+        proxy.setMode(LinkProxy::Mode::Pass);
+        Upload::settleUnfinished(config);
+        QVERIFY(Upload::unfinished().empty());
+        QVERIFY(db->preparedBranches().isEmpty());
+        QCOMPARE(only(db->rows(victim), kLog), expected(rows, kUser));
+    }
+
+    // A server that stops answering in the middle of an upload (frozen, or
+    // a link that stalls) ends it with the message, after the timeout,
+    // and leaves both servers as they were.
+    void frozenServer()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        seed();
+        const auto oldClub = db->rows(ServerId::Club);
+        const auto oldCommunity = db->rows(ServerId::Community);
+        ServerConfig config = db->config();
+        LinkProxy proxy(config.community.port);
+        config.community.port = proxy.port();
+        config.community.connectTimeout = 2;
+        RecordingSink sink;
+        sink.onProgress = [&](int percent, int) {
+            if (percent == 50)
+                proxy.setMode(LinkProxy::Mode::Freeze);
+        };
+        QCOMPARE(Upload::run(snapshot(qsoRows(kLog, 2000), QStringLiteral("0"), true), config, sink),
+                 Upload::End::Stopped);
+        QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
+        QCOMPARE(sink.closes, 1);
+        proxy.setMode(LinkProxy::Mode::Cut);
+        QCOMPARE(db->rows(ServerId::Club), oldClub);
+        QTRY_COMPARE(db->rows(ServerId::Community), oldCommunity);
+    }
+
     void emptyLogWritesNothing()
     {
         REQUIRE_TEST_SERVER(*db);
@@ -254,7 +430,9 @@ private slots:
             << "0" << ServerId::Community << 75 << 1 << false;
         QTest::newRow("club killed while the community works") << "0" << ServerId::Club << 75 << 1 << false;
         QTest::newRow("community killed between two INSERTs") << "1" << ServerId::Community << 75 << 1 << false;
-        QTest::newRow("link shown down: no message") << "1" << ServerId::Community << 75 << 2 << true;
+        // The user must know the servers did not take the log, whatever the
+        // monitor shows at that moment.
+        QTest::newRow("link shown down: reported all the same") << "1" << ServerId::Community << 75 << 2 << true;
     }
     void failureHalfWay()
     {
@@ -280,11 +458,8 @@ private slots:
         QCOMPARE(db->rows(ServerId::Club), club);
         QCOMPARE(db->rows(ServerId::Community), community);
         QVERIFY(!sink.progressShown.contains(100));
-        if (linkDown) {
-            QCOMPARE(end, Upload::End::Finish);
-            QVERIFY(sink.messages.isEmpty());
-            QCOMPARE(sink.closes, 0);
-        } else {
+        Q_UNUSED(linkDown);
+        {
             QCOMPARE(end, Upload::End::Stopped);
             QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
             QCOMPARE(sink.messages.first().caption, QStringLiteral("Error de conexión"));
