@@ -144,6 +144,7 @@ public:
     QGroupBox *GroupBoxServidor = nullptr;
     QPushButton *ButtonEnviar = nullptr;
     QLabel *LabelEnlace = nullptr;       // shows linkIndicator
+    QLabel *LabelEnEspera = nullptr;     // shows waitingQsos
 
     QTimer *Timer1 = nullptr; // entry clock, 200 ms
     QTimer *Timer2 = nullptr; // connection monitor, 60 s
@@ -225,6 +226,8 @@ private:
 
     // The labels show the session; the commands take the states it implies.
     void showSession();
+    static QString waitingText(int waiting);
+    static QString closeQuestion(int waiting);
     void applyCommandStates();
     bool isEnabled(CommandStates::Command command) const;
 

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QStatusBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +269,13 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
     LabelEnlace->setObjectName(QStringLiteral("LabelEnlace"));
     LabelEnlace->setGeometry(86, 22, 100, 16);
     GroupBoxServidor->hide();
+
+    // QSOs that wait for the link to reach the servers; shown only then.
+    LabelEnEspera = new QLabel(this);
+    LabelEnEspera->setObjectName(QStringLiteral("LabelEnEspera"));
+    LabelEnEspera->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(LabelEnEspera);
+    LabelEnEspera->hide();
 }
 
 void TFormPrincipal::buildMenu()

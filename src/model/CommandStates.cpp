@@ -62,7 +62,9 @@ bool holds(Rule rule, const LogSession &session, const WindowFacts &facts)
     case Rule::NoSession:
         return !session.sessionOpen();
     case Rule::Announce:
-        return session.isConnected() && session.hasLogIdentity();
+        // Switched by the login, its end and the log shown, never by the
+        // monitor's probe: a probe that fails once leaves it as it was.
+        return session.sessionOpen() && session.hasLogIdentity();
     case Rule::Administrator:
         return administrator;
     case Rule::CommunityAdministrator:

@@ -62,7 +62,7 @@ enum class Rule {
     HasQsos,        // the table holds at least one QSO
     SessionOpen,
     NoSession,
-    Announce,       // the link is up and the log has a name and a creator
+    Announce,       // a session is open and the log has a name and a creator
     Administrator,  // a session of an administrator is open
     CommunityAdministrator,
     MergeFiles,     // no session has ended yet in this run, or an administrator is logged in

@@ -120,6 +120,11 @@ void LogSession::setLinkIndicator(const QString &indicator)
     set(mLinkIndicator, indicator);
 }
 
+void LogSession::setWaitingQsos(int count)
+{
+    set(mWaitingQsos, count);
+}
+
 void LogSession::setSessionOpen(bool open)
 {
     if (mSessionOpen && !open)

@@ -94,6 +94,9 @@ public:
     void setSessionGroupId(const QString &groupId);
     QString linkIndicator() const { return mLinkIndicator; }
     void setLinkIndicator(const QString &indicator);
+    // New QSOs whose send to the servers waits for the link.
+    int waitingQsos() const { return mWaitingQsos; }
+    void setWaitingQsos(int count);
 
     bool isConnected() const { return mConnected == yes; }
     bool isAdministrator() const { return mSessionGroupId == administratorGroup; }
@@ -147,4 +150,5 @@ private:
     QString mSessionUserName = QStringLiteral("-");
     QString mSessionGroupId = QStringLiteral("-");
     QString mLinkIndicator = QStringLiteral("CONEX NO");
+    int mWaitingQsos = 0;
 };

@@ -1,6 +1,7 @@
 #include "ServerLink.h"
 
 #include "server/DbConnection.h"
+#include "server/Upload.h"
 
 #include <QMutex>
 #include <QThread>
@@ -10,6 +11,8 @@ class ServerLink::Worker : public QObject
 {
 public:
     ServerConfig config;
+    // A send failed on the link: later sends wait for a resend.
+    bool held = false;
     std::unique_ptr<DbConnection> monitorClub;
     std::unique_ptr<DbConnection> monitorCommunity;
 
@@ -72,7 +75,17 @@ std::optional<QsoSend::Result> ServerLink::send(const QsoSend::Request &request,
     auto pending = std::make_shared<Pending>();
     mPending.ref();
     QMetaObject::invokeMethod(mWorker, [this, w = mWorker, request, pending] {
-        QsoSend::Result r = QsoSend::run(request, w->config);
+        QsoSend::Result r;
+        if (w->held && request.sessionOpen) {
+            r.outcome = QsoSend::Result::Outcome::Failed;
+            r.linkReason = true;
+            r.deferred = true;
+            r.seq = request.seq;
+        } else {
+            r = QsoSend::run(request, w->config);
+            if (r.outcome == QsoSend::Result::Outcome::Failed && r.linkReason)
+                w->held = true;
+        }
         mPending.deref();
         QMutexLocker lock(&pending->mutex);
         if (pending->abandoned) {
@@ -92,6 +105,25 @@ std::optional<QsoSend::Result> ServerLink::send(const QsoSend::Request &request,
     return pending->result;
 }
 
+void ServerLink::resend(const std::vector<QsoSend::Request> &sends)
+{
+    mPending.ref();
+    QMetaObject::invokeMethod(mWorker, [this, w = mWorker, sends] {
+        w->held = false;
+        for (const QsoSend::Request &request : sends) {
+            const QsoSend::Result r = QsoSend::run(request, w->config);
+            QMetaObject::invokeMethod(this, [this, r] { emit resent(r); }, Qt::QueuedConnection);
+            if (r.outcome == QsoSend::Result::Outcome::Failed && r.linkReason) {
+                w->held = true;
+                break;
+            }
+        }
+        mPending.deref();
+        const bool up = !w->held;
+        QMetaObject::invokeMethod(this, [this, up] { emit resendEnded(up); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
 void ServerLink::probe(const QString &sessionUser)
 {
     const bool club = probesClub(sessionUser);
@@ -99,6 +131,10 @@ void ServerLink::probe(const QString &sessionUser)
         DbConnection &c = w->monitor(club);
         c.close();
         const bool up = c.open();
+        // An upload's branch that could not be settled when its link broke
+        // is settled as soon as the link answers again.
+        if (up && !Upload::unfinished().empty())
+            Upload::settleUnfinished(w->config);
         const qint64 id = up ? c.serverSessionId() : -1;
         QMetaObject::invokeMethod(this, [this, up, id] { emit probed(up, id); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);

@@ -26,8 +26,16 @@ public:
     void setConfig(const ServerConfig &config);
 
     // Queues the send of one new QSO and waits up to `wait` for its result;
-    // nothing when the wait ended first.
+    // nothing when the wait ended first. Once a send has failed because of
+    // the link, the sends queued after it are not tried: they come back
+    // failed at once (deferred), so that they wait in their order for
+    // resend().
     std::optional<QsoSend::Result> send(const QsoSend::Request &request, std::chrono::milliseconds wait);
+
+    // Sends again, in order, QSOs that waited for the link; each result
+    // comes through resent(result). Stops at the first that fails because
+    // of the link.
+    void resend(const std::vector<QsoSend::Request> &sends);
 
     // The monitor's test: closes the monitor's connection and opens it
     // again; the answer comes through probed. That connection belongs to
@@ -49,6 +57,9 @@ public:
 signals:
     void probed(bool up, qint64 serverSessionId);
     void lateResult(const QsoSend::Result &result);
+    void resent(const QsoSend::Result &result);
+    // A resend() has ended; linkUp is false when it stopped on the link.
+    void resendEnded(bool linkUp);
 
 private:
     class Worker;

@@ -2,6 +2,9 @@
 
 #include "model/AppSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 ServerSettings defaultsFor(ServerId id)
@@ -68,5 +71,7 @@ ServerConfig ServerConfig::read(const AppSettings &settings)
     c.club = ServerSettings::read(settings, ServerId::Club);
     c.community = ServerSettings::read(settings, ServerId::Community);
     c.codePage = settings.codePage();
+    if (!settings.path().isEmpty())
+        c.outboxPath = QFileInfo(settings.path()).absoluteDir().filePath(QStringLiteral("qso-en-espera.json"));
     return c;
 }

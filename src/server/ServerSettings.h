@@ -48,6 +48,9 @@ struct ServerConfig {
     ServerSettings club;
     ServerSettings community;
     QString codePage = QStringLiteral("windows-1252");
+    // Where the QSOs that wait for the link are kept: beside the settings
+    // file. Empty: in memory only.
+    QString outboxPath;
 
     static ServerConfig read(const AppSettings &settings);
     const ServerSettings &of(ServerId id) const { return id == ServerId::Club ? club : community; }

@@ -6,6 +6,7 @@
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
 #include "server/DbConnection.h"
+#include "server/Activaciones.h"
 #include "server/LogDelete.h"
 #include "server/ServerLink.h"
 #include "server/TConectar.h"
@@ -62,6 +63,7 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
     , mMonitorTimer(monitorTimer)
     , mLink(std::make_unique<ServerLink>())
     , mUploads(std::make_unique<UploadRunner>(static_cast<UploadView &>(*this)))
+    , mOutbox(mConfig.outboxPath)
 {
     mLink->setConfig(mConfig);
     connect(mLink.get(), &ServerLink::probed, this, [this](bool up, qint64) {
@@ -70,11 +72,33 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
             return;
         mSession.setLinkIndicator(up ? kLinkUp : kLinkError);
         mSession.setConnected(up ? LogSession::yes : LogSession::no);
+        if (up)
+            flushOutbox();
     });
     connect(mLink.get(), &ServerLink::lateResult, this, [this](const QsoSend::Result &r) {
-        showSendResult(r);
+        handleSendResult(r, true);
         emit lateSendHandled();
     });
+    connect(mLink.get(), &ServerLink::resent, this, [this](const QsoSend::Result &r) {
+        using Outcome = QsoSend::Result::Outcome;
+        if (r.outcome == Outcome::Failed && r.linkReason)
+            return;
+        // Sent, refused by the rules, or refused by the server: it leaves
+        // the outbox, and a refusal is told as for a first send.
+        if (r.outcome == Outcome::Refused || r.outcome == Outcome::Failed)
+            showSendResult(r);
+        mOutbox.remove(r.seq);
+        outboxChanged();
+    });
+    connect(mLink.get(), &ServerLink::resendEnded, this, [this](bool linkUp) {
+        mFlushing = false;
+        emit outboxFlushed();
+        // QSOs added while the round ran go out now.
+        if (linkUp)
+            flushOutbox();
+    });
+    connect(mUploads.get(), &UploadRunner::finished, this, &ServerCommands::uploadEnded);
+    mSession.setWaitingQsos(mOutbox.count());
     connect(&mMonitorTimer, &QTimer::timeout, this, &ServerCommands::monitorTick);
 
     QWidget *parentWindow = widget();
@@ -93,6 +117,8 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
         mSession.setConnected(LogSession::yes);
         mSession.setSessionServer(r.server == ServerId::Club ? QStringLiteral("0") : QStringLiteral("1"));
         mSession.setSessionUser(r.user);
+        // QSOs that waited for this user's session go out now.
+        QTimer::singleShot(0, this, &ServerCommands::flushOutbox);
     };
     hooks.closed = [this] {
         mWindow.entryForm().setQsa(QStringLiteral("59"));
@@ -113,6 +139,10 @@ ServerCommands::~ServerCommands()
 {
     // The worker reports to this object: it ends first.
     mUploads.reset();
+    // Sends still under way may not end before the program does: they wait
+    // in the outbox, which never sends a QSO the server already holds.
+    for (const auto &[seq, request] : mInFlight)
+        mOutbox.add(seq, request);
 }
 
 QWidget *ServerCommands::widget() const
@@ -187,7 +217,28 @@ Upload::Snapshot ServerCommands::snapshot() const
 void ServerCommands::startUpload()
 {
     // A second upload waits for the first to end: the two never interleave.
-    mUploads->start(snapshot(), mConfig);
+    waitForUpload();
+    Upload::Snapshot s = snapshot();
+    mUploadNames = Activaciones::logNames(s.rows);
+    mUploadSeq = mOutbox.nextSeq();
+    mUploads->start(std::move(s), mConfig);
+}
+
+void ServerCommands::uploadEnded(Upload::End end)
+{
+    if (end == Upload::End::Finish) {
+        // Only now do the servers hold the log: until then its changes
+        // are unsent, and the close offers the upload again.
+        mSession.setUnsentChanges(false);
+        mSession.setUploadMode(QStringLiteral("0"));
+        // The QSOs of the log that waited before the upload are in it.
+        for (const QString &name : std::as_const(mUploadNames))
+            mOutbox.dropLog(name, mUploadSeq);
+        outboxChanged();
+    }
+    mUploadNames.clear();
+    // QSOs added while the upload ran go out after it, in order.
+    flushOutbox();
 }
 
 void ServerCommands::sendTable()
@@ -203,12 +254,12 @@ void ServerCommands::sendTable()
         mDialogs.inform(widget(), ServerTexts::errorCaption(), ServerTexts::nothingToSend(), Dialogs::Icon::Error);
         return;
     }
-    mSession.setUnsentChanges(false);
+    // The changes count as sent, and the upload mode as "0", only once every
+    // server has committed the log (uploadEnded).
     if (!mDialogs.ask(widget(), ServerTexts::title(), ServerTexts::askUpload()))
         return;
     waitForUpload();
     showUploadProgress();
-    mSession.setUploadMode(QStringLiteral("0"));
     startUpload();
 }
 
@@ -288,17 +339,87 @@ void ServerCommands::sendNewQso(int row)
     r.logName = mSession.logName();
     r.creator = mSession.creatorCallSign();
     r.row = mTable.row(row);
-    // The window waits for the answer, at most the connect timeout. While
-    // the monitor shows the link down, or an earlier send has not ended
-    // (the server is slow or gone), it does not wait at all: the send
-    // queues behind the others and its answer comes when it comes.
+    r.seq = mOutbox.takeSeq();
+    // Behind QSOs that wait for the link, or while an upload holds the log's
+    // rows on the servers, the QSO waits its turn in the outbox.
+    if (waitingForThisSession() || mFlushing || uploadRunning()) {
+        keepWaiting(r);
+        flushOutbox();
+        return;
+    }
+    // The window waits for the answer a second at most, and not at all while
+    // the monitor shows the link down or an earlier send has not ended: the
+    // send queues behind the others and its answer comes when it comes.
+    mInFlight[r.seq] = r;
     const std::optional<ServerId> server = sessionServerId(r.sessionServer);
-    const int timeout = mConfig.of(server.value_or(ServerId::Community)).connectTimeout;
+    const std::chrono::milliseconds timeout =
+        std::min<std::chrono::milliseconds>(sendWait, std::chrono::seconds(mConfig.of(server.value_or(ServerId::Community)).connectTimeout));
     const bool wait = mSession.isConnected() && mLink->pendingSends() == 0;
-    const std::optional<QsoSend::Result> result =
-        mLink->send(r, wait ? std::chrono::milliseconds(std::chrono::seconds(timeout)) : std::chrono::milliseconds(0));
+    const std::optional<QsoSend::Result> result = mLink->send(r, wait ? timeout : std::chrono::milliseconds(0));
     if (result)
-        showSendResult(*result);
+        handleSendResult(*result, true);
+}
+
+void ServerCommands::handleSendResult(const QsoSend::Result &r, bool show)
+{
+    const auto it = mInFlight.find(r.seq);
+    if (it == mInFlight.end())
+        return;
+    const QsoSend::Request request = it->second;
+    mInFlight.erase(it);
+    if (r.outcome == QsoSend::Result::Outcome::Failed && r.linkReason) {
+        keepWaiting(request);
+        // A send that was not even tried has nothing to tell.
+        if (r.deferred || !show)
+            return;
+    }
+    if (show)
+        showSendResult(r);
+}
+
+void ServerCommands::keepWaiting(const QsoSend::Request &request)
+{
+    if (!mOutbox.add(request.seq, request)) {
+        mDialogs.inform(widget(), ServerTexts::errorCaption(),
+                        QStringLiteral("No se pueden guardar los QSO en espera de la conexión (%1). Siguen en el LOG; "
+                                       "envíe la tabla cuando vuelva la conexión.")
+                            .arg(mOutbox.errorText()),
+                        Dialogs::Icon::Error);
+    }
+    outboxChanged();
+}
+
+void ServerCommands::outboxChanged()
+{
+    mSession.setWaitingQsos(mOutbox.count());
+}
+
+bool ServerCommands::ofThisSession(const QsoSend::Request &r) const
+{
+    return r.sessionUser == mSession.sessionUser() && r.sessionServer == mSession.sessionServer();
+}
+
+bool ServerCommands::waitingForThisSession() const
+{
+    return std::any_of(mOutbox.entries().begin(), mOutbox.entries().end(),
+                       [this](const Outbox::Entry &e) { return ofThisSession(e.request); });
+}
+
+void ServerCommands::flushOutbox()
+{
+    if (mFlushing || mOutbox.isEmpty() || !mSession.sessionOpen() || uploadRunning())
+        return;
+    // A QSO goes out under the session it was logged in; another user's
+    // wait for his own next session.
+    std::vector<QsoSend::Request> sends;
+    for (const Outbox::Entry &e : mOutbox.entries()) {
+        if (ofThisSession(e.request))
+            sends.push_back(e.request);
+    }
+    if (sends.empty())
+        return;
+    mFlushing = true;
+    mLink->resend(sends);
 }
 
 void ServerCommands::showSendResult(const QsoSend::Result &r)
@@ -322,6 +443,8 @@ void ServerCommands::showSendResult(const QsoSend::Result &r)
 
 void ServerCommands::importLog()
 {
+    // The import replaces the log: an upload of the shown one ends first.
+    waitForUpload();
     mAbrir->runCommand();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/Outbox.h"
 #include "server/QsoSend.h"
 #include "server/ServerSettings.h"
 #include "server/UploadRunner.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 class Clock;
@@ -60,10 +62,18 @@ public:
 
     // ---- What the main window runs
     // A new QSO stored in row of the log table: written to the servers the
-    // session's permlog allows. Waits for the server no longer than the
-    // connect timeout, and not at all while the link shows "NO" or an
-    // earlier send is still under way.
+    // session's permlog allows. Waits for the server about a second at most,
+    // and not at all while the link shows "NO", an earlier send is still
+    // under way, QSOs wait for the link or an upload runs; a QSO the link
+    // could not carry waits in the outbox and goes out when the link answers.
     void sendNewQso(int row);
+    // The QSOs waiting for the link.
+    const Outbox &outbox() const { return mOutbox; }
+    // Sends the waiting QSOs again, in order (the monitor does it when the
+    // link answers).
+    void flushOutbox();
+    // The longest the window waits for a send's answer.
+    static constexpr std::chrono::milliseconds sendWait{1000};
     // The progress window shown while the question about unsent changes is
     // asked, and closed again on No.
     void showUploadProgress();
@@ -92,6 +102,8 @@ public:
 signals:
     // A send that outlived its wait has ended (tests).
     void lateSendHandled();
+    // A round of sends of waiting QSOs has ended (tests).
+    void outboxFlushed();
 
 private:
     // UploadView (with closeUploadProgress above): the worker's steps,
@@ -107,6 +119,14 @@ private:
     // the club server cannot be reached.
     bool reopenClubConnections();
     void showSendResult(const QsoSend::Result &result);
+    // Acts on the result of a send: a QSO the link could not carry goes to
+    // the outbox; a sent or refused one leaves it.
+    void handleSendResult(const QsoSend::Result &result, bool show);
+    void keepWaiting(const QsoSend::Request &request);
+    bool ofThisSession(const QsoSend::Request &request) const;
+    bool waitingForThisSession() const;
+    void outboxChanged();
+    void uploadEnded(Upload::End end);
     QWidget *widget() const;
 
     LogSession &mSession;
@@ -122,6 +142,14 @@ private:
     // compression.
     std::unique_ptr<DbConnection> mClub;
     std::unique_ptr<DbConnection> mClubCompressed;
+    Outbox mOutbox;
+    // Sends under way, by their number, until their result comes.
+    std::map<quint64, QsoSend::Request> mInFlight;
+    bool mFlushing = false;
+    // The upload under way: its log names and the outbox number when its
+    // snapshot was taken (QSOs numbered before it are in the upload).
+    QStringList mUploadNames;
+    quint64 mUploadSeq = 0;
     // Children of the main window.
     TConectar *mConectar = nullptr;
     TFormCargando *mCargando = nullptr;

@@ -72,6 +72,9 @@ TFormCluster::TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock
     ComboBoxModo->setEditable(true);
     ComboBoxModo->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxModo->addItems(ClusterRules::modes());
+    // The mode is taken as typed: completing "ssb" to "SSB" would pass a
+    // mode the announcement refuses.
+    ComboBoxModo->setCompleter(nullptr);
     ComboBoxModo->setCurrentIndex(-1);
     ComboBoxModo->clearEditText();
     ComboBoxModo->setToolTip(QStringLiteral("Selecciona el modo."));

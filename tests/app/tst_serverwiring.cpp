@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "LinkProxy.h"
 #include "ServerTestDb.h"
 
 #include "model/CommandStates.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QElapsedTimer>
+#include <QStatusBar>
 #include <QTimer>
 
 using C = CommandStates::Command;
@@ -52,9 +55,9 @@ class TestServerWiring : public QObject
     struct Station : MainWindowFixture {
         ServerTestDb db;
 
-        TFormPrincipal *start()
+        TFormPrincipal *start(std::optional<ServerConfig> config = std::nullopt)
         {
-            writeServers(*settings, db.config());
+            writeServers(*settings, config ? *config : db.config());
             TFormPrincipal *window = open();
             window->server()->uploads().setFinishPause(std::chrono::milliseconds(0));
             return window;
@@ -463,7 +466,8 @@ private slots:
         QVERIFY(!w->server()->progressWindow()->isVisible());
         const QList<QStringList> rows = u.db.rows(ServerId::Community);
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.front().last(), yes ? QString("30KUX001") : QString("<NULL>"));
+        // The send stored the creator too; the upload wrote the row again.
+        QCOMPARE(rows.front().last(), QString("30KUX001"));
         QVERIFY(QFile::exists(u.path("log.kux")));
     }
 
@@ -488,6 +492,216 @@ private slots:
         QVERIFY(!w->server()->uploadRunning());
         QCOMPARE(u.db.count(ServerId::Community, kLog), 200);
         QVERIFY(!w->server()->progressWindow()->isVisible());
+    }
+
+    // A QSO added while an upload holds the log's rows on the server: the
+    // window goes on at once (a timer keeps firing throughout) and the QSO
+    // reaches the server after the upload, once.
+    void qsoDuringAnUpload()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
+        TFormPrincipal *w = u.start();
+        const int rows = 60000;
+        u.showLog("30KUX001", rows);
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        u.dialogs.answers << Answer::Yes;
+        w->ActionEnviarTabla->trigger();
+        clock.start();
+        ticker.start();
+        // Half-way through the inserts.
+        QProgressBar *bar = w->server()->progressWindow()->ProgressBar1;
+        u.waitUntil([&] { return bar->value() >= 75 || !w->server()->uploadRunning(); });
+        QVERIFY(w->server()->uploadRunning());
+
+        u.enterQso("14AT001", "LUIS");
+        QVERIFY(w->server()->uploadRunning());
+        QCOMPARE(w->session().waitingQsos(), 1);
+
+        QSignalSpy flushed(w->server(), &ServerCommands::outboxFlushed);
+        u.waitForUpload();
+        u.waitUntil([&] { return flushed.count() > 0 && w->server()->outbox().isEmpty(); });
+        ticker.stop();
+        qInfo("longest stall of the window during the upload: %lld ms", longest);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), rows + 1);
+        QCOMPARE(u.db.scalar(ServerId::Community, "SELECT COUNT(*) FROM activaciones WHERE QRZ = '14AT001'").toInt(), 1);
+        QCOMPARE(w->session().waitingQsos(), 0);
+        QVERIFY(u.dialogs.messageTexts().filter(QStringLiteral("No se puede conectar")).isEmpty());
+    }
+
+    // A failed upload is told whatever the monitor shows, and the changes
+    // still count as unsent: the close offers the upload again.
+    void failedUploadIsTold()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
+        ServerConfig config = u.db.config();
+        LinkProxy proxy(config.community.port);
+        config.community.port = proxy.port();
+        config.community.connectTimeout = 2;
+        TFormPrincipal *w = u.start(config);
+        u.showLog("30KUX001", 3000);
+        u.logIn("30KUX001", "clave");
+        w->session().setUnsentChanges(true);
+        w->session().setUploadMode("1");
+        u.dialogs.reset();
+        connect(w->server()->progressWindow()->ProgressBar1, &QProgressBar::valueChanged, this, [&](int v) {
+            if (v == 50) {
+                proxy.setMode(LinkProxy::Mode::Freeze);
+                // The monitor meanwhile shows the link down.
+                w->session().setConnected(LogSession::no);
+            }
+        });
+        u.dialogs.answers << Answer::Yes;
+        w->ActionEnviarTabla->trigger();
+        u.waitForUpload();
+        QCOMPARE(u.dialogs.messageTexts(),
+                 (QStringList{"¿Quieres subir todos los datos del LOG al servidor?",
+                              "No se puede conectar con el servidor. Compruebe su conexión a Internet o inténtelo de "
+                              "nuevo más tarde."}));
+        QVERIFY(!w->server()->progressWindow()->isVisible());
+        QVERIFY(w->session().unsentChanges());
+        QCOMPARE(w->session().uploadMode(), QString("1"));
+        proxy.setMode(LinkProxy::Mode::Cut);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 0);
+    }
+
+    // QSOs the link could not carry wait on disk, show how many they are,
+    // go out in order when the link answers, never twice, and survive a
+    // restart of the program.
+    void qsosWaitForTheLink()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
+        ServerConfig config = u.db.config();
+        LinkProxy proxy(config.community.port);
+        config.community.port = proxy.port();
+        config.community.connectTimeout = 2;
+        TFormPrincipal *w = u.start(config);
+        u.showLog("30KUX001", 0);
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+
+        proxy.setMode(LinkProxy::Mode::Cut);
+        for (const char *qrz : {"14AT001", "14AT002", "14AT003"})
+            u.enterQso(QString::fromLatin1(qrz));
+        u.waitUntil([&] { return w->server()->link().pendingSends() == 0; });
+        QCoreApplication::processEvents();
+        QCOMPARE(w->logTable()->qsoCount(), 3);
+        QCOMPARE(w->session().waitingQsos(), 3);
+        QVERIFY(QFile::exists(u.path("qso-en-espera.json")));
+        auto *label = w->findChild<QLabel *>("LabelEnEspera");
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), QString("3 QSO en espera de conexión"));
+        // Only the first failure is told; the QSOs behind it were not tried.
+        QCOMPARE(u.dialogs.messageTexts(),
+                 QStringList{"No se puede conectar con el servidor. Compruebe su conexión a Internet o inténtelo de "
+                             "nuevo más tarde."});
+
+        // The link answers again: the monitor's probe sends them, in order.
+        proxy.setMode(LinkProxy::Mode::Pass);
+        QSignalSpy flushed(w->server(), &ServerCommands::outboxFlushed);
+        w->server()->monitorTick();
+        u.waitUntil([&] { return flushed.count() > 0; });
+        QCOMPARE(w->session().waitingQsos(), 0);
+        QVERIFY(!label->isVisible());
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 3);
+        QCOMPARE(u.db.scalar(ServerId::Community, "SELECT GROUP_CONCAT(QRZ ORDER BY PRG) FROM activaciones").toString(),
+                 QString("14AT001,14AT002,14AT003"));
+
+        // One more waits when the program ends; the close question says so.
+        proxy.setMode(LinkProxy::Mode::Cut);
+        u.enterQso("14AT004");
+        u.waitUntil([&] { return w->server()->link().pendingSends() == 0; });
+        QCoreApplication::processEvents();
+        QCOMPARE(w->session().waitingQsos(), 1);
+        w->ActionDesconectar->trigger();
+        u.dialogs.reset();
+        u.dialogs.answers << Answer::No;
+        w->close();
+        QCOMPARE(u.dialogs.messageTexts(),
+                 QStringList{"1 QSO espera todavía la conexión para llegar al servidor; se enviará cuando vuelvas a "
+                             "conectarte. ¿Quieres cerrar Quirvo+Dex?"});
+        u.w.reset();
+
+        // The next run finds it and sends it at its first chance, once.
+        proxy.setMode(LinkProxy::Mode::Pass);
+        w = u.open();
+        QCOMPARE(w->session().waitingQsos(), 1);
+        u.logIn("30KUX001", "clave");
+        u.waitUntil([&] { return w->session().waitingQsos() == 0; });
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 4);
+    }
+
+    // A server that stops answering in the middle of a send: the window
+    // goes on before the answer, which comes later, and the QSO waits.
+    void frozenServerDuringASend()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
+        ServerConfig config = u.db.config();
+        LinkProxy proxy(config.community.port);
+        config.community.port = proxy.port();
+        config.community.connectTimeout = 3;
+        TFormPrincipal *w = u.start(config);
+        u.showLog("30KUX001", 0);
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+        proxy.setMode(LinkProxy::Mode::Freeze);
+
+        QElapsedTimer clock;
+        clock.start();
+        u.enterQso("14AT001");
+        const qint64 waited = clock.elapsed();
+        // The answer has not come: the window did not wait for it.
+        QVERIFY(w->server()->link().pendingSends() > 0);
+        qInfo("the window went on after %lld ms", waited);
+        QCOMPARE(w->logTable()->qsoCount(), 1);
+
+        u.waitUntil([&] { return w->server()->link().pendingSends() == 0; });
+        QCoreApplication::processEvents();
+        QCOMPARE(w->session().waitingQsos(), 1);
+        proxy.setMode(LinkProxy::Mode::Cut);
+    }
+
+    // "Importar Log" replaces the log: an upload under way ends first.
+    void importWaitsForARunningUpload()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
+        TFormPrincipal *w = u.start();
+        u.showLog("30KUX001", 3000);
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+        u.dialogs.answers << Answer::Yes;
+        w->ActionEnviarTabla->trigger();
+        QVERIFY(w->server()->uploadRunning());
+        bool uploadRanWhenShown = true;
+        TFormAbrir *d = w->server()->formAbrir();
+        whenShown(d, [&, d] {
+            uploadRanWhenShown = w->server()->uploadRunning();
+            d->close();
+        });
+        w->ActionImportarLog->trigger();
+        QVERIFY(!uploadRanWhenShown);
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 3000);
     }
 
     void importLeavesTheEntryRowReady()

@@ -115,9 +115,11 @@ void TestCommandStates::states_data()
         << QStringList{"Guardar", "CambiarNombre", "CambiarActivador"};
     QTest::newRow("session open, no log")
         << QStringList{"user", "community"} << kAlways + kServer + QStringList{"Unir"} << startHidden;
+    // The monitor's probe failing once does not withdraw the announcement:
+    // only the login, its end and the log shown switch it.
     QTest::newRow("link lost while logged in")
-        << QStringList{"log", "qsos", "user", "community", "linkdown"} << inSession + QStringList{"Unir"}
-        << startHidden;
+        << QStringList{"log", "qsos", "user", "community", "linkdown"}
+        << inSession + QStringList{"Unir", "AnunciarActivacion"} << startHidden;
 
     // "Desconectar" withdraws the merge of log files until an administrator
     // logs in.

@@ -111,6 +111,27 @@ private slots:
         QCOMPARE(f.form->EditComentario->text(), QString("QRV"));
     }
 
+    // Typed keys go through the combo box's completion, which matched the
+    // list regardless of case and turned "ssb" into "SSB".
+    void typedLowerCaseModeIsRefused()
+    {
+        Fixture f;
+        REQUIRE_TEST_SERVER(f.db);
+        f.session.setLogName("30QQ000");
+        f.make();
+        QVERIFY(f.form->prepare());
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.form->EditFrecuencia->setText("27555");
+        f.form->ComboBoxModo->setFocus();
+        QTest::keyClicks(f.form->ComboBoxModo->lineEdit(), "ssb");
+        QTest::keyClick(f.form->ComboBoxModo->lineEdit(), Qt::Key_Tab);
+        f.form->ButtonEnviarClick();
+        QCOMPARE(f.dialogs.messageTexts(), QStringList{kBadEntry});
+        QCOMPARE(f.count(), 0);
+        QCOMPARE(f.form->ComboBoxModo->currentText(), QString("ssb"));
+    }
+
     void sendStoresNewestFirst()
     {
         Fixture f;
