@@ -3,6 +3,7 @@
 #include "interchange/AdifValues.h"
 #include "model/FileNames.h"
 #include "interchange/AdifWriter.h"
+#include "interchange/CabrilloWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,7 @@ private slots:
     void frequencyFromAdif_data();
     void frequencyFromAdif();
     void removeQrgDots();
+    void proposedFileName_data();
     void proposedFileName();
 
     void read_data();
@@ -262,9 +264,26 @@ void TestAdif::removeQrgDots()
     }
 }
 
+void TestAdif::proposedFileName_data()
+{
+    QTest::addColumn<QString>("logName");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("cabrillo");
+
+    QTest::newRow("slash and space") << u"30KUX/001 CABO"_s << u"30KUX_001_CABO"_s << u"30KUX_001_CABO"_s;
+    QTest::newRow("hyphen") << u"30KUX/A-1"_s << u"30KUX_A-1"_s << u"30KUX_A_1"_s;
+    // The file dialog reads a quoted part of a name as a name of its own.
+    QTest::newRow("quotes") << u"30KUX004 \"PEÑA\" / O'NEIL"_s << u"30KUX004__PEÑA____O'NEIL"_s
+                            << u"30KUX004__PEÑA____O'NEIL"_s;
+}
+
 void TestAdif::proposedFileName()
 {
-    QCOMPARE(FileNames::proposed(u"30KUX/001 CABO"_s), u"30KUX_001_CABO"_s);
+    QFETCH(QString, logName);
+    QFETCH(QString, proposed);
+    QFETCH(QString, cabrillo);
+    QCOMPARE(FileNames::proposed(logName), proposed);
+    QCOMPARE(CabrilloWriter::proposedFileName(logName), cabrillo);
 }
 
 void TestAdif::read_data()
