@@ -18,6 +18,8 @@
 
 #include <exception>
 
+#include <csignal>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -50,6 +52,10 @@ void reserveLargePageHeap()
 
 int &Application::prepare(int &argc)
 {
+    // A write past the file size limit (ulimit -f) fails with an error
+    // instead of ending the program: the save is then reported like a full
+    // disk, and the log being written stays in the window.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Large logs pass through buffers of tens of megabytes (a .kux or ADIF
     // file, its text). Kept on the heap instead of fresh mappings, freed
     // buffers are reused warm by the next save or import instead of being

@@ -76,6 +76,10 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     buildMenu();
     buildTimers();
 
+    // A code page the system does not know is told before anything is read
+    // in the default that stands in for it.
+    if (const QString problem = mSettings.codePageProblem(); !problem.isEmpty())
+        mDialogs.inform(this, CommonTexts::title, problem, Dialogs::Icon::Warning);
     loadDivisionTable();
     for (int col = 0; col < LogTable::ColumnCount; ++col)
         mTable->setCell(col, 0, LogTable::defaultCaptions()[size_t(col)]);
@@ -171,7 +175,7 @@ void TFormPrincipal::loadDivisionTable()
     const auto used = divisionTable.loadFirst(DivisionTable::searchPaths(mSettings.installFolder()),
                                               mSettings.codePage());
     if (!used)
-        mDialogs.inform(this, CommonTexts::title, DivisionTable::missingFileMessage(), Dialogs::Icon::Error);
+        mDialogs.inform(this, CommonTexts::title, divisionTable.failureMessage(), Dialogs::Icon::Error);
     else if (!divisionTable.warning().isEmpty())
         mDialogs.inform(this, CommonTexts::title, divisionTable.warning(), Dialogs::Icon::Warning);
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <unordered_set>
@@ -43,11 +44,19 @@ std::optional<QString> DivisionTable::loadFirst(const QStringList &paths, const 
 {
     mLines.clear();
     mWarning.clear();
+    mUnreadablePath.clear();
+    mUnreadableCause.clear();
     for (const QString &path : paths) {
         // Only a regular file: a pipe in its place would never end.
         const InputFile::Result input = InputFile::read(path, maxBytes(), InputFile::Oversize::ReadPart);
-        if (!input.ok())
+        if (!input.ok()) {
+            const QFileInfo place(path);
+            if (mUnreadablePath.isEmpty() && (place.exists() || place.isSymLink())) {
+                mUnreadablePath = path;
+                mUnreadableCause = input.error;
+            }
             continue;
+        }
         bool endsWithBreak = false;
         mLines = decodeLines(input.bytes, codePage, &endsWithBreak);
         bool cut = input.truncated;
@@ -67,6 +76,14 @@ std::optional<QString> DivisionTable::loadFirst(const QStringList &paths, const 
         return path;
     }
     return std::nullopt;
+}
+
+QString DivisionTable::failureMessage() const
+{
+    if (mUnreadablePath.isEmpty())
+        return missingFileMessage();
+    return QStringLiteral("Quirvo+Dex no puede leer el archivo de divisiones \"%1\".\n%2")
+        .arg(QDir::toNativeSeparators(mUnreadablePath), mUnreadableCause);
 }
 
 QStringList DivisionTable::decodeLines(const QByteArray &bytes, const QString &codePage, bool *endsWithBreak)

@@ -24,6 +24,10 @@ public:
     // Why the table was read only in part, for the user; empty when it was
     // read whole.
     const QString &warning() const { return mWarning; }
+    // Why no table could be read, for the user: the first place that holds
+    // something that could not be read (a pipe, a folder) is named with
+    // its cause; when every place is empty, the table is missing.
+    QString failureMessage() const;
 
     // A division number has at most three digits: no line past the 999th
     // can ever be shown.
@@ -65,4 +69,7 @@ public:
 private:
     QStringList mLines;
     QString mWarning;
+    // The first place that held something unreadable, and why.
+    QString mUnreadablePath;
+    QString mUnreadableCause;
 };

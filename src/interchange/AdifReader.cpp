@@ -142,6 +142,12 @@ QString pastTheEnd(QStringView name, qsizetype record)
         .arg(shownName(name), QString::number(record));
 }
 
+QString endsInRecord(qsizetype record)
+{
+    return QStringLiteral("El archivo ADIF está dañado: el archivo termina dentro del registro %1.")
+        .arg(QString::number(record));
+}
+
 } // namespace
 
 namespace AdifReader {
@@ -214,6 +220,9 @@ AdifContent readFrom(Source &source)
     };
     LogTable::Row record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
+    // A field was read since the last <EOR> or <EOH>, or the text ends
+    // inside a tag: the file was cut inside a record.
+    bool inRecord = false;
     // Logs repeat most values from one QSO to the next (log name, operator,
     // date, QRG, mode): such a value shares the string of the record before.
     std::array<QStringView, LogTable::ColumnCount> lastRaw;
@@ -257,7 +266,9 @@ AdifContent readFrom(Source &source)
         if (at >= n) {
             if (moreText(open))
                 continue;
-            break; // an unclosed "<" at the end holds no field
+            // An unclosed "<" at the end: the tag was cut.
+            inRecord = true;
+            break;
         }
         if (text[at] == u'<') {
             pos = at; // a stray "<" in free text; the tag starts at the next one
@@ -316,6 +327,7 @@ AdifContent readFrom(Source &source)
         }
         pos = valueStart + length;
 
+        inRecord = true;
         if (isTag(name, u"EOR")) {
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
@@ -327,9 +339,11 @@ AdifContent readFrom(Source &source)
             }
             record = LogTable::Row();
             filled = 0;
+            inRecord = false;
         } else if (isTag(name, u"EOH")) {
             record = LogTable::Row();
             filled = 0;
+            inRecord = false;
         } else if (const int column = columnOf(name); column >= 0 && !(filled & (1u << column))) {
             filled |= 1u << column;
             const QStringView raw = text.sliced(valueStart, length);
@@ -361,6 +375,10 @@ AdifContent readFrom(Source &source)
             record[c] = lastValue[c];
         }
     }
+    // The record the text ends in is not a QSO, and is not dropped without
+    // a word.
+    if (inRecord)
+        content.error = endsInRecord(qsizetype(rowCount) + 1);
     return finish();
 }
 

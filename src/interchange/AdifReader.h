@@ -42,8 +42,9 @@ QString decode(const QByteArray &bytes, const QString &codePage);
 // field, or only fields the log does not keep). Tags are matched in any letter case, a length may have any
 // number of digits and may be followed by a type indicator (<QSO_DATE:8:D>).
 // Lengths count characters. A length that is not a number, or a value that
-// runs past the end of the text, ends the reading with an error.
-// Fields after the last <EOR> make no row.
+// runs past the end of the text, ends the reading with an error; so does a
+// text that ends inside a record (fields after the last <EOR>, or a tag cut
+// short), whose fields make no row.
 AdifContent read(QStringView text);
 
 // Far beyond the ADIF file of any log (100,000 QSOs take about 25 MiB).

@@ -12,6 +12,7 @@
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
 #include "model/PrgIndex.h"
+#include "model/SafeFile.h"
 
 #include <QFileInfo>
 
@@ -48,17 +49,21 @@ void LogFileCommands::newLog()
 bool LogFileCommands::writeLog(const QString &path)
 {
     const KuxLabels labels{mSession.creatorCallSign(), mSession.divisionCount(), mSession.logName()};
-    if (KuxFile::save(path, mTable, labels))
+    const KuxWriteResult saved = KuxFile::save(path, mTable, labels);
+    if (saved)
         return true;
-    reportUnreadable();
+    reportUnreadable(saved.error);
     return false;
 }
 
-void LogFileCommands::reportUnreadable()
+void LogFileCommands::reportUnreadable(const QString &cause)
 {
-    mDialogs.message(mWindow.widget(), QStringLiteral("Error de Archivo"),
-                     QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado."),
-                     Dialogs::Icon::Error, Dialogs::Buttons::OkCancel);
+    // The message of every log file failure, then what went wrong.
+    QString text = QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado.");
+    if (!cause.isEmpty())
+        text += u'\n' + cause;
+    mDialogs.message(mWindow.widget(), QStringLiteral("Error de Archivo"), text, Dialogs::Icon::Error,
+                     Dialogs::Buttons::OkCancel);
 }
 
 QString LogFileCommands::askFileName()
@@ -117,17 +122,17 @@ void LogFileCommands::open()
     if (go) {
         const QString path = mDialogs.openFileName(mWindow.widget(), QStringLiteral("Abrir"), kFilter, kSuffix);
         if (!path.isEmpty())
-            readLogFile(path, OpenMode::Menu);
+            readLogFile(path);
     }
     mSession.setLogLoaded(true);
 }
 
 void LogFileCommands::openStartupFile(const QString &path)
 {
-    if (path.isEmpty())
-        return;
-    if (!readLogFile(path, OpenMode::Startup))
-        mWindow.closeWindow();
+    // Read as "Abrir..." reads it: a damaged file leaves what could be read
+    // with the message, and the program runs on.
+    if (!path.isEmpty())
+        readLogFile(path);
 }
 
 void LogFileCommands::prepareForLoad()
@@ -136,15 +141,11 @@ void LogFileCommands::prepareForLoad()
     mSession.setLogActive(true);
 }
 
-bool LogFileCommands::readLogFile(const QString &path, OpenMode mode)
+bool LogFileCommands::readLogFile(const QString &path)
 {
-    auto fail = [this, mode] {
-        if (mode == OpenMode::Startup) {
-            mDialogs.inform(mWindow.widget(), CommonTexts::title, QStringLiteral("No se puede procesar el archivo."),
-                            Dialogs::Icon::Warning);
-        } else {
-            reportUnreadable();
-        }
+    QString cause;
+    auto fail = [this, &cause] {
+        reportUnreadable(cause);
         // The next save asks for a name instead of writing into this file,
         // and the next QSO follows the ones that were read.
         mSession.setHasFile(false);
@@ -158,6 +159,7 @@ bool LogFileCommands::readLogFile(const QString &path, OpenMode mode)
 
     KuxReadResult result = KuxFile::load(path);
     const bool whole = result.ok;
+    cause = result.error;
     const std::optional<QString> creator = result.creator;
     const std::optional<QString> divisions = result.divisions;
     const std::optional<QString> logName = result.logName;
@@ -188,6 +190,9 @@ bool LogFileCommands::readLogFile(const QString &path, OpenMode mode)
     mSession.setHasFile(true);
     mSession.setMergeStarted(false);
     mSession.setMergeUnderway(false);
+    // What killed saves of this log left is of no use once the log reads
+    // whole (a damaged log keeps them: one may hold more than it).
+    SafeFile::removeLeftovers(path);
     return true;
 }
 
@@ -226,6 +231,7 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
 
     KuxReadResult result = KuxFile::load(path);
     const bool ok = result.ok || result.completeExceptLogName();
+    const QString cause = result.error;
     KuxTableContents contents = KuxFile::toTable(std::move(result));
     if (first) {
         contents.applyTo(mTable);
@@ -238,7 +244,7 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
     }
     mSession.setQsoCount(mTable.qsoCount());
     if (!ok) {
-        reportUnreadable();
+        reportUnreadable(cause);
         // As after a failed open: the saves no longer go into that file.
         mSession.setHasFile(false);
         mWindow.computeNextPrg();

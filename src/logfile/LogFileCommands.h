@@ -25,7 +25,7 @@ public:
     bool saveIfNoFile();
     void open();
     void merge();
-    // The log named on the command line; on failure the main window closes.
+    // The log named on the command line, read as "Abrir..." reads a file.
     void openStartupFile(const QString &path);
 
     // Writes the shown log to path. A failed write is reported and false
@@ -36,11 +36,11 @@ public:
     TFormActivador *formActivador() const { return mFormActivador; }
 
 private:
-    enum class OpenMode { Menu, Startup };
-    bool readLogFile(const QString &path, OpenMode mode);
+    bool readLogFile(const QString &path);
     // The window gets ready for a log that is about to be read.
     void prepareForLoad();
-    void reportUnreadable();
+    // The log file message, followed by cause when there is one.
+    void reportUnreadable(const QString &cause);
     // The save dialog, proposing the log name; empty when cancelled.
     QString askFileName();
     // Reads a file of a merge: the first replaces the table, later ones add

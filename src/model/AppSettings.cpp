@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 
+#include "CodePage.h"
 #include "InputFile.h"
 #include "SafeFile.h"
 
@@ -57,7 +58,7 @@ const QList<AppSettings::Key> &AppSettings::keys()
     static const QList<Key> all{
         // Empty: the installed program's own folder.
         {installFolderKey(), QString()},
-        {codePageKey(), QStringLiteral("windows-1252")},
+        {codePageKey(), CodePage::defaultName()},
         // The document web site; until it is configured, this computer.
         {QStringLiteral("docs/host"), QStringLiteral("127.0.0.1:8000")},
     };
@@ -189,8 +190,20 @@ QString AppSettings::installFolder() const
 
 QString AppSettings::codePage() const
 {
+    // Text read in a code page the system cannot convert would come out
+    // wrong in every 8-bit letter.
     const QString cp = value(codePageKey()).toString();
-    return cp.isEmpty() ? QStringLiteral("windows-1252") : cp;
+    return CodePage::isKnown(cp) ? cp : CodePage::defaultName();
+}
+
+QString AppSettings::codePageProblem() const
+{
+    const QString cp = value(codePageKey()).toString();
+    if (cp.isEmpty() || CodePage::isKnown(cp))
+        return {};
+    return QStringLiteral("La página de códigos \"%1\" del archivo de configuración \"%2\" no existe en este "
+                          "sistema: se usa %3.")
+        .arg(cp, QDir::toNativeSeparators(mPath), CodePage::defaultName());
 }
 
 QString AppSettings::defaultInstallFolder()

@@ -55,8 +55,12 @@ public:
 
     // Folder holding divisiones.txt and the documents.
     QString installFolder() const;
-    // The 8-bit code page of text files without a byte-order mark.
+    // The 8-bit code page of text files without a byte-order mark: the
+    // default when the file names one the system does not know.
     QString codePage() const;
+    // Why the code page of the file is not used, for the user; empty when
+    // it is.
+    QString codePageProblem() const;
 
     // The folder an installed program uses, or the source tree's data folder
     // when the program runs from its build folder.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +46,20 @@ QByteArray convert(const QByteArray &in, const char *to, const char *from, bool 
 } // namespace
 
 namespace CodePage {
+
+bool isKnown(const QString &codePage)
+{
+    const QByteArray cp = codePage.toLatin1();
+    if (cp.isEmpty() || QString::fromLatin1(cp) != codePage)
+        return false;
+    for (const auto &[to, from] : {std::pair{"UTF-8", cp.constData()}, std::pair{cp.constData(), "UTF-8"}}) {
+        iconv_t cd = iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return false;
+        iconv_close(cd);
+    }
+    return true;
+}
 
 std::optional<QString> decode(const QByteArray &bytes, const QString &codePage)
 {

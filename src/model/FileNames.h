@@ -6,12 +6,14 @@
 namespace FileNames {
 
 // The file name a save dialog proposes for a log: the log name with every
-// character of replaced turned into "_" (by default "/" and the space).
+// character of replaced turned into "_" (by default "/" and the space). A
+// '"' is always replaced too: the file dialog reads a quoted part of a
+// name as a file name of its own.
 inline QString proposed(const QString &logName, QStringView replaced = u"/ ")
 {
     QString name = logName;
     for (QChar &c : name) {
-        if (replaced.contains(c))
+        if (c == u'"' || replaced.contains(c))
             c = u'_';
     }
     return name;

@@ -2,28 +2,62 @@
 
 #include "SystemErrors.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// ".qdx" + 6 characters + ".tmp": 14 bytes whatever the length of the name
-// it stands in for.
-QByteArray temporaryName(const QByteArray &folder)
+constexpr qsizetype kRandomLetters = 6;
+
+// The start of every temporary name made for the file named fileName (its
+// last path component, encoded): ".qdx" and 16 hex digits of a digest of
+// the name, then "-". Temporary files of other files in the same folder
+// start otherwise.
+QByteArray temporaryPrefix(const QByteArray &fileName)
+{
+    const QByteArray digest = QCryptographicHash::hash(fileName, QCryptographicHash::Sha256);
+    return ".qdx" + digest.left(8).toHex() + '-';
+}
+
+// The prefix, 6 random letters or digits and ".tmp": 31 bytes whatever the
+// length of the name it stands in for.
+QByteArray temporaryName(const QByteArray &folder, const QByteArray &prefix)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = folder + "/.qdx";
-    for (int i = 0; i < 6; ++i)
+    QByteArray name = folder + '/' + prefix;
+    for (int i = 0; i < kRandomLetters; ++i)
         name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
     return name + ".tmp";
+}
+
+bool isTemporaryName(QByteArrayView name, const QByteArray &prefix)
+{
+    if (name.size() != prefix.size() + kRandomLetters + 4 || !name.startsWith(prefix) || !name.endsWith(".tmp"))
+        return false;
+    for (const char c : name.sliced(prefix.size(), kRandomLetters)) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// The file a path writes: a symbolic link's target.
+QString targetOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
 }
 
 void syncFolder(const QByteArray &folder)
@@ -68,14 +102,47 @@ bool SafeFile::fail(const QString &reason)
 
 void SafeFile::removeTemporary()
 {
-    if (mFd >= 0) {
-        ::close(mFd);
-        mFd = -1;
-    }
+    // The name goes while the file is still locked, so that no clean-up
+    // takes it for a leftover in between.
     if (!mTemporary.isEmpty()) {
         ::unlink(mTemporary.constData());
         mTemporary.clear();
     }
+    if (mFd >= 0) {
+        ::close(mFd);
+        mFd = -1;
+    }
+}
+
+void SafeFile::removeLeftovers(const QString &path)
+{
+    const QFileInfo target(targetOf(path));
+    const QByteArray prefix = temporaryPrefix(QFile::encodeName(target.fileName()));
+    DIR *folder = ::opendir(QFile::encodeName(target.absolutePath()).constData());
+    if (!folder)
+        return;
+    const int folderFd = ::dirfd(folder);
+    const uid_t me = ::geteuid();
+    while (const dirent *entry = ::readdir(folder)) {
+        if (!isTemporaryName(QByteArrayView(entry->d_name), prefix))
+            continue;
+        // Not through a link, and no other kind of file.
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat file {};
+        struct stat named {};
+        // A save under way holds the lock, and a save that has just made
+        // its file (and not yet locked it) made it now.
+        if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == me
+            && std::time(nullptr) - file.st_mtime > leftoverAge() && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == file.st_dev
+            && named.st_ino == file.st_ino) {
+            ::unlinkat(folderFd, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
 }
 
 bool SafeFile::open(OpenMode mode)
@@ -86,8 +153,7 @@ bool SafeFile::open(OpenMode mode)
     mSize = 0;
 
     // Write through a symbolic link to the file it names.
-    QFileInfo info(mPath);
-    mTarget = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    mTarget = targetOf(mPath);
     const QByteArray target = QFile::encodeName(mTarget);
 
     struct stat old {};
@@ -100,9 +166,15 @@ bool SafeFile::open(OpenMode mode)
     if (exists && ::access(target.constData(), W_OK) != 0)
         return fail(errno);
 
-    const QByteArray folder = QFile::encodeName(QFileInfo(mTarget).absolutePath());
+    // What earlier saves of this file left when they were killed goes
+    // first: it may be the room this save needs.
+    removeLeftovers(mTarget);
+
+    const QFileInfo targetInfo(mTarget);
+    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
+    const QByteArray prefix = temporaryPrefix(QFile::encodeName(targetInfo.fileName()));
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
-        const QByteArray name = temporaryName(folder);
+        const QByteArray name = temporaryName(folder, prefix);
         mFd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : mNewFileMode);
         if (mFd >= 0)
             mTemporary = name;
@@ -111,6 +183,9 @@ bool SafeFile::open(OpenMode mode)
     }
     if (mFd < 0)
         return fail(EEXIST);
+    // Held until the file has its name or is gone: a file system without
+    // locks only keeps its leftovers.
+    ::flock(mFd, LOCK_EX | LOCK_NB);
 
     if (exists) {
         // The new file takes the old one's place with its permissions and,
@@ -170,8 +245,11 @@ bool SafeFile::commit()
         removeTemporary();
         return false;
     }
+    // Closing reports what a network file system could not write; a copy
+    // of the descriptor keeps the file locked until it has its name.
+    const int lockFd = ::dup(mFd);
     const int fd = mFd;
-    mFd = -1;
+    mFd = lockFd;
     if (::close(fd) != 0) {
         fail(errno);
         removeTemporary();
@@ -184,6 +262,10 @@ bool SafeFile::commit()
         return false;
     }
     mTemporary.clear();
+    if (mFd >= 0) {
+        ::close(mFd);
+        mFd = -1;
+    }
     syncFolder(QFile::encodeName(QFileInfo(mTarget).absolutePath()));
     return true;
 }

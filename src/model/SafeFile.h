@@ -15,7 +15,12 @@
 // leaves the old file as it was and no cut-short file behind.
 //
 // The temporary file has a short name of its own, so a file whose name is
-// already as long as the system allows can still be saved. An existing file
+// already as long as the system allows can still be saved. The name tells
+// which file it stands in for (".qdx", 16 hex digits of a digest of that
+// file's name, "-", 6 random letters or digits, ".tmp"), and the file is
+// locked for as long as its save runs: a save that was killed leaves a file
+// that can be told apart from the saves of other files and from a save
+// still under way (see removeLeftovers). An existing file
 // keeps its permissions, and one that may not be written is not replaced; a
 // new one gets newFileMode (less the umask). A path
 // that names a symbolic link writes the file it points to; one that names
@@ -59,6 +64,16 @@ public:
     static Result write(const QString &path, const std::function<bool(QIODevice &)> &fill,
                         mode_t newFileMode = 0666);
     static Result write(const QString &path, QByteArrayView bytes, mode_t newFileMode = 0666);
+
+    // Removes what killed saves of path left in its folder: the temporary
+    // files named for path that are regular files of this user, that no
+    // save holds locked and that were last written longer ago than
+    // leftoverAge(), so that a save still under way in another copy of the
+    // program is never touched. Nothing else is removed. Each save of path
+    // does this first.
+    static void removeLeftovers(const QString &path);
+    // Far longer than a running save leaves its file unwritten.
+    static constexpr int leftoverAge() { return 5 * 60; }
 
     // Text for a path that is there but is no regular file.
     static QString notRegularText() { return QStringLiteral("No es un archivo normal."); }

@@ -1,6 +1,11 @@
 // Errors that escape a command reach the user in Spanish, naming the command.
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
+#include "logfile/KuxFile.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <QAction>
 #include <QDialog>
@@ -14,6 +19,10 @@
 #include <stdexcept>
 #include <system_error>
 #include <vector>
+
+#include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -78,6 +87,7 @@ private slots:
     void escapedErrorsAreTold();
     void windowUnderAClosedDialogIsActiveAgain_data();
     void windowUnderAClosedDialogIsActiveAgain();
+    void saveOverTheFileSizeLimitIsAnError();
 };
 
 void TestApplication::escapedErrorsAreTold_data()
@@ -194,9 +204,55 @@ void TestApplication::windowUnderAClosedDialogIsActiveAgain()
     QCOMPARE(activeAfterClose, expected);
 }
 
+void TestApplication::saveOverTheFileSizeLimitIsAnError()
+{
+    // The child starts as the program does and saves a log larger than the
+    // file size limit lets it write: the save must fail with a reason and
+    // the program run on, instead of being ended by the system.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("isla.kux"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-over-limit"), path});
+    QVERIFY(child.waitForFinished(-1));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+             QStringLiteral("El archivo supera el tamaño máximo permitido."));
+    // Neither the cut-short temporary file nor the log is left.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+namespace {
+
+// The child of saveOverTheFileSizeLimitIsAnError: prints why the save
+// failed ("saved" when it did not).
+int saveOverLimit(const QString &path)
+{
+    LogTable table;
+    LogTable::Rows rows(2000);
+    for (LogTable::Row &row : rows)
+        row[LogTable::ColComment] = QStringLiteral("COMENTARIO DE UN CONTACTO");
+    table.replaceAll(LogTable::defaultCaptions(), std::move(rows));
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 2;
+    limit.rlim_cur = 16 * 1024;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 2;
+    const KuxWriteResult saved = KuxFile::save(path, table, {QStringLiteral("30KUX004"), QStringLiteral("1"),
+                                                             QStringLiteral("ISLA")});
+    std::printf("%s\n", saved.ok ? "saved" : saved.error.toUtf8().constData());
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--save-over-limit") == 0)
+        return saveOverLimit(QString::fromLocal8Bit(argv[2]));
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }

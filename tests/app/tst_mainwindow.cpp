@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "TestFiles.h"
 
 #include "app/Application.h"
 #include "model/LengthValidator.h"
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,6 +52,8 @@ private slots:
     void clockWritesOnlyOnEntryRow();
     void missingDivisionTableStillStarts();
     void divisionTableFoundInWorkingFolder();
+    void startUpProblemsAreTold_data();
+    void startUpProblemsAreTold();
     void escapedErrorIsShownAndProgramRunsOn();
 
     void refusedCharacters_data();
@@ -315,6 +320,72 @@ void TestMainWindow::divisionTableFoundInWorkingFolder()
     QDir::setCurrent(cwd);
     QVERIFY(f.dialogs.messages().isEmpty());
     QCOMPARE(w->divisionTable.lines(), (QStringList{"uno", "dos"}));
+}
+
+void TestMainWindow::startUpProblemsAreTold_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("divisions"); // what stands at the first place: "file", "pipe", "folder", "none"
+    QTest::addColumn<QStringList>("messages"); // %1: the settings file, %2: the first place
+    QTest::addColumn<QString>("line"); // line 1 of the table as shown
+
+    const QString unknownCodePage = QStringLiteral(
+        "La página de códigos \"NO-EXISTE\" del archivo de configuración \"%1\" no existe en este sistema: "
+        "se usa windows-1252.");
+    const QString notRegular =
+        QStringLiteral("Quirvo+Dex no puede leer el archivo de divisiones \"%2\".\nNo es un archivo normal.");
+    const QString missing = QStringLiteral("Quirvo+Dex no puede encontrar el archivo de divisiones. "
+                                           "La reinstalación puede solusionar el problema.");
+    const QString spain = QStringLiteral("ESPAÑA €");
+    const QString none = QStringLiteral("Quirvo+Dex");
+    QTest::newRow("all well") << QStringLiteral("windows-1252") << QStringLiteral("file") << QStringList() << spain;
+    QTest::newRow("another known code page") << QStringLiteral("ISO-8859-15") << QStringLiteral("file")
+                                             << QStringList() << QStringLiteral("ESPAÑA \u0080");
+    // The default, never the bytes taken one by one as characters.
+    QTest::newRow("unknown code page") << QStringLiteral("NO-EXISTE") << QStringLiteral("file")
+                                       << QStringList{unknownCodePage} << spain;
+    QTest::newRow("division table missing") << QStringLiteral("windows-1252") << QStringLiteral("none")
+                                            << QStringList{missing} << none;
+    QTest::newRow("division table is a pipe") << QStringLiteral("windows-1252") << QStringLiteral("pipe")
+                                              << QStringList{notRegular} << none;
+    QTest::newRow("division table is a folder") << QStringLiteral("windows-1252") << QStringLiteral("folder")
+                                                << QStringList{notRegular} << none;
+    QTest::newRow("both") << QStringLiteral("NO-EXISTE") << QStringLiteral("pipe")
+                          << QStringList{unknownCodePage, notRegular} << none;
+}
+
+void TestMainWindow::startUpProblemsAreTold()
+{
+    QFETCH(QString, codePage);
+    QFETCH(QString, divisions);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, line);
+
+    MainWindowFixture f(false);
+    const QString first = f.dir.filePath(QStringLiteral("install/divisiones.txt"));
+    if (divisions == QStringLiteral("file")) {
+        // Line 1 holds an "Ñ" in windows-1252.
+        QVERIFY(TestFiles::writeAll(first, "ESPA\xD1" "A \x80\r\n"));
+    } else if (divisions == QStringLiteral("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(first).constData(), 0600), 0);
+    } else if (divisions == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkdir(first));
+    }
+    QVERIFY(f.settings->setValue(AppSettings::codePageKey(), codePage));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(f.dir.path());
+    TFormPrincipal *w = f.open();
+    QDir::setCurrent(cwd);
+
+    QStringList expected;
+    for (const QString &m : messages)
+        expected << QString(m).replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.settings->path()))
+                        .replace(QStringLiteral("%2"), QDir::toNativeSeparators(first));
+    QCOMPARE(f.dialogs.messageTexts(), expected);
+    for (const auto &m : f.dialogs.messages())
+        QCOMPARE(m.caption, QStringLiteral("Quirvo+Dex"));
+    QTest::keyClicks(w->EditQrz, QStringLiteral("1"));
+    QCOMPARE(w->Edit12->text(), line);
 }
 
 void TestMainWindow::escapedErrorIsShownAndProgramRunsOn()

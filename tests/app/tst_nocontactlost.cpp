@@ -266,10 +266,11 @@ void TestNoContactLost::failedOpenLeavesTheEntryRowCurrent()
     QVERIFY(TestFiles::writeAll(path, bytes));
     TFormPrincipal *w = nullptr;
     if (atStart) {
-        // The message, then "No" to "¿Quieres cerrar Quirvo+Dex?".
-        u.dialogs.answers << Answer::Ok << Answer::No;
+        // The message, as "Abrir..." gives it; the program runs on.
         w = u.start(path);
-        MainWindowFixture::waitUntil([&] { return u.dialogs.messages().size() == 2; });
+        MainWindowFixture::waitUntil([&] { return u.dialogs.messages().size() == 1; });
+        QTest::qWait(50);
+        QCOMPARE(u.dialogs.messages().size(), 1);
         QVERIFY(w->isVisible());
     } else {
         w = u.start();
@@ -418,8 +419,8 @@ void TestNoContactLost::failedMergeStopsSavesIntoTheDamagedFile()
     u.dialogs.answers << Answer::Yes;
     u.dialogs.fileNames << damaged;
     u.shortcut(Qt::Key_O); // "Unir..."
-    QCOMPARE(u.dialogs.messageTexts().last(),
-             QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado."));
+    QVERIFY(u.dialogs.messageTexts().last().startsWith(
+        QStringLiteral("No se puede abrir, guardar o modificar el tipo de archivo seleccionado.\n")));
     QVERIFY(!w->session().hasFile());
 
     u.dialogs.reset();

@@ -3,6 +3,7 @@
 #include "interchange/AdifValues.h"
 #include "model/FileNames.h"
 #include "interchange/AdifWriter.h"
+#include "interchange/CabrilloWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,7 @@ private slots:
     void frequencyFromAdif_data();
     void frequencyFromAdif();
     void removeQrgDots();
+    void proposedFileName_data();
     void proposedFileName();
 
     void read_data();
@@ -91,6 +93,7 @@ private slots:
     void ownFileHeader_data();
     void ownFileHeader();
     void everyCutOfAnOwnFileReadsCleanly();
+    void everyCutInsideARecordIsTold();
     void decode_data();
     void decode();
     void readFileTakesOnlyRegularFiles_data();
@@ -262,9 +265,26 @@ void TestAdif::removeQrgDots()
     }
 }
 
+void TestAdif::proposedFileName_data()
+{
+    QTest::addColumn<QString>("logName");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("cabrillo");
+
+    QTest::newRow("slash and space") << u"30KUX/001 CABO"_s << u"30KUX_001_CABO"_s << u"30KUX_001_CABO"_s;
+    QTest::newRow("hyphen") << u"30KUX/A-1"_s << u"30KUX_A-1"_s << u"30KUX_A_1"_s;
+    // The file dialog reads a quoted part of a name as a name of its own.
+    QTest::newRow("quotes") << u"30KUX004 \"PEÑA\" / O'NEIL"_s << u"30KUX004__PEÑA____O'NEIL"_s
+                            << u"30KUX004__PEÑA____O'NEIL"_s;
+}
+
 void TestAdif::proposedFileName()
 {
-    QCOMPARE(FileNames::proposed(u"30KUX/001 CABO"_s), u"30KUX_001_CABO"_s);
+    QFETCH(QString, logName);
+    QFETCH(QString, proposed);
+    QFETCH(QString, cabrillo);
+    QCOMPARE(FileNames::proposed(logName), proposed);
+    QCOMPARE(CabrilloWriter::proposedFileName(logName), cabrillo);
 }
 
 void TestAdif::read_data()
@@ -316,8 +336,6 @@ void TestAdif::read_data()
         << u"Exported by another program <today>\r\n<ADIF_VER:5>3.1.4 <CALL:5>HEADR\r\n<EOH>\r\n"
            "<CALL:4>AAAA <EOR>\r\n"_s
         << QStringList{u"|||AAAA"_s} << QString();
-    QTest::newRow("fields after the last EOR")
-        << u"<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB\r\n"_s << QStringList{u"|||AAAA"_s} << QString();
     QTest::newRow("empty file") << QString() << QStringList() << QString();
     // A record that gives the log no value is no QSO.
     QTest::newRow("records without fields")
@@ -341,6 +359,21 @@ void TestAdif::read_data()
         << u"CALL"_s;
     QTest::newRow("unclosed length at the end")
         << u"<CALL:4>AAAA <EOR><CALL:12"_s << QStringList{u"|||AAAA"_s} << u"CALL"_s;
+    // A file that ends inside a record (a broken copy, a full disk) is
+    // damaged wherever the cut falls, not only inside a value.
+    const QString cutRecord = u"termina dentro del registro 2"_s;
+    QTest::newRow("cut after a value")
+        << u"<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB\r\n"_s << QStringList{u"|||AAAA"_s} << cutRecord;
+    QTest::newRow("cut between fields")
+        << u"<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB <NAME:3>ANA "_s << QStringList{u"|||AAAA"_s} << cutRecord;
+    QTest::newRow("cut inside a tag name")
+        << u"<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB <NA"_s << QStringList{u"|||AAAA"_s} << cutRecord;
+    QTest::newRow("cut inside the EOR")
+        << u"<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB <EO"_s << QStringList{u"|||AAAA"_s} << cutRecord;
+    QTest::newRow("cut after the first character of a record")
+        << u"<CALL:4>AAAA <EOR>\r\n<"_s << QStringList{u"|||AAAA"_s} << cutRecord;
+    QTest::newRow("fields of no column, then the end")
+        << u"<CALL:4>AAAA <EOR>\r\n<BAND:3>11M"_s << QStringList{u"|||AAAA"_s} << cutRecord;
 }
 
 void TestAdif::read()
@@ -404,6 +437,39 @@ void TestAdif::everyCutOfAnOwnFileReadsCleanly()
         QVERIFY(head.rows.size() <= whole.rows.size());
         for (size_t i = 0; i < head.rows.size(); ++i)
             QCOMPARE(cellsOf(head.rows[i]), cellsOf(whole.rows[i]));
+    }
+}
+
+void TestAdif::everyCutInsideARecordIsTold()
+{
+    // Cut after a whole record (or the line break after it) the file reads
+    // cleanly; cut anywhere inside one, it is damaged and the records
+    // before the cut are kept.
+    const QString text = sampleFileText();
+    const qsizetype body = text.indexOf(u"<EOH>"_s) + 5;
+    QVERIFY(body > 5);
+    std::vector<std::pair<qsizetype, qsizetype>> records; // [first "<", end of "<EOR>")
+    for (qsizetype at = text.indexOf(u'<', body); at >= 0; at = text.indexOf(u'<', at)) {
+        const qsizetype end = text.indexOf(u"<EOR>"_s, at) + 5;
+        QVERIFY(end > 5);
+        records.emplace_back(at, end);
+        at = end;
+    }
+    QCOMPARE(records.size(), size_t(2));
+    for (qsizetype cut = body; cut < text.size(); ++cut) {
+        qsizetype whole = 0;
+        bool inside = false;
+        for (const auto &[start, end] : records) {
+            if (cut >= end)
+                ++whole;
+            else if (cut > start)
+                inside = true;
+        }
+        const AdifContent head = AdifReader::read(QStringView(text).left(cut));
+        QVERIFY2(head.ok() != inside, qPrintable(u"cut at %1: \"%2\""_s.arg(cut).arg(head.error)));
+        QCOMPARE(qsizetype(head.rows.size()), whole);
+        if (inside)
+            QVERIFY2(head.error.startsWith(u"El archivo ADIF está dañado: "_s), qPrintable(head.error));
     }
 }
 

@@ -1,5 +1,6 @@
 // A program killed while it saves a log must leave the complete old log or
 // the complete new one on disk, never a mixture or a cut-off file.
+#include "UnfinishedSave.h"
 #include "logfile/KuxFile.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,16 @@ private slots:
         }
         QVERIFY(sawOld > 0);
         QVERIFY(sawNew > 0);
+
+        // The killed saves left their temporary files. Once they are older
+        // than any save still running could have left them, the next save
+        // of the log removes them.
+        QStringList left = UnfinishedSave::entries(dir.path());
+        QVERIFY2(left.size() > 1, "no kill fell inside a save");
+        for (const QString &name : left)
+            QVERIFY(UnfinishedSave::age(dir.filePath(name), 3600));
+        QVERIFY(KuxFile::writeBytes(path, before).ok);
+        QCOMPARE(UnfinishedSave::entries(dir.path()), QStringList{QStringLiteral("log.kux")});
     }
 };
 

@@ -1,5 +1,7 @@
 #include "../app/MainWindowFixture.h"
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
+#include "UnfinishedSave.h"
 
 #include "app/Application.h"
 #include "logfile/KuxFile.h"
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 using namespace TestFiles;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -64,6 +67,10 @@ private slots:
     void saveAsOntoExistingFile();
     void saveWithAndWithoutCurrentFile();
     void failedWriteIsReportedAndNotRecordedAsSaved();
+    void failedSaveSaysWhy_data();
+    void failedSaveSaysWhy();
+    void openingALogRemovesItsLeftovers_data();
+    void openingALogRemovesItsLeftovers();
 
     void newLogFilters_data();
     void newLogFilters();
@@ -73,6 +80,8 @@ private slots:
     void nuevoWithAndWithoutShownLog();
     void closePaths();
     void startUpWithFileArgument();
+    void damagedFileLoadsAlikeAtStartAndThroughAbrir_data();
+    void damagedFileLoadsAlikeAtStartAndThroughAbrir();
     void secondLogBringsItsOwnName();
     void mergeTwoFiles();
 };
@@ -148,7 +157,9 @@ void TestLogFileCommands::unreadableFilesAreRefused()
     const auto messages = f.dialogs.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].caption, QStringLiteral("Error de Archivo"));
-    QCOMPARE(messages[0].text, kUnreadable);
+    // The message of the file format first, then the cause.
+    QVERIFY2(messages[0].text.startsWith(kUnreadable + u'\n') && messages[0].text.size() > kUnreadable.size() + 2,
+             qPrintable(messages[0].text));
     QCOMPARE(messages[0].buttons, Dialogs::Buttons::OkCancel);
     QVERIFY(!f.w->session().hasFile());
     QCOMPARE(f.w->session().currentFileName(), path);
@@ -227,7 +238,7 @@ void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
     f.dialogs.reset();
     f.dialogs.fileNames << f.path(QStringLiteral("no/existe.kux"));
     f.w->ActionGuardarComo->trigger();
-    QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable});
+    QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable + QStringLiteral("\nEl archivo o la carpeta no existe.")});
     QCOMPARE(f.dialogs.messages()[0].caption, QStringLiteral("Error de Archivo"));
     QCOMPARE(f.w->session().currentFileName(), f.path(QStringLiteral("a.kux")));
     QVERIFY(f.w->session().hasFile());
@@ -238,7 +249,7 @@ void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
     QDir(f.dir.path()).mkdir(QStringLiteral("a.kux"));
     f.dialogs.reset();
     f.enterQso(QStringLiteral("14AT2"));
-    QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable});
+    QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable + QStringLiteral("\nNo es un archivo normal.")});
     QVERIFY(!f.w->session().hasFile());
     QCOMPARE(readAll(f.path(QStringLiteral("a.bak"))), before);
     f.dialogs.reset();
@@ -246,6 +257,86 @@ void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
     f.enterQso(QStringLiteral("14AT3"));
     QVERIFY(f.w->session().hasFile());
     QCOMPARE(KuxFile::load(f.path(QStringLiteral("c.kux"))).rows, 5);
+}
+
+void TestLogFileCommands::failedSaveSaysWhy_data()
+{
+    QTest::addColumn<QString>("name"); // of the file chosen in the save dialog
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("disk full") << u"isla.kux"_s << true << u"El archivo supera el tamaño máximo permitido."_s;
+    QTest::newRow("folder missing") << u"no/isla.kux"_s << false << u"El archivo o la carpeta no existe."_s;
+    QTest::newRow("a folder of that name") << u"carpeta"_s << false << u"No es un archivo normal."_s;
+    QTest::newRow("name too long") << QString(300, u'a') + u".kux"_s << false
+                                   << u"El nombre del archivo es demasiado largo."_s;
+}
+
+void TestLogFileCommands::failedSaveSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, cause);
+
+    MainWindowFixture f;
+    f.open();
+    QVERIFY(QDir(f.dir.path()).mkdir(u"carpeta"_s));
+    newLog(f, QString(), 2);
+    f.dialogs.reset();
+    f.dialogs.fileNames << f.path(name);
+    {
+        std::optional<FileSizeLimit> full;
+        if (diskFull) {
+            full.emplace(0);
+            QVERIFY(full->ok());
+        }
+        f.w->ActionGuardarComo->trigger();
+    }
+    // The exports name the cause of a failed write; so does the log. (A
+    // folder of the chosen name is first offered for replacing.)
+    const auto messages = f.dialogs.messages();
+    QCOMPARE(messages.size(), name == u"carpeta"_s ? 2 : 1);
+    QCOMPARE(messages.last().caption, u"Error de Archivo"_s);
+    QCOMPARE(messages.last().text, kUnreadable + u'\n' + cause);
+    QVERIFY(!f.w->session().hasFile());
+    QCOMPARE(f.w->logTable()->qsoCount(), 2);
+}
+
+void TestLogFileCommands::openingALogRemovesItsLeftovers_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("Abrir...") << false;
+    QTest::newRow("named at start") << true;
+}
+
+void TestLogFileCommands::openingALogRemovesItsLeftovers()
+{
+    QFETCH(bool, atStart);
+
+    // Saves of this log and of another one in the folder were killed long
+    // ago; only this log's temporary file goes when it is opened.
+    MainWindowFixture writer;
+    writer.open();
+    const QString path = writer.path(u"isla.kux"_s);
+    newLog(writer, path, 2);
+    const QString own = UnfinishedSave::killed(path);
+    const QString other = UnfinishedSave::killed(writer.path(u"otra.kux"_s));
+    QVERIFY(!own.isEmpty() && !other.isEmpty());
+    QVERIFY(UnfinishedSave::age(writer.path(own), 3600));
+    QVERIFY(UnfinishedSave::age(writer.path(other), 3600));
+
+    MainWindowFixture f;
+    if (atStart) {
+        f.open(path);
+        MainWindowFixture::waitUntil([&] { return f.w->session().hasFile(); });
+    } else {
+        f.open();
+        f.dialogs.fileNames << path;
+        f.w->logFiles()->open();
+    }
+    QCOMPARE(f.w->logTable()->qsoCount(), 2);
+    QVERIFY(!QFileInfo::exists(writer.path(own)));
+    QVERIFY(QFileInfo::exists(writer.path(other)));
 }
 
 void TestLogFileCommands::newLogFilters_data()
@@ -472,14 +563,59 @@ void TestLogFileCommands::startUpWithFileArgument()
     QCOMPARE(f.w->LabelActn->text(), QStringLiteral("ISLA"));
     QVERIFY(f.dialogs.shown.isEmpty());
 
-    // An unreadable argument: the message, then the close questions.
-    MainWindowFixture g;
-    writeAll(g.path(QStringLiteral("malo.kux")), "xx");
-    g.dialogs.answers << Dialogs::Answer::Ok << Dialogs::Answer::Yes;
-    g.open(g.path(QStringLiteral("malo.kux")));
-    MainWindowFixture::waitUntil([&] { return !g.w->isVisible(); });
-    QCOMPARE(g.dialogs.messageTexts(), (QStringList{"No se puede procesar el archivo.", "¿Quieres cerrar Quirvo+Dex?"}));
-    QCOMPARE(g.dialogs.messages()[0].icon, Dialogs::Icon::Warning);
+}
+
+void TestLogFileCommands::damagedFileLoadsAlikeAtStartAndThroughAbrir_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+    QTest::addColumn<int>("qsos");
+
+    // A log of two QSOs whose last record (the log name) is cut short.
+    QByteArray cut = i32(13) + i32(4);
+    for (int col = 0; col < 13; ++col)
+        cut += rec(LogTable::defaultCaptions()[size_t(col)]) + rec(u"A%1"_s.arg(col)) + rec(u"B%1"_s.arg(col)) + rec(QString());
+    cut += rec(u"30KUX004"_s) + rec(u"1"_s) + i32(40) + rawText(u"ISLA"_s);
+    QTest::newRow("log name cut short") << cut << 2;
+    QTest::newRow("two bytes") << QByteArray("xx") << 0;
+    QTest::newRow("no such file") << QByteArray() << 0;
+}
+
+void TestLogFileCommands::damagedFileLoadsAlikeAtStartAndThroughAbrir()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, qsos);
+
+    MainWindowFixture menu;
+    const QString path = menu.path(u"roto.kux"_s);
+    if (!bytes.isEmpty())
+        QVERIFY(writeAll(path, bytes));
+    menu.open();
+    menu.dialogs.fileNames << path;
+    menu.w->logFiles()->open();
+
+    // Named at start, the same file gives the same message and the same
+    // rows, and the program stays open.
+    MainWindowFixture start;
+    start.open(path);
+    MainWindowFixture::waitUntil([&] { return !start.dialogs.shown.isEmpty(); });
+    QTest::qWait(50);
+    QVERIFY(start.w->isVisible());
+    const auto messages = start.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].caption, u"Error de Archivo"_s);
+    QVERIFY2(messages[0].text.startsWith(kUnreadable + u'\n'), qPrintable(messages[0].text));
+    QCOMPARE(messages[0].text, menu.dialogs.messages().value(0).text);
+    QCOMPARE(start.w->logTable()->qsoCount(), qsos);
+    QCOMPARE(menu.w->logTable()->qsoCount(), qsos);
+    for (int row = 1; row <= qsos; ++row) {
+        for (int col = 0; col < 13; ++col)
+            QCOMPARE(start.cell(col, row), menu.cell(col, row));
+    }
+    // As after "Abrir...", the next save asks for a name instead of writing
+    // over the damaged file.
+    QVERIFY(!start.w->session().hasFile());
+    QCOMPARE(start.w->session().currentFileName(), path);
+    QCOMPARE(start.w->EditProg->text(), menu.w->EditProg->text());
 }
 
 void TestLogFileCommands::secondLogBringsItsOwnName()
@@ -551,6 +687,8 @@ void TestLogFileCommands::mergeTwoFiles()
 
 int main(int argc, char **argv)
 {
+    if (const int child = UnfinishedSave::runChild(argc, argv); child >= 0)
+        return child;
     Application app(argc, argv);
     TestLogFileCommands test;
     return QTest::qExec(&test, argc, argv);

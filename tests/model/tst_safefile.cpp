@@ -1,6 +1,7 @@
 // Writing files in full or not at all, and reading only regular files.
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
+#include "UnfinishedSave.h"
 #include "model/AppSettings.h"
 #include "model/InputFile.h"
 #include "model/SafeFile.h"
@@ -22,6 +23,17 @@ using Row = LogTable::Row;
 namespace {
 
 enum class Writer { Kux, KuxBytes, Adif, Cabrillo, Settings };
+
+// What lies in a log's folder next to it when the log is saved.
+enum class Beside {
+    KilledSave,        // a save of this log was killed half-way
+    KilledSaveOfOther, // the same, of another log in the folder
+    RunningSave,       // another copy of the program is saving this log
+    OlderVersionName,  // a name of the form earlier versions used
+    UserFiles,         // files of the user that look temporary
+    LinkInPlace,       // a link where a killed save's file was
+    FolderInPlace,     // a folder where a killed save's file was
+};
 
 LogTable::Rows someQsos(int n)
 {
@@ -92,6 +104,7 @@ mode_t modeOf(const QString &path)
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Beside)
 
 class TestSafeFile : public QObject
 {
@@ -99,6 +112,8 @@ class TestSafeFile : public QObject
 private slots:
     void fullDiskIsReportedAndOldFileKept_data();
     void fullDiskIsReportedAndOldFileKept();
+    void leftoversOfThisLogGoWithTheNextSave_data();
+    void leftoversOfThisLogGoWithTheNextSave();
     void longestFileNamesCanBeSaved_data();
     void longestFileNamesCanBeSaved();
     void replacedFileKeepsItsPermissions();
@@ -160,6 +175,90 @@ void TestSafeFile::fullDiskIsReportedAndOldFileKept()
     QCOMPARE(readAll(path), old);
     // No cut-short file, no temporary left behind.
     QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("salida")});
+}
+
+void TestSafeFile::leftoversOfThisLogGoWithTheNextSave_data()
+{
+    QTest::addColumn<Beside>("beside");
+    QTest::addColumn<int>("age"); // seconds since the files were last written
+    QTest::addColumn<bool>("kept");
+
+    const int hour = 3600;
+    QTest::newRow("killed save, an hour ago") << Beside::KilledSave << hour << false;
+    // A save that may still be under way is not touched.
+    QTest::newRow("killed save, just now") << Beside::KilledSave << 0 << true;
+    QTest::newRow("save of another copy, untouched for an hour") << Beside::RunningSave << hour << true;
+    QTest::newRow("killed save of another log") << Beside::KilledSaveOfOther << hour << true;
+    QTest::newRow("name of an earlier version") << Beside::OlderVersionName << hour << true;
+    QTest::newRow("files of the user") << Beside::UserFiles << hour << true;
+    QTest::newRow("link in the place of a leftover") << Beside::LinkInPlace << hour << true;
+    QTest::newRow("folder in the place of a leftover") << Beside::FolderInPlace << hour << true;
+}
+
+void TestSafeFile::leftoversOfThisLogGoWithTheNextSave()
+{
+    QFETCH(Beside, beside);
+    QFETCH(int, age);
+    QFETCH(bool, kept);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("isla.kux"));
+    QCOMPARE(runWriter(Writer::Kux, path), QString());
+    const QString userFile = dir.filePath(QStringLiteral("notas.txt"));
+    QVERIFY(writeAll(userFile, "notas"));
+
+    QStringList besides;
+    std::unique_ptr<UnfinishedSave::Running> running;
+    switch (beside) {
+    case Beside::KilledSave:
+    case Beside::LinkInPlace:
+    case Beside::FolderInPlace:
+        besides << UnfinishedSave::killed(path);
+        break;
+    case Beside::KilledSaveOfOther:
+        besides << UnfinishedSave::killed(dir.filePath(QStringLiteral("otra.kux")));
+        break;
+    case Beside::RunningSave:
+        running = std::make_unique<UnfinishedSave::Running>(path);
+        besides << running->name();
+        break;
+    case Beside::OlderVersionName:
+        besides << QStringLiteral(".qdxab12cd.tmp");
+        break;
+    case Beside::UserFiles:
+        besides << QStringLiteral("isla.kux.tmp") << QStringLiteral(".isla.kux.swp") << QStringLiteral("notas.tmp")
+                << QStringLiteral(".qdx.tmp");
+        break;
+    }
+    QVERIFY(!besides.contains(QString()));
+    for (const QString &name : besides) {
+        const QString file = dir.filePath(name);
+        if (!QFileInfo::exists(file))
+            QVERIFY(writeAll(file, QByteArray(100, 't')));
+    }
+    if (beside == Beside::LinkInPlace) {
+        QVERIFY(QFile::remove(dir.filePath(besides[0])));
+        QVERIFY(QFile::link(userFile, dir.filePath(besides[0])));
+    } else if (beside == Beside::FolderInPlace) {
+        QVERIFY(QFile::remove(dir.filePath(besides[0])));
+        QVERIFY(QDir(dir.path()).mkdir(besides[0]));
+    }
+    for (const QString &name : besides) {
+        if (beside != Beside::LinkInPlace)
+            QVERIFY(UnfinishedSave::age(dir.filePath(name), age));
+    }
+    QVERIFY(UnfinishedSave::age(userFile, age));
+
+    QCOMPARE(runWriter(Writer::Kux, path), QString());
+    QStringList expected{QStringLiteral("isla.kux"), QStringLiteral("notas.txt")};
+    if (kept)
+        expected << besides;
+    expected.sort();
+    QStringList found = folderEntries(dir.path());
+    found.sort();
+    QCOMPARE(found, expected);
+    QCOMPARE(readAll(userFile), QByteArray("notas"));
 }
 
 void TestSafeFile::longestFileNamesCanBeSaved_data()
@@ -316,5 +415,12 @@ void TestSafeFile::readingStopsAtTheLimit()
     QCOMPARE(exact.bytes.size(), 100000);
 }
 
-QTEST_GUILESS_MAIN(TestSafeFile)
+int main(int argc, char **argv)
+{
+    if (const int child = UnfinishedSave::runChild(argc, argv); child >= 0)
+        return child;
+    QCoreApplication app(argc, argv);
+    TestSafeFile test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_safefile.moc"
