@@ -76,6 +76,16 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
         emit lateSendHandled();
     });
     connect(&mMonitorTimer, &QTimer::timeout, this, &ServerCommands::monitorTick);
+    // An upload that ended well says so in the status line once its
+    // progress window has closed. One that ended while the link showed
+    // "NO" has sent nothing.
+    connect(mUploads.get(), &UploadRunner::finished, this, [this](Upload::End end) {
+        if (end != Upload::End::Finish || !mSession.isConnected())
+            return;
+        mWindow.showStatus(QStringLiteral("Enviado: %1 QSO al servidor %2")
+                               .arg(mUploadedQsos)
+                               .arg(mUploadedToClub ? QStringLiteral("del club") : QStringLiteral("de la comunidad")));
+    });
 
     QWidget *parentWindow = widget();
     TConectar::Hooks hooks;
@@ -187,7 +197,11 @@ Upload::Snapshot ServerCommands::snapshot() const
 void ServerCommands::startUpload()
 {
     // A second upload waits for the first to end: the two never interleave.
-    mUploads->start(snapshot(), mConfig);
+    Upload::Snapshot s = snapshot();
+    mUploads->waitForFinished();
+    mUploadedQsos = qsizetype(s.rows.size());
+    mUploadedToClub = s.sessionServer == QLatin1String("0");
+    mUploads->start(std::move(s), mConfig);
 }
 
 void ServerCommands::sendTable()
