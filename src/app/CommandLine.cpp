@@ -2,7 +2,6 @@
 
 #include "docs/ProgramInfo.h"
 
-#include <cstring>
 
 CommandLine::CommandLine()
     : mHelp({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Muestra esta ayuda y termina."))
@@ -62,13 +61,12 @@ QString CommandLine::versionText()
     return QStringLiteral("Quirvo+Dex ") + ProgramInfo::versionText();
 }
 
-bool CommandLine::asksForTextOnly(int argc, char **argv)
+bool CommandLine::answeredWithTextOnly(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        for (const char *option : {"-h", "--help", "-v", "--version"}) {
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-        }
-    }
-    return false;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Action action = CommandLine().parse(arguments);
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return action == Action::Help || action == Action::Version || (action == Action::Refuse && noDisplay);
 }

@@ -30,9 +30,11 @@ public:
     QString helpText() const { return mParser.helpText(); }
     static QString versionText();
 
-    // Whether the raw arguments ask only for a text (help or version), so
-    // that no window system is needed to answer them.
-    static bool asksForTextOnly(int argc, char **argv);
+    // Whether the arguments as given to the program (before the toolkit
+    // took its own) are answered with a text only, where no window system
+    // can be reached: help and version always, a refusal when no display
+    // is set (the program could not have run there anyway).
+    static bool answeredWithTextOnly(int argc, char **argv);
 
 private:
     QCommandLineParser mParser;

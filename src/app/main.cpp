@@ -13,9 +13,9 @@
 
 int main(int argc, char *argv[])
 {
-    // Help and version are texts for a terminal: they need no window
-    // system, and answer where there is none.
-    if (CommandLine::asksForTextOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Help, version and a refused command line are texts for a terminal:
+    // they need no window system, and answer where there is none.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && CommandLine::answeredWithTextOnly(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     app.installSpanishTranslations();

@@ -219,19 +219,17 @@ void TestApplication::commandLine()
 {
     // The program itself, as started from a terminal. Each case ends before
     // a window is made: a window would wait for the user, and the program
-    // would not end on its own. Help and version need no window system at all.
+    // would not end on its own. Neither needs a window system: they are
+    // tried where there is none.
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const bool textOnly = exitCode == 0;
-    if (textOnly) {
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    }
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(QD_PROGRAM), arguments);
@@ -243,9 +241,11 @@ void TestApplication::commandLine()
     if (!out.isEmpty())
         QVERIFY2(outLines.contains(out) || outLines.filter(out).size() == 1, qPrintable(outLines.join(u'|')));
     if (!err.isEmpty()) {
-        QCOMPARE(errLines.constFirst(), err);
-        // The usage follows the reason.
-        QVERIFY2(errLines.filter(QStringLiteral("--settings <archivo>")).size() == 1, qPrintable(errLines.join(u'|')));
+        // The reason, then the usage (the toolkit may have written a warning
+        // of its own before them).
+        const qsizetype at = errLines.indexOf(err);
+        QVERIFY2(at >= 0, qPrintable(errLines.join(u'|')));
+        QCOMPARE(errLines.mid(at).filter(QStringLiteral("--settings <archivo>")).size(), 1);
     }
 }
 

@@ -1077,6 +1077,94 @@ void TestNoContactLost::scriptedSessionKeepsFieldsAndRowTogether()
         u.add(QString::fromLatin1(qrz));
     u.checkFieldsShowCurrentRow("add");
 
+    // A new QSO typed while the user looks around the log: until it is
+    // stored no step changes a stored QSO, and whenever the entry row is
+    // current the fields show what was typed for it.
+    QStringList stored = storedQsos(w);
+    EntryFields draft;
+    const auto goToTable = [&] {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != w->Tabla; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Tabla);
+    };
+    const QList<std::pair<const char *, std::function<void()>>> typing = {
+        {"type a new QSO", [&] {
+             QTest::keyClicks(w->EditQrz, QStringLiteral("5MM1"));
+             QTest::keyClick(w->EditQrz, Qt::Key_Tab);
+             QTest::keyClicks(w->EditQra, QStringLiteral("ANA"));
+             draft.qrz = QStringLiteral("5MM1");
+             draft.qra = QStringLiteral("ANA");
+         }},
+        {"sort by QRZ on the entry row", [&] { QTest::keyClick(w->EditQra, Qt::Key_F4); }},
+        {"Tab into the table", [&] {
+             w->EditComentario->setFocus();
+             goToTable();
+         }},
+        {"Tab out of the table", [&] {
+             QTest::keyClick(w->Tabla, Qt::Key_Tab);
+             QVERIFY(QApplication::focusWidget() != w->Tabla);
+         }},
+        {"back into the table and up", [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+             QTest::keyClick(w->Tabla, Qt::Key_Up);
+         }},
+        {"sort by PRG on a QSO row", [&] { u.key(Qt::Key_F3); }},
+        {"Tab around and into the table again", [&] {
+             QTest::keyClick(w->Tabla, Qt::Key_Tab);
+             goToTable();
+         }},
+        {"End in the table", [&] { QTest::keyClick(w->Tabla, Qt::Key_End); }},
+        {"paste a comment", [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("en portable\n"));
+             w->EditComentario->setFocus();
+             QTest::keyClick(w->EditComentario, Qt::Key_V, Qt::ControlModifier);
+             draft.comment = QStringLiteral("EN PORTABLE");
+         }},
+        {"refused time", [&] {
+             w->EditHora->setFocus();
+             w->EditHora->selectAll();
+             QTest::keyClicks(w->EditHora, QStringLiteral("2575"));
+             QTest::keyClick(w->EditHora, Qt::Key_Return);
+             QCOMPARE(u.dialogs.messageTexts().last(),
+                      QStringLiteral("La Hora no es correcta, comprueba y modifica por favor."));
+             draft.time = QStringLiteral("25:75");
+         }},
+        {"a minute of the clock", [&] {
+             u.clock.utc = u.clock.utc.addSecs(60);
+             w->Timer1Timer();
+         }},
+        {"click row 1", [&] { u.clickRow(1); }},
+        {"entry-row button back", [&] { QTest::mouseClick(w->ButtonFin, Qt::LeftButton); }},
+        {"sort by QRZ on the entry row again", [&] { u.key(Qt::Key_F4); }},
+    };
+    for (const auto &[name, step] : typing) {
+        step();
+        u.checkFieldsShowCurrentRow(name);
+        QVERIFY2(storedQsos(w) == stored, name);
+        if (w->currentRow() == w->logTable()->entryRow()) {
+            const EntryFields shown = w->entryForm().fields();
+            QVERIFY2(shown.qrz == draft.qrz && shown.qra == draft.qra && shown.comment == draft.comment
+                         && (draft.time.isEmpty() || shown.time == draft.time),
+                     qPrintable(QStringLiteral("%1: %2 %3 %4 %5").arg(QString::fromLatin1(name), shown.qrz, shown.qra,
+                                                                      shown.comment, shown.time)));
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The time corrected, and the QSO stored as typed.
+    w->EditHora->setFocus();
+    w->EditHora->selectAll();
+    QTest::keyClicks(w->EditHora, QStringLiteral("1031"));
+    QTest::keyClick(w->EditHora, Qt::Key_Return);
+    const QStringList newRows = added(stored, storedQsos(w));
+    QCOMPARE(newRows.size(), 1);
+    const QStringList cells = newRows[0].split(u'|');
+    QCOMPARE(cells[C::ColQrz], QStringLiteral("5MM001"));
+    QCOMPARE(cells[C::ColQra], QStringLiteral("ANA"));
+    QCOMPARE(cells[C::ColComment], QStringLiteral("EN PORTABLE"));
+    QCOMPARE(cells[C::ColTime], QStringLiteral("10:31"));
+    QCOMPARE(storedQsos(w).size(), stored.size() + 1);
+
     // Every step is seen from the row that is current before it: a data row
     // and the entry row.
     const QList<std::pair<const char *, std::function<void()>>> steps = {
@@ -1128,7 +1216,7 @@ void TestNoContactLost::scriptedSessionKeepsFieldsAndRowTogether()
     // No contact was lost or doubled on the way.
     QStringList qrzs = qrzColumn(w).split(u',');
     qrzs.sort();
-    QCOMPARE(qrzs.join(u','), QStringLiteral("14AT001,1BB001,30AA001,30AB007,8RR001"));
+    QCOMPARE(qrzs.join(u','), QStringLiteral("14AT001,1BB001,30AA001,30AB007,5MM001,8RR001"));
 }
 
 int main(int argc, char **argv)
