@@ -71,6 +71,8 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     // The content keeps its designed size; a smaller window scrolls it.
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of the Tab order: it would hold the focus where nothing shows it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     content->setFixedSize(1050, 584);
     buildTable(content);
@@ -694,6 +696,11 @@ void TFormPrincipal::keyPressEvent(QKeyEvent *event)
 
 void TFormPrincipal::commentKeyDown(QKeyEvent *event)
 {
+    // Only keys that write count: Tab, the arrows and the like change no
+    // text, and the key up that sets the counter right again may come in
+    // another field.
+    if (event->key() != Qt::Key_Backspace && !isPrintable(event->text()))
+        return;
     const int left = mSession.commentCharsLeft();
     if (event->key() == Qt::Key_Backspace) {
         if (left < EntryRules::commentLength)
@@ -949,6 +956,10 @@ void TFormPrincipal::selectRow()
         });
         mEntry->restoreDraft();
         mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mEntry->fields().comment));
+        // A call sign shown again (perhaps the text of a search) is selected:
+        // Enter stores it, a new call typed replaces it instead of joining it.
+        if (!mEntry->qrz().isEmpty())
+            EditQrz->selectAll();
     } else {
         mEntry->loadRow(mTable->row(y));
     }

@@ -17,6 +17,7 @@
 #include "model/EntryFields.h"
 #include "model/EntryForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -283,24 +284,40 @@ void TestNoContactLost::tabLeavesTheTableAndTheDraftSurvives()
     QTest::keyClicks(w->EditComentario, QStringLiteral("PORTABLE"));
     const EntryFields draft = w->entryForm().fields();
 
-    // From the comment to the table, past the search buttons.
+    // From the comment to the table, past the search buttons. As on a
+    // keyboard, the key goes up in the field the focus went to.
     QList<QWidget *> visited;
-    while (QApplication::focusWidget() != w->Tabla && visited.size() < 40) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const auto tab = [&visited] {
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget();
-    }
+    };
+    while (QApplication::focusWidget() != w->Tabla && visited.size() < 40)
+        tab();
     QCOMPARE(QApplication::focusWidget(), w->Tabla);
     QVERIFY(visited.contains(w->SpeedButton1));
+    // Tab out of the comment wrote nothing into it.
+    QCOMPARE(w->LabelCaracteres->text(), QStringLiteral("(Máx. 30 caracteres)"));
     QCOMPARE(w->currentRow(), w->logTable()->entryRow());
     // One stop: the next Tab leaves the table, and nothing was loaded.
     QTest::keyClick(w->Tabla, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != w->Tabla);
     QCOMPARE(w->currentRow(), w->logTable()->entryRow());
     QCOMPARE(w->entryForm().fields(), draft);
+    // On round to the QRZ field, every stop a control that shows the focus.
+    while (QApplication::focusWidget() != w->EditQrz && visited.size() < 80)
+        tab();
+    QCOMPARE(QApplication::focusWidget(), w->EditQrz);
+    for (QWidget *stop : visited) {
+        const bool control = qobject_cast<QLineEdit *>(stop) || qobject_cast<QComboBox *>(stop)
+                             || qobject_cast<QAbstractButton *>(stop) || stop == w->Tabla;
+        QVERIFY2(control && stop->isVisible(), stop->metaObject()->className());
+    }
+    QCOMPARE(visited.count(w->Tabla), 1);
+    QCOMPARE(w->entryForm().fields().qrz, draft.qrz);
 
     // Into the table again and up to the last QSO, which the fields show.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), w->Tabla);
+    w->Tabla->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w->Tabla, Qt::Key_Up);
     QCOMPARE(w->currentRow(), 3);
     u.checkFieldsShowCurrentRow("arrow up");
