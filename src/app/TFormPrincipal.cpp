@@ -13,14 +13,19 @@
 #include "model/Dialogs.h"
 #include "model/EntryForm.h"
 #include "model/EntryRules.h"
+#include "model/LengthValidator.h"
 #include "server/ServerSettings.h"
 #include "serverui/ServerCommands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -65,16 +71,21 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     // The content keeps its designed size; a smaller window scrolls it.
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of the Tab order: it would hold the focus where nothing shows it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     content->setFixedSize(1050, 584);
     buildTable(content);
     buildEntryGroup(content);
     buildSideGroups(content);
+    setEntryTabOrder();
     scroll->setWidget(content);
     setCentralWidget(scroll);
 
     buildMenu();
     buildTimers();
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(false);
 
     // A code page the system does not know is told before anything is read
     // in the default that stands in for it.
@@ -168,6 +179,9 @@ void TFormPrincipal::connectCommands()
     connect(ActionTablaDivisiones, &QAction::triggered, this, [this] { mDocuments->showDivisions(); });
     connect(ActionTablaFrecuencias, &QAction::triggered, this, [this] { mDocuments->showFrequencies(); });
     connect(ActionAbout, &QAction::triggered, this, [this] { mDocuments->showAbout(); });
+    connect(ActionBuscar, &QAction::triggered, this, &TFormPrincipal::SpeedButton1Click);
+    connect(ActionSubir, &QAction::triggered, this, &TFormPrincipal::SpeedButton2Click);
+    connect(ActionBajar, &QAction::triggered, this, &TFormPrincipal::SpeedButton3Click);
 }
 
 void TFormPrincipal::loadDivisionTable()
@@ -243,12 +257,10 @@ bool TFormPrincipal::saveLog()
 
 bool TFormPrincipal::askUploadUnsent()
 {
-    showUploadProgress();
-    const bool upload = mDialogs.ask(this, CommonTexts::title,
-                                     QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
-    if (!upload)
-        closeUploadProgress();
-    return upload;
+    // The question comes first: the progress window appears with the
+    // upload itself, not as "0 %" of an upload the user may decline.
+    return mDialogs.ask(this, CommonTexts::title,
+                        QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
 }
 
 void TFormPrincipal::showUploadProgress()
@@ -274,6 +286,11 @@ void TFormPrincipal::sendNewQso(int row)
 void TFormPrincipal::ActionDesconectarClick()
 {
     mServer->disconnect();
+}
+
+void TFormPrincipal::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text, 15000);
 }
 
 void TFormPrincipal::disconnectFromServers()
@@ -456,7 +473,12 @@ void TFormPrincipal::tableReset()
     // its first row itself.
     mCurrentRow = mTable->entryRow();
     syncViewToCurrentRow();
-    if (!mDataRowBeforeReset || mSorting)
+    if (mSorting)
+        return;
+    // A draft kept for the entry row belonged to the rows that are gone.
+    mEntry->dropDraft();
+    mFieldsOnEntryRow = true;
+    if (!mDataRowBeforeReset)
         return;
     mSession.setCommentCharsLeft(EntryRules::commentLength);
     const int last = mTable->qsoCount();
@@ -525,6 +547,23 @@ bool TFormPrincipal::eventFilter(QObject *watched, QEvent *event)
             EditQrzKeyUp();
         break;
     }
+    case QEvent::ContextMenu:
+        if (QLineEdit *edit = entryEdit(watched)) {
+            showFieldMenu(edit, static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        break;
+    case QEvent::Drop: {
+        QLineEdit *edit = entryEdit(watched);
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!edit || edit->isReadOnly() || !drop->mimeData()->hasText())
+            break;
+        edit->setCursorPosition(edit->cursorPositionAt(drop->position().toPoint()));
+        insertFiltered(edit, drop->mimeData()->text());
+        drop->acceptProposedAction();
+        edit->setFocus();
+        return true;
+    }
     case QEvent::MouseButtonPress:
         if (watched == EditQrz)
             mSession.setSearchRow(0);
@@ -552,8 +591,62 @@ bool TFormPrincipal::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+QLineEdit *TFormPrincipal::entryEdit(QObject *watched) const
+{
+    if (watched == ComboBoxModo)
+        return ComboBoxModo->lineEdit();
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    return edit && edit->property(kFieldProperty).isValid() ? edit : nullptr;
+}
+
+void TFormPrincipal::insertFiltered(QLineEdit *edit, const QString &text)
+{
+    if (edit->isReadOnly())
+        return;
+    QString clean = EntryRules::pastedText(Field(edit->property(kFieldProperty).toInt()), text);
+    if (const auto *limit = dynamic_cast<const LengthValidator *>(edit->validator())) {
+        const qsizetype room = limit->maxLength() - (edit->text().size() - edit->selectedText().size());
+        clean.truncate(std::max<qsizetype>(0, room));
+    }
+    if (clean.isEmpty())
+        return;
+    edit->insert(clean);
+    if (edit == EditComentario)
+        mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(edit->text()));
+}
+
+void TFormPrincipal::showFieldMenu(QLineEdit *edit, const QPoint &globalPos)
+{
+    // The field's own menu, whose "Pegar" pastes through the field's filter.
+    QMenu *menu = edit->createStandardContextMenu();
+    menu->setObjectName(QStringLiteral("MenuCampo"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction *action : menu->actions()) {
+        // The paste entry is the one connected to the field's paste (the
+        // toolkit connects it by name).
+        if (!QObject::disconnect(action, &QAction::triggered, edit, &QLineEdit::paste)
+            && !QObject::disconnect(action, SIGNAL(triggered()), edit, SLOT(paste())))
+            continue;
+        action->setObjectName(QStringLiteral("edit-paste"));
+        connect(action, &QAction::triggered, this,
+                [this, edit] { insertFiltered(edit, QGuiApplication::clipboard()->text()); });
+    }
+    menu->popup(globalPos);
+}
+
 bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
 {
+    // The search buttons take Enter as a click, not as a store.
+    if ((watched == SpeedButton1 || watched == SpeedButton2 || watched == SpeedButton3)
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        static_cast<QPushButton *>(watched)->click();
+        return true;
+    }
+    // End in the table goes back to the entry row and what was typed there.
+    if (watched == Tabla && event->key() == Qt::Key_End) {
+        goToEntryRow();
+        return true;
+    }
     const bool isEntryControl = watched == Tabla || watched == ComboBoxModo
                                 || watched == ComboBoxModo->lineEdit() || watched == CheckBoxRcv
                                 || watched == CheckBoxEnv || watched->property(kFieldProperty).isValid();
@@ -561,6 +654,13 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
         return false;
 
     const int key = event->key();
+    // Ctrl+V; Insert, with Shift too, stores the QSO (below).
+    if (event->matches(QKeySequence::Paste) && key != Qt::Key_Insert) {
+        if (QLineEdit *edit = entryEdit(watched)) {
+            insertFiltered(edit, QGuiApplication::clipboard()->text());
+            return true;
+        }
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (watched != EditProg)
             addOrUpdateQso();
@@ -577,7 +677,7 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
     if (watched == EditComentario && isEnabled(Command::ButtonAgregar))
         commentKeyDown(event);
 
-    auto *edit = qobject_cast<QLineEdit *>(watched);
+    QLineEdit *edit = entryEdit(watched);
     if (!edit || edit->isReadOnly())
         return false;
     const QString text = event->text();
@@ -622,6 +722,11 @@ void TFormPrincipal::keyPressEvent(QKeyEvent *event)
 
 void TFormPrincipal::commentKeyDown(QKeyEvent *event)
 {
+    // Only keys that write count: Tab, the arrows and the like change no
+    // text, and the key up that sets the counter right again may come in
+    // another field.
+    if (event->key() != Qt::Key_Backspace && !isPrintable(event->text()))
+        return;
     const int left = mSession.commentCharsLeft();
     if (event->key() == Qt::Key_Backspace) {
         if (left < EntryRules::commentLength)
@@ -691,6 +796,7 @@ void TFormPrincipal::EditHoraExit()
 
 void TFormPrincipal::ComboBoxModoSelect(int index)
 {
+    mEntry->markModeChosen();
     mEntry->setQsa(EntryRules::qsaDefaultForModeIndex(index));
 }
 
@@ -742,8 +848,10 @@ void TFormPrincipal::addOrUpdateQso()
     mSession.setUnsentChanges(true);
     EntryFields fields = mEntry->fields();
     const EntryFields::Problem problem = fields.normalizeForStore(mRenameMode);
-    // What the checks normalised before a problem stays in the fields.
-    mEntry->show(fields);
+    // What the checks normalised before a problem stays in the fields, and
+    // stays the user's: the entry clock does not write over a typed date
+    // or time that a refused time or date sent back.
+    mEntry->showTyped(fields);
     if (problem != EntryFields::Problem::None) {
         mDialogs.inform(this, CommonTexts::title, EntryFields::message(problem), Dialogs::Icon::None);
         if (problem == EntryFields::Problem::Date)
@@ -801,6 +909,8 @@ void TFormPrincipal::storeFields(const EntryFields &fields)
         mEntry->focusQrz();
         setCurrentRow(mTable->entryRow());
     } else {
+        // The fields hold the new QSO now, no longer a draft.
+        mFieldsOnEntryRow = false;
         sendNewQso(row);
         mTable->appendEntryRow();
         // The QRZ stays until the entry row is made current.
@@ -823,7 +933,7 @@ void TFormPrincipal::followLatestQso()
         Timer1->start();
     } else {
         Timer1->stop();
-        mEntry->setDateAndTime(latest->date, latest->time);
+        mEntry->offerDateAndTime(latest->date, latest->time);
     }
 }
 
@@ -856,6 +966,12 @@ void TFormPrincipal::selectRow()
 {
     const int y = mCurrentRow;
     const bool entry = y == mTable->entryRow();
+    // What is typed for a new QSO is kept while a QSO row is shown, and
+    // shown again when the entry row is selected (also when it is selected
+    // again while current).
+    if (mFieldsOnEntryRow)
+        mEntry->keepDraft();
+    mFieldsOnEntryRow = entry;
     mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, y)));
     if (entry) {
         mEntry->focusQrz();
@@ -864,6 +980,12 @@ void TFormPrincipal::selectRow()
         mEntry->change([&](EntryFields &f) {
             f.prepareNewQso(last > 0 ? &mTable->row(last) : nullptr, mPrgIndex.latest());
         });
+        mEntry->restoreDraft();
+        mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mEntry->fields().comment));
+        // A call sign shown again (perhaps the text of a search) is selected:
+        // Enter stores it, a new call typed replaces it instead of joining it.
+        if (!mEntry->qrz().isEmpty())
+            EditQrz->selectAll();
     } else {
         mEntry->loadRow(mTable->row(y));
     }
@@ -874,6 +996,8 @@ void TFormPrincipal::selectRow()
     const QString qrz = mEntry->qrz();
     if (qrz == mTable->cell(LogTable::ColQrz, y))
         setQrzColour(true);
+    else if (entry)
+        setQrzColour(mTable->hasPrefix(LogTable::ColQrz, qrz)); // a draft's call sign
     Edit12->setText(divisionTable.lookupOnSelection(qrz, entry));
 }
 
@@ -901,30 +1025,45 @@ void TFormPrincipal::sortLogTable(int column)
 {
     if (mTable->qsoCount() == 0)
         return;
+    // The row that was current stays current: the entry row with what is
+    // typed there, a QSO row as the QSO it is, wherever it moved. The fields
+    // never change by a sort, so Enter stores what they show where it
+    // stored it before.
+    const int kept = mTable->isDataRow(mCurrentRow) ? mCurrentRow : 0;
     mSorting = true;
-    mTable->sortByColumn(column);
+    const int moved = mTable->sortByColumn(column, kept);
     mSorting = false;
-    // Row 1 is current and loaded, also when it was current before: the QSO
-    // the fields showed may be another row now.
-    clickRow(1);
-    Tabla->scrollTo(mTable->index(0, 0));
+    mCurrentRow = kept ? moved : mTable->entryRow();
+    syncViewToCurrentRow();
+    Tabla->scrollToTop();
 }
 
 // ---------------------------------------------------------------- search
 
-void TFormPrincipal::searchFrom(int first, int last, int step)
+bool TFormPrincipal::searchFrom(int first, int last, int step)
 {
     if (first < 1 || first > mTable->qsoCount() || last < 1)
-        return;
+        return false;
     const int row = mTable->findPrefix(LogTable::ColQrz, mEntry->qrz(), first, last, step);
     if (row == 0)
-        return;
+        return false;
+    statusBar()->clearMessage();
     // The hit is loaded also when it is the current row: the QRZ field holds
     // the search text, not the row's call sign.
     clickRow(row);
     Tabla->scrollTo(mTable->index(row - 1, 0));
     mSession.setSearchRow(row);
     mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, row)));
+    return true;
+}
+
+void TFormPrincipal::searchFoundNothing()
+{
+    showStatus(QStringLiteral("No encontrado"));
+    // A QSO row whose QRZ field holds a search text instead of its call sign
+    // would store that text over the call sign on Enter.
+    if (mTable->isDataRow(mCurrentRow) && mEntry->qrz() != mTable->cell(LogTable::ColQrz, mCurrentRow))
+        goToEntryRow();
 }
 
 void TFormPrincipal::SpeedButton1Click()
@@ -934,17 +1073,18 @@ void TFormPrincipal::SpeedButton1Click()
                         Dialogs::Icon::Error);
         return;
     }
-    searchFrom(1, mTable->qsoCount(), 1);
+    if (!searchFrom(1, mTable->qsoCount(), 1))
+        searchFoundNothing();
 }
 
 void TFormPrincipal::SpeedButton2Click()
 {
-    if (!mEntry->qrz().isEmpty())
-        searchFrom(mSession.searchRow() - 1, 1, -1);
+    if (!mEntry->qrz().isEmpty() && !searchFrom(mSession.searchRow() - 1, 1, -1))
+        searchFoundNothing();
 }
 
 void TFormPrincipal::SpeedButton3Click()
 {
-    if (!mEntry->qrz().isEmpty())
-        searchFrom(mSession.searchRow() + 1, mTable->qsoCount(), 1);
+    if (!mEntry->qrz().isEmpty() && !searchFrom(mSession.searchRow() + 1, mTable->qsoCount(), 1))
+        searchFoundNothing();
 }

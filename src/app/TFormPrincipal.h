@@ -34,6 +34,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 class QTableView;
 class QTimer;
 class QToolButton;
@@ -112,6 +113,7 @@ public:
     // Uploads the log and waits for the upload to end.
     void uploadLogAndWait() override;
     void closeWindow() override { close(); }
+    void showStatus(const QString &text) override;
 
     // ---- Controls
     QTableView *Tabla = nullptr;
@@ -186,6 +188,10 @@ public:
     QAction *ActionTablaFrecuencias = nullptr;
     QAction *ActionAyuda = nullptr;
     QAction *ActionAbout = nullptr;
+    // The keys of the QRZ search (not in the menu): "BUSCAR", "SUBIR", "BAJAR".
+    QAction *ActionBuscar = nullptr;
+    QAction *ActionSubir = nullptr;
+    QAction *ActionBajar = nullptr;
 
     // ---- Event handlers
     void ButtonAgregarClick();
@@ -219,6 +225,7 @@ private:
     void buildEntryGroup(QWidget *content);
     void buildSideGroups(QWidget *content);
     void buildMenu();
+    void setEntryTabOrder();
     void buildTimers();
     void loadDivisionTable();
     void createWindows();
@@ -249,10 +256,22 @@ private:
     void onViewCurrentRowChanged(int modelRow);
     void onViewClicked(int modelRow);
     bool handleFieldKeyPress(QObject *watched, QKeyEvent *event);
+    // The entry field that receives what is typed into watched (the mode
+    // list types into its line), or null.
+    QLineEdit *entryEdit(QObject *watched) const;
+    // Text pasted or dropped into an entry field goes through the field's
+    // filter as typed keys do: no box, refused characters left out, upper
+    // case, cut to the room the field has.
+    void insertFiltered(QLineEdit *edit, const QString &text);
+    void showFieldMenu(QLineEdit *edit, const QPoint &globalPos);
     void commentKeyDown(QKeyEvent *event);
     void commentKeyUp(QKeyEvent *event);
     void setQrzColour(bool duplicate);
-    void searchFrom(int first, int last, int step);
+    // True when a row was found.
+    bool searchFrom(int first, int last, int step);
+    // A search without a hit: said in the status line; a QSO row that
+    // showed the search text gives way to the entry row and its draft.
+    void searchFoundNothing();
     QString entryDate() const;
     // The code "64": every QSO removed.
     void emptyLog();
@@ -266,6 +285,8 @@ private:
     PrgIndex mPrgIndex;
     std::unique_ptr<EntryForm> mEntry;
     int mCurrentRow = 1;
+    // The fields belong to the entry row (a new QSO), not to a QSO row.
+    bool mFieldsOnEntryRow = true;
     bool mSyncingView = false;
     int mPendingClickRow = -1;
     bool mRenameMode = false;

@@ -56,6 +56,11 @@ void TFormPrincipal::buildTable(QWidget *content)
     for (int col = 0; col < LogTable::ColumnCount; ++col)
         Tabla->setColumnWidth(col, LogTable::columnWidths()[size_t(col)]);
     Tabla->setWordWrap(false);
+    // The table is one stop of the Tab order: Tab leaves it instead of
+    // walking its cells, each of which would load its row. The frame shows
+    // when it holds the focus.
+    Tabla->setTabKeyNavigation(false);
+    Tabla->setStyleSheet(QStringLiteral("QTableView:focus { border: 2px solid #1c5fb8; }"));
     Tabla->installEventFilter(this);
 
     connect(Tabla->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -182,13 +187,6 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
     // The log name label follows the log name field.
     connect(EditActivacion, &QLineEdit::textChanged, &mSession, &LogSession::setLogName);
 
-    setTabOrder(EditQrz, EditQra);
-    setTabOrder(EditQra, EditFecha);
-    setTabOrder(EditFecha, EditHora);
-    setTabOrder(EditHora, EditQrg);
-    setTabOrder(EditQrg, ComboBoxModo);
-    setTabOrder(ComboBoxModo, EditSeñal);
-    setTabOrder(EditSeñal, EditComentario);
 
     mEntry = std::make_unique<EntryForm>(EntryForm::Widgets{EditActivacion, EditActivador, EditProg, EditQrz, EditQra,
                                                             EditFecha, EditHora, EditQrg, ComboBoxModo, EditSeñal,
@@ -219,13 +217,15 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
         button->setGeometry(x, 24, 60, 25);
         button->setToolTip(hint);
         button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         return button;
     };
     SpeedButton1 = makeSearchButton("SpeedButton1", QStringLiteral("BUSCAR"), 9,
                                     QStringLiteral("Busca el contenido de la casilla QRZ."));
     SpeedButton2 = makeSearchButton("SpeedButton2", QStringLiteral("SUBIR"), 72, QStringLiteral("Resultado anterior."));
     SpeedButton3 = makeSearchButton("SpeedButton3", QStringLiteral("BAJAR"), 135, QStringLiteral("Resultado siguiente."));
+    for (QPushButton *button : {SpeedButton1, SpeedButton2, SpeedButton3})
+        button->installEventFilter(this);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFormPrincipal::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TFormPrincipal::SpeedButton2Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &TFormPrincipal::SpeedButton3Click);
@@ -276,6 +276,18 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
     LabelEnEspera->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(LabelEnEspera);
     LabelEnEspera->hide();
+}
+
+void TFormPrincipal::setEntryTabOrder()
+{
+    // A QSO in the order it is heard, then the buttons, the search and the
+    // table, then the log's own fields.
+    const QList<QWidget *> order = {EditQrz, EditQra, EditFecha, EditHora, EditQrg, ComboBoxModo, EditSeñal,
+                                    EditComentario, CheckBoxRcv, CheckBoxEnv, ButtonAgregar, ButtonInicio,
+                                    ButtonFin, SpeedButton1, SpeedButton2, SpeedButton3, Tabla,
+                                    EditActivacion, EditActivador, EditProg};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TFormPrincipal::buildMenu()
@@ -374,6 +386,19 @@ void TFormPrincipal::buildMenu()
     ActionAyuda = add(MenuAyuda, "ActionAyuda", QStringLiteral("Ayuda"), QKeySequence(Qt::Key_F1), Command::Ayuda);
     ActionAbout = add(MenuAyuda, "ActionAbout", QStringLiteral("About..."), QKeySequence(Qt::CTRL | Qt::Key_Z),
                       Command::About);
+
+    // The QRZ search by keyboard, on keys no menu command uses.
+    auto addKey = [this](const char *name, const QString &text, const QKeySequence &key) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    ActionBuscar = addKey("ActionBuscar", QStringLiteral("BUSCAR"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActionSubir = addKey("ActionSubir", QStringLiteral("SUBIR"), QKeySequence(Qt::Key_F8));
+    ActionBajar = addKey("ActionBajar", QStringLiteral("BAJAR"), QKeySequence(Qt::Key_F9));
 }
 
 void TFormPrincipal::buildTimers()

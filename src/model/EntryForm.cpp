@@ -71,6 +71,45 @@ void EntryForm::show(const EntryFields &f)
     write(mW.comment, f.comment);
 }
 
+EntryForm::Typed EntryForm::typed() const
+{
+    Typed t;
+    t.operatorCall = mW.operatorCall->isModified();
+    t.prg = mW.prg->isModified();
+    t.date = mW.date->isModified();
+    t.time = mW.time->isModified();
+    t.qrg = mW.qrg->isModified();
+    t.mode = mW.mode->lineEdit() && mW.mode->lineEdit()->isModified();
+    t.qsa = mW.qsa->isModified();
+    return t;
+}
+
+void EntryForm::markTyped(const Typed &t)
+{
+    // Only marks are set here: a program write clears them by itself.
+    if (t.operatorCall)
+        mW.operatorCall->setModified(true);
+    if (t.prg)
+        mW.prg->setModified(true);
+    if (t.date)
+        mW.date->setModified(true);
+    if (t.time)
+        mW.time->setModified(true);
+    if (t.qrg)
+        mW.qrg->setModified(true);
+    if (t.mode && mW.mode->lineEdit())
+        mW.mode->lineEdit()->setModified(true);
+    if (t.qsa)
+        mW.qsa->setModified(true);
+}
+
+void EntryForm::showTyped(const EntryFields &f)
+{
+    const Typed marks = typed();
+    show(f);
+    markTyped(marks);
+}
+
 void EntryForm::change(const std::function<void(EntryFields &)> &edit)
 {
     EntryFields f = fields();
@@ -157,6 +196,61 @@ void EntryForm::showClock(const QString &date, const QString &time)
         if (!edit->hasFocus() && !edit->isModified())
             write(edit, text);
     }
+}
+
+void EntryForm::offerDateAndTime(const QString &date, const QString &time)
+{
+    if (!mW.date->isModified())
+        write(mW.date, date);
+    if (!mW.time->isModified())
+        write(mW.time, time);
+}
+
+void EntryForm::markModeChosen()
+{
+    if (mW.mode->lineEdit())
+        mW.mode->lineEdit()->setModified(true);
+}
+
+void EntryForm::keepDraft()
+{
+    mDraft = Draft{fields(), typed()};
+}
+
+void EntryForm::restoreDraft()
+{
+    if (!mDraft)
+        return;
+    const Draft d = std::move(*mDraft);
+    mDraft.reset();
+    EntryFields f = fields();
+    f.qrz = d.fields.qrz;
+    f.qra = d.fields.qra;
+    f.comment = d.fields.comment;
+    f.qslReceived = d.fields.qslReceived;
+    f.qslSent = d.fields.qslSent;
+    if (d.typed.operatorCall)
+        f.operatorCall = d.fields.operatorCall;
+    if (d.typed.prg)
+        f.prg = d.fields.prg;
+    if (d.typed.date)
+        f.date = d.fields.date;
+    if (d.typed.time)
+        f.time = d.fields.time;
+    if (d.typed.qrg)
+        f.qrg = d.fields.qrg;
+    if (d.typed.mode)
+        f.mode = d.fields.mode;
+    // A signal report follows its mode unless it was typed itself.
+    if (d.typed.qsa || d.typed.mode)
+        f.qsa = d.fields.qsa;
+    show(f);
+    markTyped(d.typed);
+}
+
+void EntryForm::dropDraft()
+{
+    mDraft.reset();
 }
 
 void EntryForm::releaseDateAndTime()

@@ -3,6 +3,7 @@
 #include "EntryFields.h"
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,9 @@ public:
 
     EntryFields fields() const;
     void show(const EntryFields &fields);
+    // The same fields after a store normalised or refused them: a field
+    // the user typed into stays the user's (the entry clock leaves it).
+    void showTyped(const EntryFields &fields);
     // Reads the fields, lets change edit them and writes them back.
     void change(const std::function<void(EntryFields &)> &edit);
 
@@ -59,8 +63,24 @@ public:
     // What the entry clock writes: a field the user is in, or has typed
     // into, keeps its text, so that a contact can be dated by hand.
     void showClock(const QString &date, const QString &time);
+    // The date and time of the latest QSO, into the fields the user has
+    // not typed into.
+    void offerDateAndTime(const QString &date, const QString &time);
     // The clock may write both fields again.
     void releaseDateAndTime();
+    // The user chose the mode from the list: it is the user's, like a typed one.
+    void markModeChosen();
+
+    // ---- The entry row's draft
+    // What the user has put into the fields on the entry row, kept while a
+    // QSO row is shown: the contact (QRZ, QRA, comment, QSL boxes) and every
+    // other field the user typed into or chose (operator, PRG, date, time,
+    // QRG, mode, signal report). The log name is the log's.
+    void keepDraft();
+    // The kept draft over the fields prepared for a new QSO, and forgotten.
+    void restoreDraft();
+    void dropDraft();
+    bool hasDraft() const { return mDraft.has_value(); }
     void clearQslBoxes();
 
     void focusQrz();
@@ -68,5 +88,18 @@ public:
     void focusTime();
 
 private:
+    // The fields the user has typed into (or chosen, for the mode).
+    struct Typed {
+        bool operatorCall = false, prg = false, date = false, time = false, qrg = false, mode = false, qsa = false;
+    };
+    Typed typed() const;
+    void markTyped(const Typed &typed);
+
+    struct Draft {
+        EntryFields fields;
+        Typed typed;
+    };
+
     Widgets mW;
+    std::optional<Draft> mDraft;
 };

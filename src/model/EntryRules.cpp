@@ -98,6 +98,17 @@ bool digitsOnly(Field field)
     return field == Field::Prg || field == Field::Qrg;
 }
 
+QString pastedText(Field field, const QString &text)
+{
+    QString out;
+    for (QChar c : text.toUpper()) {
+        if (!c.isPrint() || !accepts(field, c) || (digitsOnly(field) && !isDigit(c)))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 bool divisionRefused(const QString &qrz)
 {
     if (qrz.size() >= 3 && allDigits(QStringView(qrz).left(3)) && QStringView(qrz).left(3).toInt() >= 352)

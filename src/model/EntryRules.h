@@ -40,6 +40,10 @@ QString refusalHint(Field field);
 inline QString refusalFirstLine() { return QStringLiteral("No se permite el caracter introducido."); }
 // The PRG and QRG fields take digits only.
 bool digitsOnly(Field field);
+// Text pasted or dropped into a field, as the field would have taken it
+// typed key by key: characters the field refuses, and line breaks, tabs and
+// other control characters, are left out; letters are upper case.
+QString pastedText(Field field, const QString &text);
 
 // Division checks on the QRZ: a division of 352 or more, or four or more
 // leading digits that are not all zeros. True when the QRZ is refused.

@@ -165,10 +165,12 @@ void LogTable::replaceAll(const Row &captions, Rows qsos, const Row &entry)
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-void LogTable::sortByColumn(int col)
+int LogTable::sortByColumn(int col, int follow)
 {
+    if (!isDataRow(follow))
+        follow = 0;
     if (col < 0 || col >= ColumnCount || qsoCount() == 0)
-        return;
+        return follow;
     beginResetModel();
     // Same order as repeated neighbour exchanges that swap only on "greater":
     // ascending by character code, equal cells keep their order. A column
@@ -185,8 +187,14 @@ void LogTable::sortByColumn(int col)
         std::vector<uint32_t> order = stableTextOrder(n, cellAt);
         order.push_back(uint32_t(n)); // the entry row stays last
         applyOrder(mRows, order);
+        if (follow) {
+            // order[k] is the old place of the row now at k.
+            const auto at = std::find(order.begin(), order.end(), uint32_t(follow - 1));
+            follow = int(at - order.begin()) + 1;
+        }
     }
     endResetModel();
+    return follow;
 }
 
 int LogTable::rowCount(const QModelIndex &parent) const

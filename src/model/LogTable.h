@@ -86,8 +86,9 @@ public:
     // content is given (a loaded file may carry one).
     void replaceAll(const Row &captions, Rows qsos, const Row &entry = Row());
     // Stable ascending sort of the QSO rows by one column, comparing the
-    // cells by character code; the entry row is emptied.
-    void sortByColumn(int col);
+    // cells by character code; the entry row is emptied. Returns the row
+    // that QSO row follow has moved to (0 when follow is no QSO row).
+    int sortByColumn(int col, int follow = 0);
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -2,6 +2,7 @@
 
 class EntryForm;
 class PrgIndex;
+class QString;
 class QWidget;
 
 // What the commands of the other folders ask of the main window: the named
@@ -57,4 +58,8 @@ public:
     virtual void disconnectFromServers() = 0;
     // Closes the main window, through its close questions.
     virtual void closeWindow() = 0;
+
+    // A short word in the window's status line about work that ended
+    // ("No encontrado", what an upload sent); no box to dismiss.
+    virtual void showStatus(const QString &text) = 0;
 };

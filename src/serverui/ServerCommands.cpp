@@ -100,6 +100,15 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
     connect(mUploads.get(), &UploadRunner::finished, this, &ServerCommands::uploadEnded);
     mSession.setWaitingQsos(mOutbox.count());
     connect(&mMonitorTimer, &QTimer::timeout, this, &ServerCommands::monitorTick);
+    // An upload that ended well (every server committed) says so in the
+    // status line once its progress window has closed.
+    connect(mUploads.get(), &UploadRunner::finished, this, [this](Upload::End end) {
+        if (end != Upload::End::Finish)
+            return;
+        mWindow.showStatus(QStringLiteral("Enviado: %1 QSO al servidor %2")
+                               .arg(mUploadedQsos)
+                               .arg(mUploadedToClub ? QStringLiteral("del club") : QStringLiteral("de la comunidad")));
+    });
 
     QWidget *parentWindow = widget();
     TConectar::Hooks hooks;
@@ -221,6 +230,8 @@ void ServerCommands::startUpload()
     Upload::Snapshot s = snapshot();
     mUploadNames = Activaciones::logNames(s.rows);
     mUploadSeq = mOutbox.nextSeq();
+    mUploadedQsos = qsizetype(s.rows.size());
+    mUploadedToClub = s.sessionServer == QLatin1String("0");
     mUploads->start(std::move(s), mConfig);
 }
 

@@ -158,4 +158,7 @@ private:
     TFormUsuarios *mUsuarios = nullptr;
     TFormUsuariosClub *mUsuariosClub = nullptr;
     std::unique_ptr<UsersCommand> mUsers;
+    // What the last upload started with, for the word when it ends.
+    qsizetype mUploadedQsos = 0;
+    bool mUploadedToClub = false;
 };

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -88,6 +89,8 @@ private slots:
     void windowUnderAClosedDialogIsActiveAgain_data();
     void windowUnderAClosedDialogIsActiveAgain();
     void saveOverTheFileSizeLimitIsAnError();
+    void commandLine_data();
+    void commandLine();
 };
 
 void TestApplication::escapedErrorsAreTold_data()
@@ -247,6 +250,58 @@ int saveOverLimit(const QString &path)
 }
 
 } // namespace
+
+void TestApplication::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a line the standard output holds
+    QTest::addColumn<QString>("err"); // a line the error output holds
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "  --settings <archivo>" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "  -v, --version" << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Quirvo+Dex Versión " QD_VERSION_TEXT ".CB"
+                               << "";
+    QTest::newRow("unknown option") << QStringList{"--ayuda"} << 2 << "" << "Opción desconocida: --ayuda";
+    QTest::newRow("unknown short option") << QStringList{"-x", "log.kux"} << 2 << "" << "Opción desconocida: -x";
+    QTest::newRow("two log files") << QStringList{"a.kux", "b.kux"} << 2 << ""
+                                   << "Solo se abre un archivo de log a la vez.";
+    QTest::newRow("settings without a file") << QStringList{"--settings"} << 2 << ""
+                                             << "Falta el nombre del archivo tras --settings.";
+}
+
+void TestApplication::commandLine()
+{
+    // The program itself, as started from a terminal. Each case ends before
+    // a window is made: a window would wait for the user, and the program
+    // would not end on its own. Neither needs a window system: they are
+    // tried where there is none.
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QD_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(-1));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QStringList outLines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n');
+    const QStringList errLines = QString::fromUtf8(program.readAllStandardError()).split(u'\n');
+    QCOMPARE(program.exitCode(), exitCode);
+    if (!out.isEmpty())
+        QVERIFY2(outLines.contains(out) || outLines.filter(out).size() == 1, qPrintable(outLines.join(u'|')));
+    if (!err.isEmpty()) {
+        // The reason, then the usage (the toolkit may have written a warning
+        // of its own before them).
+        const qsizetype at = errLines.indexOf(err);
+        QVERIFY2(at >= 0, qPrintable(errLines.join(u'|')));
+        QCOMPARE(errLines.mid(at).filter(QStringLiteral("--settings <archivo>")).size(), 1);
+    }
+}
 
 int main(int argc, char **argv)
 {

@@ -17,9 +17,14 @@
 #include "model/EntryFields.h"
 #include "model/EntryForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QStatusBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +43,32 @@ QString qrzColumn(const TFormPrincipal *w)
     for (int row = 1; row <= w->logTable()->qsoCount(); ++row)
         qrzs << w->logTable()->cell(C::ColQrz, row);
     return qrzs.join(u',');
+}
+
+// Every stored QSO as one line, in a fixed order: what a step must leave as
+// it was.
+QStringList storedQsos(const TFormPrincipal *w)
+{
+    QStringList rows;
+    for (int row = 1; row <= w->logTable()->qsoCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < C::ColumnCount; ++col)
+            cells << w->logTable()->cell(col, row);
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// The lines of after that before does not hold.
+QStringList added(const QStringList &before, const QStringList &after)
+{
+    QStringList out;
+    for (const QString &row : after) {
+        if (!before.contains(row))
+            out << row;
+    }
+    return out;
 }
 
 } // namespace
@@ -128,7 +159,18 @@ class TestNoContactLost : public QObject
     };
 
 private slots:
-    void sortWithRowOneCurrentReloadsIt();
+    void sortKeepsTheCurrentRow_data();
+    void sortKeepsTheCurrentRow();
+    void tabLeavesTheTableAndTheDraftSurvives_data();
+    void tabLeavesTheTableAndTheDraftSurvives();
+    void refusedStoreKeepsWhatWasTyped_data();
+    void refusedStoreKeepsWhatWasTyped();
+    void modeTypedIsUpperCase_data();
+    void modeTypedIsUpperCase();
+    void pasteGoesThroughTheFieldFilter_data();
+    void pasteGoesThroughTheFieldFilter();
+    void searchByKeyboard_data();
+    void searchByKeyboard();
     void mergeEndsOnTheEntryRow();
     void mergeSavesTheShownLogFirst_data();
     void mergeSavesTheShownLogFirst();
@@ -156,25 +198,374 @@ private slots:
     void scriptedSessionKeepsFieldsAndRowTogether();
 };
 
-void TestNoContactLost::sortWithRowOneCurrentReloadsIt()
+void TestNoContactLost::sortKeepsTheCurrentRow_data()
 {
+    QTest::addColumn<bool>("onQsoRow"); // else a new QSO is being typed
+    QTest::addColumn<int>("key");
+    for (const auto &[name, key] : {std::pair{"F2, operator", Qt::Key_F2}, std::pair{"F3, PRG", Qt::Key_F3},
+                                    std::pair{"F4, QRZ", Qt::Key_F4}}) {
+        QTest::addRow("%s, new QSO typed", name) << false << int(key);
+        QTest::addRow("%s, QSO row being corrected", name) << true << int(key);
+    }
+}
+
+void TestNoContactLost::sortKeepsTheCurrentRow()
+{
+    // A sort used to make row 1 current and load it: the call typed for the
+    // next QSO was replaced by row 1's, and Enter overwrote row 1.
+    QFETCH(bool, onQsoRow);
+    QFETCH(int, key);
+    User u;
+    TFormPrincipal *w = u.start();
+    const QString file = u.path(QStringLiteral("isla.kux"));
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), file);
+    u.add(QStringLiteral("30AA1"));
+    u.add(QStringLiteral("14AT1"));
+    w->EditActivador->setText(QStringLiteral("14ZZ9")); // the operator changes: F2 moves rows too
+    for (const char *qrz : {"1BB1", "30AB7", "13AB45"})
+        u.add(QString::fromLatin1(qrz));
+    const QStringList before = storedQsos(w);
+
+    if (onQsoRow) {
+        u.clickRow(2);
+        QTest::keyClicks(w->EditQra, QStringLiteral("ANA")); // not stored yet
+    } else {
+        QTest::keyClicks(w->EditQrz, QStringLiteral("14AT2"));
+        QTest::keyClick(w->EditQrz, Qt::Key_Tab);
+        QTest::keyClicks(w->EditQra, QStringLiteral("LUIS"));
+    }
+    const EntryFields shown = w->entryForm().fields();
+    QTest::keyClick(w->EditQra, Qt::Key(key));
+
+    QCOMPARE(w->entryForm().fields(), shown);
+    QCOMPARE(storedQsos(w), before);
+    QCOMPARE(w->Tabla->currentIndex().row(), w->currentRow() - 1);
+    if (onQsoRow)
+        QCOMPARE(u.cell(C::ColQrz, w->currentRow()), QStringLiteral("14AT001"));
+    else
+        QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+
+    QTest::keyClick(w->EditQra, Qt::Key_Return);
+    const QStringList after = storedQsos(w);
+    QCOMPARE(after.size(), onQsoRow ? 5 : 6);
+    const QStringList changed = added(before, after);
+    QCOMPARE(changed.size(), 1);
+    const QStringList cells = changed[0].split(u'|');
+    QCOMPARE(cells[C::ColQrz], onQsoRow ? QStringLiteral("14AT001") : QStringLiteral("14AT002"));
+    QCOMPARE(cells[C::ColQra], onQsoRow ? QStringLiteral("ANA") : QStringLiteral("LUIS"));
+    QCOMPARE(KuxFile::load(file).rows, w->logTable()->totalRows());
+}
+
+void TestNoContactLost::tabLeavesTheTableAndTheDraftSurvives_data()
+{
+    QTest::addColumn<QString>("wayBack");
+    QTest::newRow("entry-row button") << "button";
+    QTest::newRow("End in the table") << "End";
+    QTest::newRow("click on the entry row") << "click";
+    QTest::newRow("search without a hit") << "search";
+}
+
+void TestNoContactLost::tabLeavesTheTableAndTheDraftSurvives()
+{
+    // Tab used to walk into the table cell by cell, each cell loading its
+    // row over the QSO being typed.
+    QFETCH(QString, wayBack);
     User u;
     TFormPrincipal *w = u.start();
     u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
-    u.add(QStringLiteral("30AA001"));
-    u.add(QStringLiteral("1BB001"));
+    for (const char *qrz : {"30AA1", "1BB1", "30AB7"})
+        u.add(QString::fromLatin1(qrz));
+    const QStringList before = storedQsos(w);
+    u.dialogs.reset();
+    QTest::keyClicks(w->EditQrz, QStringLiteral("14AT1"));
+    QTest::keyClick(w->EditQrz, Qt::Key_Tab);
+    QTest::keyClicks(w->EditQra, QStringLiteral("LUIS"));
+    w->EditComentario->setFocus();
+    QTest::keyClicks(w->EditComentario, QStringLiteral("PORTABLE"));
+    const EntryFields draft = w->entryForm().fields();
 
-    u.clickRow(1);
-    QCOMPARE(w->EditQrz->text(), QStringLiteral("30AA001"));
-    u.key(Qt::Key_F4); // sort by QRZ: 1BB001 is row 1 now
-    QCOMPARE(w->logTable()->cell(C::ColQrz, 1), QStringLiteral("1BB001"));
-    u.checkFieldsShowCurrentRow("sort by QRZ");
-    QTest::keyClicks(w->EditQra, QStringLiteral("ANA"));
-    QTest::keyClick(w->EditQra, Qt::Key_Return);
+    // From the comment to the table, past the search buttons. As on a
+    // keyboard, the key goes up in the field the focus went to.
+    QList<QWidget *> visited;
+    const auto tab = [&visited] {
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    };
+    while (QApplication::focusWidget() != w->Tabla && visited.size() < 40)
+        tab();
+    QCOMPARE(QApplication::focusWidget(), w->Tabla);
+    QVERIFY(visited.contains(w->SpeedButton1));
+    // Tab out of the comment wrote nothing into it.
+    QCOMPARE(w->LabelCaracteres->text(), QStringLiteral("(Máx. 30 caracteres)"));
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    // One stop: the next Tab leaves the table, and nothing was loaded.
+    QTest::keyClick(w->Tabla, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != w->Tabla);
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QCOMPARE(w->entryForm().fields(), draft);
+    // On round to the QRZ field, every stop a control that shows the focus.
+    while (QApplication::focusWidget() != w->EditQrz && visited.size() < 80)
+        tab();
+    QCOMPARE(QApplication::focusWidget(), w->EditQrz);
+    for (QWidget *stop : visited) {
+        const bool control = qobject_cast<QLineEdit *>(stop) || qobject_cast<QComboBox *>(stop)
+                             || qobject_cast<QAbstractButton *>(stop) || stop == w->Tabla;
+        QVERIFY2(control && stop->isVisible(), stop->metaObject()->className());
+    }
+    QCOMPARE(visited.count(w->Tabla), 1);
+    QCOMPARE(w->entryForm().fields().qrz, draft.qrz);
 
-    QCOMPARE(qrzColumn(w), QStringLiteral("1BB001,30AA001"));
-    QCOMPARE(u.cell(C::ColQra, 1), QStringLiteral("ANA"));
-    QVERIFY(u.cell(C::ColQra, 2).isEmpty());
+    // Into the table again and up to the last QSO, which the fields show.
+    w->Tabla->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->Tabla, Qt::Key_Up);
+    QCOMPARE(w->currentRow(), 3);
+    u.checkFieldsShowCurrentRow("arrow up");
+
+    if (wayBack == QLatin1String("button")) {
+        QTest::mouseClick(w->ButtonFin, Qt::LeftButton);
+    } else if (wayBack == QLatin1String("End")) {
+        QTest::keyClick(w->Tabla, Qt::Key_End);
+    } else if (wayBack == QLatin1String("click")) {
+        u.clickRow(w->logTable()->entryRow());
+    } else {
+        w->EditQrz->selectAll();
+        QTest::keyClicks(w->EditQrz, QStringLiteral("99ZZ"));
+        QTest::keyClick(w->EditQrz, Qt::Key_F, Qt::ControlModifier);
+    }
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    const EntryFields back = w->entryForm().fields();
+    QCOMPARE(back.qrz, draft.qrz);
+    QCOMPARE(back.qra, draft.qra);
+    QCOMPARE(back.comment, draft.comment);
+    QCOMPARE(w->LabelCaracteres->text(), QStringLiteral("(Máx. 30 caracteres)"));
+    QCOMPARE(storedQsos(w), before);
+    QVERIFY(u.dialogs.shown.isEmpty());
+
+    QTest::keyClick(w->EditQrz, Qt::Key_Return);
+    QCOMPARE(w->logTable()->qsoCount(), 4);
+    QCOMPARE(u.cell(C::ColQrz, 4), QStringLiteral("14AT001"));
+    QCOMPARE(u.cell(C::ColQra, 4), QStringLiteral("LUIS"));
+    QCOMPARE(u.cell(C::ColComment, 4), QStringLiteral("PORTABLE"));
+}
+
+void TestNoContactLost::refusedStoreKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("qrz");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shownDate"); // after the refusal and a minute of the clock
+    QTest::addColumn<QString>("shownTime");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("fixField"); // where the user corrects it
+    QTest::addColumn<QString>("fix");
+    QTest::addColumn<QString>("storedDate");
+    QTest::addColumn<QString>("storedTime");
+    const QString timeMessage = QStringLiteral("La Hora no es correcta, comprueba y modifica por favor.");
+    const QString dateMessage = QStringLiteral("La Fecha debe contener el siguiente formato:\n"
+                                               "día/mes/año(03/03/2014) o día+mes+año(03032014).");
+    QTest::newRow("time out of range") << "14AT1" << "03122026" << "2575" << timeMessage << "03/12/2026" << "25:75"
+                                       << "EditHora" << "EditHora" << "2355" << "03/12/2026" << "23:55";
+    QTest::newRow("date of the wrong form") << "14AT1" << "3/12/2026" << "2310" << dateMessage << "3/12/2026"
+                                            << "2310" << "EditFecha" << "EditFecha" << "03122026" << "03/12/2026" << "23:10";
+    QTest::newRow("QRZ too short") << "14" << "03122026" << "2310"
+                                   << QStringLiteral("El QRZ debe contener, al menos, tres caracteres") << "03122026"
+                                   << "2310" << "EditHora" << "EditQrz" << "14AT1" << "03/12/2026" << "23:10";
+}
+
+void TestNoContactLost::refusedStoreKeepsWhatWasTyped()
+{
+    // A late entry typed by keyboard: after a refusal the clock wrote its
+    // own date and time over the typed ones, and the next Enter stored them.
+    QFETCH(QString, qrz);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(QString, message);
+    QFETCH(QString, shownDate);
+    QFETCH(QString, shownTime);
+    QFETCH(QString, focus);
+    QFETCH(QString, fixField);
+    QFETCH(QString, fix);
+    QFETCH(QString, storedDate);
+    QFETCH(QString, storedTime);
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    QTest::keyClicks(w->EditQrz, qrz);
+    QTest::keyClick(w->EditQrz, Qt::Key_Tab);
+    QTest::keyClick(w->EditQra, Qt::Key_Tab);
+    w->EditFecha->selectAll();
+    QTest::keyClicks(w->EditFecha, date);
+    QTest::keyClick(w->EditFecha, Qt::Key_Tab);
+    w->EditHora->selectAll();
+    QTest::keyClicks(w->EditHora, time);
+    QTest::keyClick(w->EditHora, Qt::Key_Return);
+
+    QCOMPARE(u.dialogs.messageTexts(), QStringList{message});
+    QCOMPARE(w->logTable()->qsoCount(), 0);
+    u.clock.utc = u.clock.utc.addSecs(60);
+    w->Timer1Timer();
+    QCOMPARE(w->EditFecha->text(), shownDate);
+    QCOMPARE(w->EditHora->text(), shownTime);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+
+    auto *field = w->findChild<QLineEdit *>(fixField);
+    QVERIFY(field);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, fix);
+    u.clock.utc = u.clock.utc.addSecs(60);
+    w->Timer1Timer();
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(w->logTable()->qsoCount(), 1);
+    QCOMPARE(u.cell(C::ColDate, 1), storedDate);
+    QCOMPARE(u.cell(C::ColTime, 1), storedTime);
+}
+
+void TestNoContactLost::modeTypedIsUpperCase_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("qsa");
+    QTest::newRow("psk31") << "psk31" << "PSK31" << "599";
+    QTest::newRow("ros") << "ros" << "ROS" << "+0";
+    QTest::newRow("am") << "am" << "AM" << "59";
+    QTest::newRow("a mode not in the list") << "ft8" << "FT8" << "59";
+}
+
+void TestNoContactLost::modeTypedIsUpperCase()
+{
+    // A mode typed in lower case missed its entry of the list, and with it
+    // the signal report of the mode.
+    QFETCH(QString, typed);
+    QFETCH(QString, mode);
+    QFETCH(QString, qsa);
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    QTest::keyClicks(w->EditQrz, QStringLiteral("14AT1"));
+    w->ComboBoxModo->setFocus();
+    w->ComboBoxModo->lineEdit()->selectAll();
+    QTest::keyClicks(w->ComboBoxModo, typed);
+    QCOMPARE(w->ComboBoxModo->currentText(), mode);
+    QCOMPARE(w->EditSeñal->text(), qsa);
+    QTest::keyClick(w->ComboBoxModo, Qt::Key_Return);
+    QCOMPARE(u.cell(C::ColMode, 1), mode);
+    QCOMPARE(u.cell(C::ColQsa, 1), qsa);
+}
+
+void TestNoContactLost::pasteGoesThroughTheFieldFilter_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("fromMenu"); // the field's context menu, else Ctrl+V
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("QRZ") << "EditQrz" << "14at-001 " << false << "14AT-001";
+    QTest::newRow("QRZ from the menu") << "EditQrz" << " 30ab4\n" << true << "30AB4";
+    QTest::newRow("QRZ cut to its length") << "EditQrz" << "30ABC123456789" << false << "30ABC12345";
+    QTest::newRow("operator") << "EditActivador" << "30kux/4" << false << "30KUX/4";
+    QTest::newRow("QRG, digits only") << "EditQrg" << "27.555 kHz" << false << "27555";
+    QTest::newRow("date from the menu") << "EditFecha" << "03.12.2026" << true << "03122026";
+    QTest::newRow("time") << "EditHora" << "23:10 UTC" << false << "23:10";
+    QTest::newRow("signal report") << "EditSeñal" << "5/9" << false << "59";
+    QTest::newRow("QRA") << "EditQra" << "luis\t" << false << "LUIS";
+    QTest::newRow("mode") << "ComboBoxModo" << "psk31" << false << "PSK31";
+    QTest::newRow("mode from the menu") << "ComboBoxModo" << "ros" << true << "ROS";
+}
+
+void TestNoContactLost::pasteGoesThroughTheFieldFilter()
+{
+    // A pasted call sign was refused with "¡¡Error!!"; pasted from the menu
+    // it went in as it was, spaces and lower case included.
+    QFETCH(QString, field);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, fromMenu);
+    QFETCH(QString, shown);
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    auto *target = w->findChild<QWidget *>(field);
+    QVERIFY(target);
+    auto *combo = qobject_cast<QComboBox *>(target);
+    QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(target);
+    edit->clear();
+    target->setFocus();
+    QGuiApplication::clipboard()->setText(clipboard);
+    u.dialogs.reset();
+
+    if (fromMenu) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit, &menuEvent);
+        MainWindowFixture::waitUntil([] { return QApplication::activePopupWidget() != nullptr; });
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+    } else {
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(u.dialogs.shown.isEmpty());
+}
+
+void TestNoContactLost::searchByKeyboard_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys"); // F: Ctrl+F (BUSCAR), 8: F8 (SUBIR), 9: F9 (BAJAR)
+    QTest::addColumn<int>("row");      // 0: the entry row
+    QTest::addColumn<QString>("status");
+    const QString none = QStringLiteral("No encontrado");
+    QTest::newRow("BUSCAR") << "30A" << "F" << 1 << "";
+    QTest::newRow("BAJAR: the next QSO with that station") << "30A" << "F9" << 3 << "";
+    QTest::newRow("SUBIR back") << "30A" << "F98" << 1 << "";
+    QTest::newRow("SUBIR past the first") << "30A" << "F8" << 1 << none;
+    QTest::newRow("BAJAR past the last") << "30A" << "F99" << 3 << none;
+    QTest::newRow("nothing found") << "99ZZ" << "F" << 0 << none;
+}
+
+void TestNoContactLost::searchByKeyboard()
+{
+    // The search buttons had no key and said nothing when nothing was found.
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(int, row);
+    QFETCH(QString, status);
+    User u;
+    TFormPrincipal *w = u.start();
+    u.newLog(QStringLiteral("ISLA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("isla.kux")));
+    for (const char *qrz : {"30AA1", "14AT1", "30AA1", "1BB1"})
+        u.add(QString::fromLatin1(qrz));
+    const QStringList before = storedQsos(w);
+    u.dialogs.reset();
+
+    // The search keys are no other command's.
+    QHash<QKeySequence, QString> taken;
+    for (const QAction *action : w->findChildren<QAction *>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        QVERIFY2(!taken.contains(action->shortcut()),
+                 qPrintable(action->objectName() + QLatin1Char('/') + taken.value(action->shortcut())));
+        taken.insert(action->shortcut(), action->objectName());
+    }
+
+    QTest::keyClicks(w->EditQrz, typed);
+    for (QChar key : keys) {
+        if (key == u'F')
+            QTest::keyClick(w->EditQrz, Qt::Key_F, Qt::ControlModifier);
+        else
+            QTest::keyClick(w->EditQrz, key == u'8' ? Qt::Key_F8 : Qt::Key_F9);
+    }
+    QCOMPARE(w->currentRow(), row ? row : w->logTable()->entryRow());
+    if (row)
+        u.checkFieldsShowCurrentRow("search");
+    else
+        QCOMPARE(w->EditQrz->text(), typed);
+    QCOMPARE(w->statusBar()->currentMessage(), status);
+    QVERIFY(u.dialogs.shown.isEmpty());
+    QCOMPARE(storedQsos(w), before);
 }
 
 void TestNoContactLost::mergeEndsOnTheEntryRow()
@@ -704,6 +1095,94 @@ void TestNoContactLost::scriptedSessionKeepsFieldsAndRowTogether()
         u.add(QString::fromLatin1(qrz));
     u.checkFieldsShowCurrentRow("add");
 
+    // A new QSO typed while the user looks around the log: until it is
+    // stored no step changes a stored QSO, and whenever the entry row is
+    // current the fields show what was typed for it.
+    QStringList stored = storedQsos(w);
+    EntryFields draft;
+    const auto goToTable = [&] {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != w->Tabla; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Tabla);
+    };
+    const QList<std::pair<const char *, std::function<void()>>> typing = {
+        {"type a new QSO", [&] {
+             QTest::keyClicks(w->EditQrz, QStringLiteral("5MM1"));
+             QTest::keyClick(w->EditQrz, Qt::Key_Tab);
+             QTest::keyClicks(w->EditQra, QStringLiteral("ANA"));
+             draft.qrz = QStringLiteral("5MM1");
+             draft.qra = QStringLiteral("ANA");
+         }},
+        {"sort by QRZ on the entry row", [&] { QTest::keyClick(w->EditQra, Qt::Key_F4); }},
+        {"Tab into the table", [&] {
+             w->EditComentario->setFocus();
+             goToTable();
+         }},
+        {"Tab out of the table", [&] {
+             QTest::keyClick(w->Tabla, Qt::Key_Tab);
+             QVERIFY(QApplication::focusWidget() != w->Tabla);
+         }},
+        {"back into the table and up", [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+             QTest::keyClick(w->Tabla, Qt::Key_Up);
+         }},
+        {"sort by PRG on a QSO row", [&] { u.key(Qt::Key_F3); }},
+        {"Tab around and into the table again", [&] {
+             QTest::keyClick(w->Tabla, Qt::Key_Tab);
+             goToTable();
+         }},
+        {"End in the table", [&] { QTest::keyClick(w->Tabla, Qt::Key_End); }},
+        {"paste a comment", [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("en portable\n"));
+             w->EditComentario->setFocus();
+             QTest::keyClick(w->EditComentario, Qt::Key_V, Qt::ControlModifier);
+             draft.comment = QStringLiteral("EN PORTABLE");
+         }},
+        {"refused time", [&] {
+             w->EditHora->setFocus();
+             w->EditHora->selectAll();
+             QTest::keyClicks(w->EditHora, QStringLiteral("2575"));
+             QTest::keyClick(w->EditHora, Qt::Key_Return);
+             QCOMPARE(u.dialogs.messageTexts().last(),
+                      QStringLiteral("La Hora no es correcta, comprueba y modifica por favor."));
+             draft.time = QStringLiteral("25:75");
+         }},
+        {"a minute of the clock", [&] {
+             u.clock.utc = u.clock.utc.addSecs(60);
+             w->Timer1Timer();
+         }},
+        {"click row 1", [&] { u.clickRow(1); }},
+        {"entry-row button back", [&] { QTest::mouseClick(w->ButtonFin, Qt::LeftButton); }},
+        {"sort by QRZ on the entry row again", [&] { u.key(Qt::Key_F4); }},
+    };
+    for (const auto &[name, step] : typing) {
+        step();
+        u.checkFieldsShowCurrentRow(name);
+        QVERIFY2(storedQsos(w) == stored, name);
+        if (w->currentRow() == w->logTable()->entryRow()) {
+            const EntryFields shown = w->entryForm().fields();
+            QVERIFY2(shown.qrz == draft.qrz && shown.qra == draft.qra && shown.comment == draft.comment
+                         && (draft.time.isEmpty() || shown.time == draft.time),
+                     qPrintable(QStringLiteral("%1: %2 %3 %4 %5").arg(QString::fromLatin1(name), shown.qrz, shown.qra,
+                                                                      shown.comment, shown.time)));
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The time corrected, and the QSO stored as typed.
+    w->EditHora->setFocus();
+    w->EditHora->selectAll();
+    QTest::keyClicks(w->EditHora, QStringLiteral("1031"));
+    QTest::keyClick(w->EditHora, Qt::Key_Return);
+    const QStringList newRows = added(stored, storedQsos(w));
+    QCOMPARE(newRows.size(), 1);
+    const QStringList cells = newRows[0].split(u'|');
+    QCOMPARE(cells[C::ColQrz], QStringLiteral("5MM001"));
+    QCOMPARE(cells[C::ColQra], QStringLiteral("ANA"));
+    QCOMPARE(cells[C::ColComment], QStringLiteral("EN PORTABLE"));
+    QCOMPARE(cells[C::ColTime], QStringLiteral("10:31"));
+    QCOMPARE(storedQsos(w).size(), stored.size() + 1);
+
     // Every step is seen from the row that is current before it: a data row
     // and the entry row.
     const QList<std::pair<const char *, std::function<void()>>> steps = {
@@ -755,7 +1234,7 @@ void TestNoContactLost::scriptedSessionKeepsFieldsAndRowTogether()
     // No contact was lost or doubled on the way.
     QStringList qrzs = qrzColumn(w).split(u',');
     qrzs.sort();
-    QCOMPARE(qrzs.join(u','), QStringLiteral("14AT001,1BB001,30AA001,30AB007,8RR001"));
+    QCOMPARE(qrzs.join(u','), QStringLiteral("14AT001,1BB001,30AA001,30AB007,5MM001,8RR001"));
 }
 
 int main(int argc, char **argv)

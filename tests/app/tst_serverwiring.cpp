@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QElapsedTimer>
 #include <QStatusBar>
@@ -357,6 +358,10 @@ private slots:
         QCOMPARE(u.db.count(ServerId::Community, kLog), communityRows ? communityRows : 5);
         QVERIFY(!w->session().unsentChanges());
         QCOMPARE(w->session().uploadMode(), QString("0"));
+        // The end is said in the status line, once the progress window is gone.
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 QString("Enviado: 3 QSO al servidor %1")
+                     .arg(server == int(ServerId::Club) ? QString("del club") : QString("de la comunidad")));
     }
 
     void sendTableRefusals_data()
@@ -436,12 +441,16 @@ private slots:
     void replacingALogOffersTheUpload_data()
     {
         QTest::addColumn<bool>("yes");
-        QTest::newRow("Yes: uploaded before the log goes") << true;
-        QTest::newRow("No: not uploaded") << false;
+        QTest::addColumn<bool>("closing"); // the program is closed instead
+        QTest::newRow("Yes: uploaded before the log goes") << true << false;
+        QTest::newRow("No: not uploaded") << false << false;
+        QTest::newRow("closing, Yes") << true << true;
+        QTest::newRow("closing, No") << false << true;
     }
     void replacingALogOffersTheUpload()
     {
         QFETCH(bool, yes);
+        QFETCH(bool, closing);
         Station u;
         REQUIRE_TEST_SERVER(u.db);
         u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
@@ -456,8 +465,16 @@ private slots:
         w->session().setHasFile(true);
         u.dialogs.reset();
         u.dialogs.answers << (yes ? Answer::Yes : Answer::No);
+        // The question comes before the progress window, not over "0 %".
+        bool progressAtQuestion = true;
+        u.dialogs.onMessage = [&](const ScriptedDialogs::Shown &) {
+            progressAtQuestion = w->server()->progressWindow()->isVisible();
+        };
 
-        QVERIFY(w->leaveCurrentLog());
+        QVERIFY(closing ? w->close() : w->leaveCurrentLog());
+        QVERIFY(!progressAtQuestion);
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 yes ? QString("Enviado: 1 QSO al servidor de la comunidad") : QString());
 
         QCOMPARE(u.dialogs.messageTexts(),
                  QStringList{"No has subido los cambios al servidor. ¿Deseas subirlos ahora?"});

@@ -4,6 +4,8 @@ Dialogs::Answer ScriptedDialogs::message(QWidget *, const QString &caption, cons
                                          Icon icon, Buttons buttons)
 {
     shown.append({QStringLiteral("message"), caption, text, icon, buttons, {}, {}});
+    if (onMessage)
+        onMessage(shown.last());
     if (!answers.isEmpty())
         return answers.takeFirst();
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;

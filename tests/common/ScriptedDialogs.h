@@ -3,6 +3,7 @@
 #include "model/Dialogs.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,9 @@ public:
     QList<Answer> answers;        // next message-box answers, in order
     QStringList fileNames;        // next open/save answers ("" = cancel)
     QList<bool> printAnswers;
+    // Runs as each message box is shown, before it is answered: what the
+    // windows show at that moment can be looked at.
+    std::function<void(const Shown &)> onMessage;
 
     Answer message(QWidget *parent, const QString &caption, const QString &text, Icon icon,
                    Buttons buttons) override;

@@ -72,4 +72,6 @@ struct FakeLogWindow : LogWindow {
     void stopQslFill() override { calls << QStringLiteral("stopQslFill"); }
     void disconnectFromServers() override { calls << QStringLiteral("disconnectFromServers"); }
     void closeWindow() override { calls << QStringLiteral("closeWindow"); }
+    void showStatus(const QString &text) override { statuses << text; }
+    QStringList statuses;
 };
