@@ -49,6 +49,10 @@ TAboutBox::TAboutBox(QWidget *parent)
                                     "Hecho con Qt %1.")
                          .arg(QString::fromLatin1(qVersion())));
 
+    auto *licence = new QLabel(ProgramInfo::licenceText(), panel);
+    licence->setObjectName(QStringLiteral("LabelLicencia"));
+    licence->setWordWrap(true);
+
     auto *top = new QHBoxLayout;
     top->addWidget(programIcon, 0, Qt::AlignTop);
     top->addWidget(logo, 1, Qt::AlignTop);
@@ -58,6 +62,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     panelLayout->addLayout(top);
     panelLayout->addWidget(mLabelVersion);
     panelLayout->addWidget(credits);
+    panelLayout->addWidget(licence);
     panelLayout->addStretch();
 
     mButtonOk = new QPushButton(QStringLiteral("OK"), this);

@@ -434,6 +434,19 @@ void TestDocumentCommands::aboutBox()
         }
         QCOMPARE(box->buttonOk()->text(), QStringLiteral("OK"));
         QVERIFY(box->buttonOk()->isDefault());
+        const auto *licence = box->findChild<QLabel *>(QStringLiteral("LabelLicencia"));
+        QVERIFY(licence);
+        QVERIFY(licence->text().contains(QStringLiteral("GPL")));
+        // The box does not grow: every text in it must fit whole.
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
+            QVERIFY2(box->rect().contains(inBox), qPrintable(label->objectName()));
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                 : label->sizeHint().height();
+            QVERIFY2(label->height() >= needed, qPrintable(label->objectName()));
+        }
         inspected = true;
         QTest::keyClick(box, Qt::Key_Return); // the default button answers Enter
     });

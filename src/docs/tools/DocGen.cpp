@@ -3,11 +3,13 @@
 //
 //   qd-docgen html <source.html> <output.pdf> <title>
 //   qd-docgen divisions <divisiones.txt> <output.pdf>
+//   qd-docgen icon <size> <output.png>
 //
-// Runs without a display: it only lays out text.
+// Runs without a display: it only lays out text and draws the icon.
 
 #include "DivisionSheet.h"
 #include "PdfRenderer.h"
+#include "docs/ProgramArt.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -40,10 +42,20 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
 
     const QString mode = args.value(1);
+    if (mode == QLatin1String("icon")) {
+        // The menus' PNG icons are the drawing the windows show, at each size.
+        bool isNumber = false;
+        const int size = args.value(2).toInt(&isNumber);
+        if (args.size() != 4 || !isNumber || size < 16 || size > 1024)
+            return fail(QStringLiteral("usage: qd-docgen icon <size> <output.png>"));
+        if (!ProgramArt::icon(size).save(args.at(3), "PNG"))
+            return fail(QStringLiteral("cannot write %1").arg(args.at(3)));
+        return 0;
+    }
     QByteArray source;
     if (args.size() < 4 || !readFile(args.at(2), &source)) {
         return fail(QStringLiteral("usage: qd-docgen html <source.html> <output.pdf> <title> | "
-                                   "divisions <divisiones.txt> <output.pdf> (%1)")
+                                   "divisions <divisiones.txt> <output.pdf> | icon <size> <output.png> (%1)")
                         .arg(args.value(2)));
     }
     const QString output = args.at(3);
