@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long the everyday operations take on logs of 1,000, 10,000 and
 // 100,000 QSOs, and the peak memory of the program holding the largest one.
 //   build/bench/bench_log [--sizes=1000,10000,100000] [--runs=5]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long a whole-log upload takes against the bare inserts it is
 // made of: the same rows in 500-row statements in one transaction, and, for
 // contrast, one statement per row. Runs against the server that

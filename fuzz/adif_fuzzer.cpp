@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: ADIF decoding and reading must accept any bytes.
 #include "interchange/AdifReader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the .kux reader and the conversion of its result into
 // table rows must accept any bytes without crashing or growing without bound.
 #include "logfile/KuxFile.h"

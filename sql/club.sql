@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Club server: the tables Quirvo+Dex reads and writes on the club web site's
 -- database. Load into an empty database; the program's account is granted
 -- access by program-grants.sql.

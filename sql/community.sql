@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Community server: the tables Quirvo+Dex reads and writes on its own web
 -- site's database. Load into an empty database; the program's account is
 -- granted access by program-grants.sql.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- What the program's shared account may do, and nothing more. Every copy of
 -- the program carries this account's name and password in its settings, so
 -- anyone who has the program can use the account directly: it gets only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's widgets, menu and timers, as the window is built.
 #include "TFormPrincipal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/AppSettings.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"

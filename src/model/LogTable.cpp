@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogTable.h"
 
 #include "model/EntryRules.h"

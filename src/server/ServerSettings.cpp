@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerSettings.h"
 
 #include "model/AppSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TFormAbrir.h"
 
 #include "model/Dialogs.h"

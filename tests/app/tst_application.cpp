@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors that escape a command reach the user in Spanish, naming the command.
 #include "ScriptedDialogs.h"
 #include "app/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the readers of outside files cost in memory, measured in a child
 // process whose address space is capped, so that an input that would take
 // gigabytes ends there instead of taking the machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No logged contact is overwritten, duplicated, relabelled or dropped by an
 // ordinary action. The rule behind most cases: the entry fields always show
 // what Enter will store. When a data row is current the fields show its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real save dialog: the name typed is the one file saved, and a name the
 // file system cannot hold is refused with its reason.
 #include "app/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptedDialogs.h"
 
 Dialogs::Answer ScriptedDialogs::message(QWidget *, const QString &caption, const QString &text,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of divisions made for DIVISIONES.pdf: reading divisiones.txt and
 // laying the divisions out in columns.
 

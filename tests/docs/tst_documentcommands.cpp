@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of the menu "Ayuda": the prompt, the busy cursor and Timer3,
 // the local PDF while not connected, the web-view windows while connected,
 // and the about box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every input the fuzzers keep (the seeds and the inputs that once found a
 // fault) goes through the readers on every test run.
 #include "interchange/AdifReader.h"

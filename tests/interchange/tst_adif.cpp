@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interchange/AdifImport.h"
 #include "interchange/AdifReader.h"
 #include "interchange/AdifValues.h"

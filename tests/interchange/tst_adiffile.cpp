@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file of many megabytes is read piece by piece: what it gives must be
 // what the whole text gives, wherever the pieces end.
 

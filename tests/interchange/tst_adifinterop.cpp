@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ADIF export as other programs see it: read by an ADIF parser that is
 // not this program's (an npm package, see adifreader/), and read back by our
 // own import, also in the form that earlier versions of the program wrote.

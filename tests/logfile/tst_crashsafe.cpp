@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program killed while it saves a log must leave the complete old log or
 // the complete new one on disk, never a mixture or a cut-off file.
 #include "UnfinishedSave.h"

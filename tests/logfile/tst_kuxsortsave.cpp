@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A log opened, sorted and saved gives exactly the bytes of the plain
 // reading of the file format and the sort, and those the program wrote
 // before its open, sort and save were made quicker (their SHA-256, where

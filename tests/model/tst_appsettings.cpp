@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: every key written, edited by hand and read back; the
 // files it may and may not touch.
 #include "TestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The states of the main window's commands for the states the program goes
 // through: no log, a log without and with a file, a foreign ADIF file, and
 // sessions of users and administrators on either server, open and ended.

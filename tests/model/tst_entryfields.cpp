@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules that carry the entry fields to a QSO row and back, and the
 // preparations of the fields after a store, for a new QSO and for a new or
 // emptied log.

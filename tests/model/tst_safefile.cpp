@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing files in full or not at all, and reading only regular files.
 #include "FileSizeLimit.h"
 #include "TestFiles.h"

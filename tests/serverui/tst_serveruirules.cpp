@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serverui/ClusterRules.h"
 #include "serverui/ServerImportRules.h"
 #include "serverui/UserAdminRules.h"

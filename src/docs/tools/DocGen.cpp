@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qd-docgen: writes the reference documents that are installed beside the
 // program.
 //

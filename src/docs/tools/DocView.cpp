@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qd-docview: opens one reference document in the program's own web-view
 // window, as the menu "Ayuda" does during a server session, and optionally
 // saves a picture of the screen once the page has loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an .adi file with an ADIF parser that is not this program's and
 // prints what it found, header and records, as JSON.
 'use strict';
