@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Dialogs.h"
+#include "server/DbConnection.h"
 
 #include <QString>
 
@@ -100,5 +101,21 @@ inline ServerMessage error(const QString &caption, const QString &text)
     return {caption, text, Dialogs::Icon::Error};
 }
 inline ServerMessage linkFailure() { return error(connectionCaption(), serverUnreachable()); }
+
+// The server answered, but its certificate was refused (not signed by a
+// trusted authority, or not made for the address in the settings) or it
+// offered no encryption: not a link to try again later.
+inline QString certificateText()
+{
+    return QStringLiteral("No se puede conectar con el servidor: su certificado no es válido para esta dirección o no "
+                          "está firmado por una autoridad de confianza. Compruebe la configuración del servidor.");
+}
+inline ServerMessage certificateRefused() { return error(connectionCaption(), certificateText()); }
+
+// What a failed link shows: the certificate refused, or the link failure.
+inline ServerMessage linkFailureFor(const DbConnection &db)
+{
+    return db.errorKind() == DbConnection::ErrorKind::Certificate ? certificateRefused() : linkFailure();
+}
 
 } // namespace ServerTexts
