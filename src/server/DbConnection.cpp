@@ -3,7 +3,6 @@
 #include <QAtomicInteger>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -50,12 +49,20 @@ QString messageOf(const char *text)
 // certificate or encryption offered.
 bool tlsErrorOfTheLink(const QString &message)
 {
-    static const QRegularExpression systemError(QStringLiteral("\\(\\d+\\)$"));
-    return systemError.match(message).hasMatch() || message.contains(QLatin1String("unexpected eof"), Qt::CaseInsensitive);
+    if (message.contains(QLatin1String("unexpected eof"), Qt::CaseInsensitive))
+        return true;
+    if (!message.endsWith(QLatin1Char(')')))
+        return false;
+    const qsizetype open = message.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || open + 2 >= message.size())
+        return false;
+    const QStringView number = QStringView(message).mid(open + 1, message.size() - open - 2);
+    return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
 }
 
 // The values of one run of a statement, bound in order: integers as
 // integers, everything else as UTF-8 text; only an empty QVariant is NULL.
+// The texts share one buffer: a batch of rows is thousands of values.
 class Params
 {
 public:
@@ -63,9 +70,9 @@ public:
     {
         const size_t n = size_t(values.size());
         mBinds.resize(n);
-        mTexts.reserve(n);
-        mNumbers.reserve(n);
-        mLengths.reserve(n);
+        mNumbers.resize(n);
+        mLengths.resize(n);
+        std::vector<qsizetype> starts(n, -1);
         for (size_t i = 0; i < n; ++i) {
             const QVariant &v = values[qsizetype(i)];
             MYSQL_BIND &b = mBinds[i];
@@ -80,15 +87,15 @@ public:
             case QMetaType::UInt:
             case QMetaType::Long:
             case QMetaType::LongLong:
-                mNumbers.push_back(v.toLongLong());
+                mNumbers[i] = v.toLongLong();
                 b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &mNumbers.back();
+                b.buffer = &mNumbers[i];
                 break;
             case QMetaType::ULong:
             case QMetaType::ULongLong:
-                mNumbers.push_back(static_cast<long long>(v.toULongLong()));
+                mNumbers[i] = static_cast<long long>(v.toULongLong());
                 b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &mNumbers.back();
+                b.buffer = &mNumbers[i];
                 b.is_unsigned = 1;
                 break;
             case QMetaType::UnknownType:
@@ -96,23 +103,28 @@ public:
                 break;
             default:
                 // A null QString is an empty text, never NULL.
-                mTexts.push_back(v.toString().toUtf8());
-                mLengths.push_back(static_cast<unsigned long>(mTexts.back().size()));
+                starts[i] = mTexts.size();
+                mTexts += v.toString().toUtf8();
+                mLengths[i] = static_cast<unsigned long>(mTexts.size() - starts[i]);
                 b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = const_cast<char *>(mTexts.back().constData());
-                b.buffer_length = mLengths.back();
-                b.length = &mLengths.back();
                 break;
             }
+        }
+        // The buffer no longer grows: the texts can be pointed at.
+        for (size_t i = 0; i < n; ++i) {
+            if (starts[i] < 0)
+                continue;
+            mBinds[i].buffer = const_cast<char *>(mTexts.constData()) + starts[i];
+            mBinds[i].buffer_length = mLengths[i];
+            mBinds[i].length = &mLengths[i];
         }
     }
 
     MYSQL_BIND *binds() { return mBinds.data(); }
 
 private:
-    // Reserved up front: the binds point into these.
     std::vector<MYSQL_BIND> mBinds;
-    std::vector<QByteArray> mTexts;
+    QByteArray mTexts;
     std::vector<long long> mNumbers;
     std::vector<unsigned long> mLengths;
 };
@@ -140,7 +152,24 @@ QVariant DbResult::value(int column) const
 {
     if (mRow < 0 || mRow >= rowCount() || column < 0 || column >= mColumns)
         return QVariant();
-    return mValues.at(qsizetype(mRow) * mColumns + column);
+    const size_t i = size_t(mRow) * size_t(mColumns) + size_t(column);
+    if (mNull[i])
+        return sqlNull();
+    const qsizetype begin = i ? mEnds[i - 1] : 0;
+    return QString::fromUtf8(mBytes.constData() + begin, mEnds[i] - begin);
+}
+
+void DbResult::append(const char *utf8, size_t length)
+{
+    mBytes.append(utf8, qsizetype(length));
+    mEnds.push_back(mBytes.size());
+    mNull.push_back(false);
+}
+
+void DbResult::appendNull()
+{
+    mEnds.push_back(mBytes.size());
+    mNull.push_back(true);
 }
 
 // ------------------------------------------------------------- DbStatement
@@ -238,7 +267,7 @@ std::optional<DbResult> DbStatement::exec(const QVariantList &values)
             }
             for (unsigned int c = 0; c < columns; ++c) {
                 if (nulls[c]) {
-                    result.mValues.append(sqlNull());
+                    result.appendNull();
                 } else if (truncated[c] || lengths[c] > kColumnBuffer) {
                     // Longer than the buffer: read the column again, whole.
                     QByteArray whole(qsizetype(lengths[c]), Qt::Uninitialized);
@@ -252,9 +281,9 @@ std::optional<DbResult> DbStatement::exec(const QVariantList &values)
                         fail();
                         return std::nullopt;
                     }
-                    result.mValues.append(QString::fromUtf8(whole.constData(), qsizetype(std::min(length, lengths[c]))));
+                    result.append(whole.constData(), std::min(length, lengths[c]));
                 } else {
-                    result.mValues.append(QString::fromUtf8(buffers[c].constData(), qsizetype(lengths[c])));
+                    result.append(buffers[c].constData(), lengths[c]);
                 }
             }
         }
@@ -457,8 +486,12 @@ std::optional<DbResult> DbConnection::queryDirect(const QString &sql)
     result.mColumns = int(columns);
     while (MYSQL_ROW row = mysql_fetch_row(rows)) {
         const unsigned long *lengths = mysql_fetch_lengths(rows);
-        for (unsigned int c = 0; c < columns; ++c)
-            result.mValues.append(row[c] ? QVariant(QString::fromUtf8(row[c], qsizetype(lengths[c]))) : sqlNull());
+        for (unsigned int c = 0; c < columns; ++c) {
+            if (row[c])
+                result.append(row[c], lengths[c]);
+            else
+                result.appendNull();
+        }
     }
     mysql_free_result(rows);
     result.mAffected = -1;

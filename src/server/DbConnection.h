@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 struct st_mysql;
 struct st_mysql_stmt;
@@ -22,13 +23,20 @@ public:
     bool next();
     QVariant value(int column) const;
     qint64 numRowsAffected() const { return mAffected; }
-    int rowCount() const { return mColumns ? int(mValues.size() / mColumns) : 0; }
+    int rowCount() const { return mColumns ? int(mNull.size() / size_t(mColumns)) : 0; }
 
 private:
     friend class DbConnection;
     friend class DbStatement;
+    // The values as the server sent them, UTF-8 one after another, row
+    // after row; a QString is made for the value asked for.
+    void append(const char *utf8, size_t length);
+    void appendNull();
+
     int mColumns = 0;
-    QList<QVariant> mValues; // row after row
+    QByteArray mBytes;
+    std::vector<qsizetype> mEnds; // where each value ends in mBytes
+    std::vector<bool> mNull;
     int mRow = -1;
     qint64 mAffected = 0;
 };

@@ -25,18 +25,24 @@ QString otherHost()
     return host.isEmpty() ? QStringLiteral("127.0.0.2") : host;
 }
 
-// A server on 127.0.0.1 that greets as MariaDB does but offers no
-// encryption, and keeps what the client sends after the greeting.
-class PlainServer : public QTcpServer
+// A server on 127.0.0.1 that greets as MariaDB does, offering encryption
+// or not, then never answers, and keeps what the client sends.
+class GreetingServer : public QTcpServer
 {
 public:
+    explicit GreetingServer(bool offersTls) : mOffersTls(offersTls) {}
     QByteArray received;
 
-    static QByteArray greeting()
+    QByteArray greeting() const
     {
-        const auto le16 = [](quint32 v) { return QByteArray{char(v & 0xff), char((v >> 8) & 0xff)}; };
-        // What MariaDB 10.11 sends, without the TLS capability (0x800).
-        const quint32 caps = 0x81fff7fe;
+        const auto le16 = [](quint32 v) {
+            QByteArray bytes;
+            bytes.append(char(v & 0xff));
+            bytes.append(char((v >> 8) & 0xff));
+            return bytes;
+        };
+        // What MariaDB 10.11 sends, with or without the TLS capability.
+        const quint32 caps = mOffersTls ? 0x81fffffe : 0x81fff7fe;
         QByteArray body;
         body += char(10);
         body += QByteArray("5.5.5-10.11.0-MariaDB", 21) + '\0';
@@ -67,6 +73,9 @@ protected:
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received += socket->readAll(); });
         socket->write(greeting());
     }
+
+private:
+    bool mOffersTls;
 };
 
 } // namespace
@@ -209,17 +218,29 @@ private slots:
         QVERIFY(!c.errorText().contains(s.password));
     }
 
-    // A server that offers no encryption is refused before the account's
-    // name or password reach it.
-    void serverWithoutTlsRefused()
+    // A server that offers no encryption is refused as a certificate is,
+    // before the account's name or password reach it; one that falls silent
+    // in the TLS handshake is a link that failed, not a refused certificate.
+    void serverThatOnlyGreets_data()
     {
-        PlainServer server;
+        QTest::addColumn<bool>("offersTls");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("offers no encryption") << false << Kind::Certificate << "does not support";
+        QTest::newRow("silent in the TLS handshake") << true << Kind::Link << "";
+    }
+    void serverThatOnlyGreets()
+    {
+        QFETCH(bool, offersTls);
+        QFETCH(Kind, kind);
+        QFETCH(QString, error);
+        GreetingServer server(offersTls);
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         ServerSettings s;
         s.port = server.serverPort();
         s.user = QStringLiteral("quirvodex");
         s.password = QStringLiteral("secreto");
-        s.connectTimeout = 5;
+        s.connectTimeout = 1;
         DbConnection c(s, QStringLiteral("test"));
         bool opened = true;
         QThread *client = QThread::create([&] { opened = c.open(); });
@@ -229,7 +250,8 @@ private slots:
         delete client;
         QCoreApplication::processEvents();
         QVERIFY(!opened);
-        QVERIFY2(c.errorKind() == Kind::Certificate, qPrintable(c.errorText()));
+        QVERIFY2(c.errorKind() == kind, qPrintable(c.errorText()));
+        QVERIFY2(c.errorText().contains(error), qPrintable(c.errorText()));
         QVERIFY2(!server.received.contains("quirvodex"), server.received.toHex().constData());
     }
 
