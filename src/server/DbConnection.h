@@ -2,7 +2,7 @@
 
 #include "server/ServerSettings.h"
 
-#include <QList>
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -73,8 +73,9 @@ private:
 // One database connection of one window or worker, talking to the server
 // through MariaDB Connector/C. It may be used from the thread that made it
 // (never from two threads at once). Every statement that carries values is
-// a prepared one with the values bound; the text protocol is used only for
-// statements without values that the server cannot prepare.
+// a prepared one with the values bound; the text protocol carries only
+// statements without values (transactions, and the XA statements that
+// servers of the MySQL family refuse to prepare).
 //
 // With `tls` on (the default) the link is encrypted, the server's
 // certificate must be signed by `caFile` or a certificate authority of the
