@@ -3,8 +3,7 @@
 
 #include "server/DbConnection.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -43,40 +42,32 @@ bool insertRows(DbConnection &db, std::span<const LogTable::Row> rows,
         return true;
     rowsPerStatement = std::max(1, rowsPerStatement);
     const int valuesPerRow = LogTable::ColumnCount + (creator ? 1 : 0);
-    QSqlDatabase database = db.database();
 
     // One prepared statement for the full batches and, when the rows do not
     // divide evenly, one for the rest; values are rebound for each batch.
-    std::optional<QSqlQuery> full;
-    // The statement is prepared only once the connection is known to be open.
-    if (!database.isOpen()) {
-        db.noteError(QSqlError(QStringLiteral("La conexión no está abierta."), {}, QSqlError::ConnectionError));
-        return false;
-    }
+    std::optional<DbStatement> statement;
     int preparedRows = 0;
     size_t done = 0;
+    QVariantList values;
     while (done < rows.size()) {
         const int n = int(std::min<size_t>(size_t(rowsPerStatement), rows.size() - done));
-        if (!full || preparedRows != n) {
-            full.emplace(database);
-            if (!full->prepare(insertStatement(n, valuesPerRow))) {
-                db.noteError(full->lastError());
+        if (!statement || preparedRows != n) {
+            statement = db.prepare(insertStatement(n, valuesPerRow));
+            if (!statement)
                 return false;
-            }
             preparedRows = n;
         }
-        int pos = 0;
+        values.clear();
+        values.reserve(qsizetype(n) * valuesPerRow);
         for (int r = 0; r < n; ++r) {
             const LogTable::Row &row = rows[done + size_t(r)];
             for (const QString &cell : row)
-                full->bindValue(pos++, DbConnection::text(cell));
+                values.append(DbConnection::text(cell));
             if (creator)
-                full->bindValue(pos++, DbConnection::text(*creator));
+                values.append(DbConnection::text(*creator));
         }
-        if (!full->exec()) {
-            db.noteError(full->lastError());
+        if (!statement->exec(values))
             return false;
-        }
         done += size_t(n);
         if (afterBatch)
             afterBatch();

@@ -3,24 +3,94 @@
 
 #include "server/ServerSettings.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <optional>
+#include <vector>
 
-// One named database connection of one window or worker, used only on the
-// thread that made it (Qt's connections belong to their thread). The name
-// given is made unique with a serial number, so two windows or two workers
-// never share a connection. Every statement is prepared and takes its
-// values as bound parameters.
+struct st_mysql;
+struct st_mysql_stmt;
+
+// The rows a statement answered, read whole when it ran, and the rows it
+// changed. Every value is text: a QString, or a null QVariant of type
+// QString for SQL NULL; value() outside a row is an invalid QVariant.
+class DbResult
+{
+public:
+    // Moves to the next row; false after the last.
+    bool next();
+    QVariant value(int column) const;
+    qint64 numRowsAffected() const { return mAffected; }
+    int rowCount() const { return mColumns ? int(mNull.size() / size_t(mColumns)) : 0; }
+
+private:
+    friend class DbConnection;
+    friend class DbStatement;
+    // The values as the server sent them, UTF-8 one after another, row
+    // after row; a QString is made for the value asked for.
+    void append(const char *utf8, size_t length);
+    void appendNull();
+
+    int mColumns = 0;
+    QByteArray mBytes;
+    std::vector<qsizetype> mEnds; // where each value ends in mBytes
+    std::vector<bool> mNull;
+    int mRow = -1;
+    qint64 mAffected = 0;
+};
+
+class DbConnection;
+
+// A statement prepared once on a connection and run many times with new
+// values. It must not outlive its connection; once the connection is closed
+// or opened again it fails as a closed link.
+class DbStatement
+{
+public:
+    DbStatement(DbStatement &&other) noexcept;
+    DbStatement &operator=(DbStatement &&other) noexcept;
+    DbStatement(const DbStatement &) = delete;
+    DbStatement &operator=(const DbStatement &) = delete;
+    ~DbStatement();
+
+    // Runs the statement with its values bound in order; a failure is
+    // recorded on the connection (errorText(), errorKind()).
+    std::optional<DbResult> exec(const QVariantList &values = {});
+
+private:
+    friend class DbConnection;
+    DbStatement(DbConnection &db, st_mysql_stmt *stmt, quint64 link);
+    void release();
+    void fail();
+
+    DbConnection *mDb = nullptr;
+    st_mysql_stmt *mStmt = nullptr;
+    quint64 mLink = 0;
+};
+
+// One database connection of one window or worker, talking to the server
+// through MariaDB Connector/C. It may be used from the thread that made it
+// (never from two threads at once). Every statement that carries values is
+// a prepared one with the values bound; the text protocol carries only
+// statements without values (transactions, and the XA statements that
+// servers of the MySQL family refuse to prepare).
+//
+// With `tls` on (the default) the link is encrypted, the server's
+// certificate must be signed by `caFile` or a certificate authority of the
+// system and name the host the settings give; a server that offers no
+// encryption is refused. No step waits longer than the connect timeout for
+// the server: connect, read and write alike. The character set is utf8mb4.
 class DbConnection
 {
 public:
     enum class Compression { AsSettings, On };
+    // What the last failure was: the certificate or encryption refused, the
+    // link itself (cannot connect, lost, timed out), or a statement or login
+    // the server answered with an error.
+    enum class ErrorKind { None, Link, Certificate, Server };
 
     DbConnection(const ServerSettings &settings, const QString &name,
                  Compression compression = Compression::AsSettings);
@@ -28,61 +98,67 @@ public:
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
 
+    // The name given, made unique with a serial number.
     QString name() const { return mName; }
     const ServerSettings &settings() const { return mSettings; }
 
     // Opens the link (closing it first when it is open). False with
-    // errorText() when the server cannot be reached or refuses.
+    // errorText() and errorKind() when the server cannot be reached, its
+    // certificate is refused or it refuses the account.
     bool open();
     void close();
+    // False once a failure of the link has closed it.
     bool isOpen() const;
 
-    // Runs one statement with its values bound in order. The query is
-    // returned positioned before its first row; nothing on failure.
-    std::optional<QSqlQuery> exec(const QString &sql, const QVariantList &values = {});
+    // Runs one statement with its values bound in order: texts as text,
+    // integers as integers. Nothing on failure.
+    std::optional<DbResult> exec(const QString &sql, const QVariantList &values = {});
     // The first column of the first row: an invalid QVariant when there is
     // no row, nothing on failure.
     std::optional<QVariant> scalar(const QString &sql, const QVariantList &values = {});
+    // Prepares a statement to run many times; nothing on failure.
+    std::optional<DbStatement> prepare(const QString &sql);
+
+    // A statement without values through the text protocol, for those the
+    // server cannot prepare (the XA statements). queryDirect also returns
+    // the rows (XA RECOVER).
+    bool execDirect(const QString &sql);
+    std::optional<DbResult> queryDirect(const QString &sql);
 
     bool begin();
     bool commit();
-    // Undoes the open transaction; a connection that is already gone has
-    // been rolled back by the server.
+    // Undoes the open transaction. A link that failed is closed instead: the
+    // server undoes the transaction of a session that ends. The last failure
+    // stays what it was.
     void rollback();
 
-    // The server's id for this session, for monitoring and tests.
-    qint64 serverSessionId();
+    // The server's id for this session, for monitoring and tests; -1 when
+    // the link is not open.
+    qint64 serverSessionId() const;
 
-    // Runs a statement that the server cannot prepare (the XA statements),
-    // with no values.
-    bool execDirect(const QString &sql);
-
-    // What the last failure was: the link (cannot connect, lost, timed out),
-    // the server's certificate, or the server refusing a statement.
-    enum class ErrorKind { None, Link, Certificate, Server };
-    ErrorKind errorKind() const { return mErrorKind; }
-
-    // The text of the last failure (the driver's message; never a password).
+    // The text of the last failure (the library's or the server's message;
+    // never a password).
     QString errorText() const { return mError; }
-    // Records the failure of a query run on this connection's database().
-    void noteError(const QSqlError &error);
+    ErrorKind errorKind() const { return mErrorKind; }
 
     // A text as a bound value: a null text is stored as an empty one, never
     // as NULL.
     static QVariant text(const QString &s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
-    QSqlDatabase database() const;
-
 private:
-    void fail(const QString &message, ErrorKind kind = ErrorKind::Link)
-    {
-        mError = message;
-        mErrorKind = kind;
-    }
-    void fail(const QSqlError &error);
+    friend class DbStatement;
+    void fail(ErrorKind kind, const QString &message);
+    // Records the library's last error and closes a link that failed.
+    void failFromLink();
+    void noteError(unsigned int code, const QString &message, bool connecting);
+    bool linkIs(quint64 link) const { return mMysql && mLink == link; }
 
     ServerSettings mSettings;
+    bool mCompress = false;
     QString mName;
     QString mError;
     ErrorKind mErrorKind = ErrorKind::None;
+    st_mysql *mMysql = nullptr;
+    // Counts the links opened, so a statement of an earlier one is refused.
+    quint64 mLink = 0;
 };

@@ -72,9 +72,13 @@ Result run(DbConnection &club, DbConnection &community, const QString &callSign,
         return r;
     }
 
-    if (!club.open() || !community.open()) {
+    const bool clubOpen = club.open();
+    if (!clubOpen || !community.open()) {
         r.outcome = Outcome::Unreachable;
-        r.message = ServerTexts::error(ServerTexts::connectionCaption(), ServerTexts::loginUnreachable());
+        const DbConnection &failed = clubOpen ? community : club;
+        r.message = failed.errorKind() == DbConnection::ErrorKind::Certificate
+                        ? ServerTexts::certificateRefused()
+                        : ServerTexts::error(ServerTexts::connectionCaption(), ServerTexts::loginUnreachable());
         return finish(r, club, community);
     }
     r.monitorStarts = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Dialogs.h"
+#include "server/DbConnection.h"
 
 #include <QString>
 
@@ -102,10 +103,21 @@ inline ServerMessage error(const QString &caption, const QString &text)
 }
 inline ServerMessage linkFailure() { return error(connectionCaption(), serverUnreachable()); }
 
+// The server answered, but its certificate was refused (not signed by a
+// trusted authority, or not made for the address in the settings) or it
+// offered no encryption: not a link to try again later.
+inline QString certificateText()
+{
+    return QStringLiteral("No se puede conectar con el servidor: su certificado no es válido para esta dirección o no "
+                          "está firmado por una autoridad de confianza. Compruebe la configuración del servidor.");
+}
+inline ServerMessage certificateRefused() { return error(connectionCaption(), certificateText()); }
+
+// What a failed link shows: the certificate refused, or the link failure.
+inline ServerMessage linkFailureFor(const DbConnection &db)
+{
+    return db.errorKind() == DbConnection::ErrorKind::Certificate ? certificateRefused() : linkFailure();
+}
+
 } // namespace ServerTexts
 
-// Placeholder until the TLS work lands: the link message for a failure.
-#include "server/DbConnection.h"
-namespace ServerTexts {
-inline ServerMessage linkFailureFor(const DbConnection &) { return linkFailure(); }
-}

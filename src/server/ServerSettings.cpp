@@ -20,6 +20,17 @@ QString key(ServerId id, const char *name)
     return ServerSettings::group(id) + QLatin1Char('/') + QLatin1String(name);
 }
 
+// Encryption is switched off by "off" alone; any other value keeps it on.
+bool isOff(const QString &value)
+{
+    return value.trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) == 0;
+}
+
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
 } // namespace
 
 QString ServerSettings::group(ServerId id)
@@ -41,6 +52,7 @@ ServerSettings ServerSettings::read(const AppSettings &settings, ServerId id)
     const int timeout = settings.value(key(id, "connectTimeout"), d.connectTimeout).toInt(&ok);
     s.connectTimeout = ok && timeout > 0 ? timeout : d.connectTimeout;
     s.compression = settings.value(key(id, "compression"), d.compression).toBool();
+    s.tls = !isOff(settings.value(key(id, "tls"), onOff(d.tls)).toString());
     s.caFile = settings.value(key(id, "caFile"), d.caFile).toString();
     return s;
 }
@@ -61,6 +73,7 @@ void ServerSettings::writeMissingDefaults(AppSettings &settings)
         put("password", d.password);
         put("connectTimeout", d.connectTimeout);
         put("compression", d.compression);
+        put("tls", onOff(d.tls));
         put("caFile", d.caFile);
     }
     settings.addMissing(keys);

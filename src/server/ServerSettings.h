@@ -21,9 +21,12 @@ struct ServerSettings {
     QString password;
     int connectTimeout = 60; // seconds
     bool compression = false;
-    // Certificate authority that signed the server's certificate. When
-    // given, the link is encrypted and the server's certificate is checked
-    // against it; a server it did not sign is refused.
+    // The link is encrypted and the server's certificate checked: signed by
+    // caFile, or by an authority of the system when caFile is empty, and
+    // naming the host. Off (plain text, readable and changeable by anyone on
+    // the way) only when the settings file says "off".
+    bool tls = true;
+    // Certificate authority that signed the server's certificate.
     QString caFile;
 
     static QString group(ServerId id);

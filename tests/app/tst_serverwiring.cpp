@@ -43,6 +43,7 @@ void writeServers(AppSettings &settings, const ServerConfig &config)
         settings.setValue(g + QStringLiteral("password"), s.password);
         settings.setValue(g + QStringLiteral("connectTimeout"), s.connectTimeout);
         settings.setValue(g + QStringLiteral("compression"), s.compression);
+        settings.setValue(g + QStringLiteral("tls"), s.tls ? QStringLiteral("on") : QStringLiteral("off"));
         settings.setValue(g + QStringLiteral("caFile"), s.caFile);
     }
 }

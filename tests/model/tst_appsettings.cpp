@@ -135,7 +135,7 @@ void TestAppSettings::serverKeysAreWrittenEditedAndReadBack()
         if (key.startsWith(QLatin1String("club/")) || key.startsWith(QLatin1String("community/")))
             serverKeys << key;
     }
-    QCOMPARE(serverKeys.size(), 16);
+    QCOMPARE(serverKeys.size(), 18);
 
     // A new value of the same kind for each, typed into the file.
     QByteArray ini = readAll(path);
@@ -168,6 +168,8 @@ void TestAppSettings::serverKeysAreWrittenEditedAndReadBack()
         QCOMPARE(QString::number(s.connectTimeout), typed.value(g + QStringLiteral("connectTimeout")));
         QVERIFY(s.compression);
         QCOMPARE(s.caFile, typed.value(g + QStringLiteral("caFile")));
+        // Any value but "off" keeps the link encrypted.
+        QVERIFY(s.tls);
     }
 }
 

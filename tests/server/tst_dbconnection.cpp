@@ -4,11 +4,82 @@
 #include "model/AppSettings.h"
 #include "server/DbConnection.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
+
+namespace {
+
+using Kind = DbConnection::ErrorKind;
+
+// The test server's second address, which its certificate does not name.
+QString otherHost()
+{
+    const QString host = qEnvironmentVariable("QD_TEST_DB_OTHER_HOST");
+    return host.isEmpty() ? QStringLiteral("127.0.0.2") : host;
+}
+
+// A server on 127.0.0.1 that greets as MariaDB does, offering encryption
+// or not, then never answers, and keeps what the client sends.
+class GreetingServer : public QTcpServer
+{
+public:
+    explicit GreetingServer(bool offersTls) : mOffersTls(offersTls) {}
+    QByteArray received;
+
+    QByteArray greeting() const
+    {
+        const auto le16 = [](quint32 v) {
+            QByteArray bytes;
+            bytes.append(char(v & 0xff));
+            bytes.append(char((v >> 8) & 0xff));
+            return bytes;
+        };
+        // What MariaDB 10.11 sends, with or without the TLS capability.
+        const quint32 caps = mOffersTls ? 0x81fffffe : 0x81fff7fe;
+        QByteArray body;
+        body += char(10);
+        body += QByteArray("5.5.5-10.11.0-MariaDB", 21) + '\0';
+        body += QByteArray("\x07\x00\x00\x00", 4);
+        body += QByteArray("abcdefgh", 8) + '\0';
+        body += le16(caps & 0xffff);
+        body += char(45);
+        body += le16(2);
+        body += le16(caps >> 16);
+        body += char(21);
+        body += QByteArray(6, '\0');
+        body += QByteArray("\x1d\x00\x00\x00", 4);
+        body += QByteArray("ijklmnopqrst", 12) + '\0';
+        body += QByteArray("mysql_native_password", 21) + '\0';
+        QByteArray packet;
+        packet += char(body.size() & 0xff);
+        packet += char((body.size() >> 8) & 0xff);
+        packet += char(0);
+        packet += char(0);
+        return packet + body;
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received += socket->readAll(); });
+        socket->write(greeting());
+    }
+
+private:
+    bool mOffersTls;
+};
+
+} // namespace
 
 class TestDbConnection : public QObject
 {
@@ -32,6 +103,7 @@ private slots:
             settings.setValue(QStringLiteral("club/connectTimeout"), 7);
             settings.setValue(QStringLiteral("club/compression"), true);
             settings.setValue(QStringLiteral("club/caFile"), QStringLiteral("/etc/ca.pem"));
+            settings.setValue(QStringLiteral("club/tls"), QStringLiteral("off"));
             settings.setValue(QStringLiteral("community/connectTimeout"), QStringLiteral("nonsense"));
             ServerSettings::writeMissingDefaults(settings); // keeps what is there
         }
@@ -45,6 +117,9 @@ private slots:
         QCOMPARE(c.club.connectTimeout, 7);
         QVERIFY(c.club.compression);
         QCOMPARE(c.club.caFile, QStringLiteral("/etc/ca.pem"));
+        QVERIFY(!c.club.tls);
+        QVERIFY(c.community.tls);
+        QCOMPARE(settings.value(QStringLiteral("community/tls")).toString(), QStringLiteral("on"));
         QCOMPARE(c.community.database, QStringLiteral("quirvo_comunidad"));
         QCOMPARE(c.community.connectTimeout, 60);
         QVERIFY(!c.community.compression);
@@ -75,27 +150,254 @@ private slots:
         QCOMPARE(q->value(1).toString(), compressed ? QStringLiteral("ON") : QStringLiteral("OFF"));
     }
 
+    // Only "off" turns encryption off; anything else keeps it on.
+    void tlsSetting_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("on") << "on" << true;
+        QTest::newRow("off") << "off" << false;
+        QTest::newRow("OFF") << "OFF" << false;
+        QTest::newRow("false") << "false" << true;
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("no") << "no" << true;
+        QTest::newRow("empty") << "" << true;
+    }
+    void tlsSetting()
+    {
+        QFETCH(QString, written);
+        QFETCH(bool, tls);
+        QTemporaryDir dir;
+        AppSettings settings(dir.filePath(QStringLiteral("q.ini")));
+        settings.setValue(QStringLiteral("community/tls"), written);
+        QCOMPARE(ServerConfig::read(settings).community.tls, tls);
+    }
+
     void refusedLinks_data()
     {
+        QTest::addColumn<bool>("tls");
         QTest::addColumn<QString>("caFile");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("deadPort");
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("error");
-        QTest::newRow("certificate of another authority") << ServerTestDb::otherCa() << "certificate";
-        QTest::newRow("missing authority file") << "/nonexistent/ca.pem" << "No se puede leer el certificado";
-        QTest::newRow("authority path the driver cannot carry") << "/tmp/a;b.pem" << "';'";
+        const QString ca = qEnvironmentVariable("QD_TEST_DB_CA");
+        const QString local = QStringLiteral("127.0.0.1");
+        QTest::newRow("certificate of another authority")
+            << true << ServerTestDb::otherCa() << local << false << Kind::Certificate << "certificate";
+        // Without caFile the system's authorities decide, and the test's
+        // own authority is none of them: checked by default.
+        QTest::newRow("no authority given") << true << "" << local << false << Kind::Certificate << "certificate";
+        QTest::newRow("address the certificate does not name")
+            << true << ca << otherHost() << false << Kind::Certificate << "";
+        QTest::newRow("missing authority file")
+            << true << "/nonexistent/ca.pem" << local << false << Kind::Certificate << "No se puede leer el certificado";
         // The account must use TLS.
-        QTest::newRow("no TLS") << "" << "Access denied";
+        QTest::newRow("plain text") << false << ca << local << false << Kind::Server << "Access denied";
+        QTest::newRow("nothing listens") << true << ca << local << true << Kind::Link << "";
     }
     void refusedLinks()
     {
         REQUIRE_TEST_SERVER(*db);
+        QFETCH(bool, tls);
         QFETCH(QString, caFile);
+        QFETCH(QString, host);
+        QFETCH(bool, deadPort);
+        QFETCH(Kind, kind);
         QFETCH(QString, error);
         ServerSettings s = db->config().club;
+        s.tls = tls;
         s.caFile = caFile;
+        s.host = host;
+        if (deadPort)
+            s.port = ServerTestDb::deadPort();
         DbConnection c(s, QStringLiteral("test"));
         QVERIFY(!c.open());
+        QVERIFY(!c.isOpen());
+        QCOMPARE(c.errorKind(), kind);
         QVERIFY2(c.errorText().contains(error), qPrintable(c.errorText()));
         QVERIFY(!c.errorText().contains(s.password));
+    }
+
+    // A server that offers no encryption is refused as a certificate is,
+    // before the account's name or password reach it; one that falls silent
+    // in the TLS handshake is a link that failed, not a refused certificate.
+    void serverThatOnlyGreets_data()
+    {
+        QTest::addColumn<bool>("offersTls");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("offers no encryption") << false << Kind::Certificate << "does not support";
+        QTest::newRow("silent in the TLS handshake") << true << Kind::Link << "";
+    }
+    void serverThatOnlyGreets()
+    {
+        QFETCH(bool, offersTls);
+        QFETCH(Kind, kind);
+        QFETCH(QString, error);
+        GreetingServer server(offersTls);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        ServerSettings s;
+        s.port = server.serverPort();
+        s.user = QStringLiteral("quirvodex");
+        s.password = QStringLiteral("secreto");
+        s.connectTimeout = 1;
+        DbConnection c(s, QStringLiteral("test"));
+        bool opened = true;
+        QThread *client = QThread::create([&] { opened = c.open(); });
+        client->start();
+        while (!client->wait(10))
+            QCoreApplication::processEvents();
+        delete client;
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
+        QVERIFY2(c.errorKind() == kind, qPrintable(c.errorText()));
+        QVERIFY2(c.errorText().contains(error), qPrintable(c.errorText()));
+        QVERIFY2(!server.received.contains("quirvodex"), server.received.toHex().constData());
+    }
+
+    // tls=off is the one way to a plain link; an account that does not
+    // demand TLS still gets it while tls is on.
+    void plainTextOnlyWhenOff_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void plainTextOnlyWhenOff()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(bool, tls);
+        const QString user = QStringLiteral("qdplain%1").arg(QCoreApplication::applicationPid());
+        const QString password = QStringLiteral("plain-pw");
+        db->exec(ServerId::Club, QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(user));
+        QVERIFY(db->exec(ServerId::Club,
+                         QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(user, password)));
+        const auto dropUser = qScopeGuard(
+            [&] { db->exec(ServerId::Club, QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(user)); });
+        ServerSettings s = db->config().club;
+        s.database.clear();
+        s.user = user;
+        s.password = password;
+        s.tls = tls;
+        DbConnection c(s, QStringLiteral("test"));
+        QVERIFY2(c.open(), qPrintable(c.errorText()));
+        auto q = c.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
+        QVERIFY(q && q->next());
+        QCOMPARE(q->value(1).toString().isEmpty(), !tls);
+    }
+
+    // A server that stops answering, or a session that ends, fails the
+    // statement as the link's failure within the connect timeout (a read
+    // that waited the old 120 s would let the SLEEP finish), and the link is
+    // closed: nothing later reads an answer meant for an earlier statement.
+    void linkFailures_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("server silent past the timeout") << false;
+        QTest::newRow("session ended by the server") << true;
+    }
+    void linkFailures()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(bool, killed);
+        ServerSettings s = db->config().club;
+        s.connectTimeout = 1;
+        DbConnection c(s, QStringLiteral("test"));
+        QVERIFY2(c.open(), qPrintable(c.errorText()));
+        std::optional<DbStatement> later = c.prepare(QStringLiteral("SELECT ?"));
+        QVERIFY(later);
+        if (killed)
+            QVERIFY(db->kill(c.serverSessionId()));
+        QVERIFY(!c.exec(killed ? QStringLiteral("SELECT 1") : QStringLiteral("SELECT SLEEP(5)")));
+        QCOMPARE(c.errorKind(), Kind::Link);
+        QVERIFY(!c.isOpen());
+        c.rollback();
+        QCOMPARE(c.errorKind(), Kind::Link);
+        QVERIFY(!later->exec({1}));
+        QCOMPARE(c.errorKind(), Kind::Link);
+        QVERIFY(!c.execDirect(QStringLiteral("COMMIT")));
+        QVERIFY2(c.open(), qPrintable(c.errorText()));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT ?"), {7}), std::optional<QVariant>(QStringLiteral("7")));
+    }
+
+    // Values go to the server and come back as the same text: NULL as a
+    // null text, texts longer than a network packet's first read, every
+    // character of utf8mb4.
+    void valuesReadBack_data()
+    {
+        QTest::addColumn<QVariant>("bound");
+        QTest::addColumn<QVariant>("read");
+        const QString longText = QString(70000, QChar(0x00F1)) + QStringLiteral("FIN");
+        QTest::newRow("accented") << QVariant(QStringLiteral("MUÑOZ ÁÉÍÓÚ ü ç €")) << QVariant(QStringLiteral("MUÑOZ ÁÉÍÓÚ ü ç €"));
+        QTest::newRow("four-byte characters") << QVariant(QStringLiteral("\U0001D11E \U0001F600"))
+                                              << QVariant(QStringLiteral("\U0001D11E \U0001F600"));
+        QTest::newRow("quotes and backslash") << QVariant(QStringLiteral("O'BRIEN \\ \"X\" --"))
+                                              << QVariant(QStringLiteral("O'BRIEN \\ \"X\" --"));
+        QTest::newRow("over 64 KB") << QVariant(longText) << QVariant(longText);
+        QTest::newRow("null text is empty") << QVariant(QString()) << QVariant(QStringLiteral(""));
+        QTest::newRow("integer") << QVariant(qint64(-9007199254740993)) << QVariant(QStringLiteral("-9007199254740993"));
+        QTest::newRow("NULL") << QVariant() << QVariant(QMetaType::fromType<QString>());
+    }
+    void valuesReadBack()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QVariant, bound);
+        QFETCH(QVariant, read);
+        DbConnection c(db->config().community, QStringLiteral("test"));
+        QVERIFY2(c.open(), qPrintable(c.errorText()));
+        auto r = c.exec(QStringLiteral("SELECT ?, 'x'"), {bound});
+        QVERIFY2(r, qPrintable(c.errorText()));
+        QVERIFY(r->next());
+        QCOMPARE(r->value(0).isNull(), read.isNull());
+        QCOMPARE(r->value(0).metaType(), QMetaType::fromType<QString>());
+        QCOMPARE(r->value(0).toString(), read.toString());
+        QCOMPARE(r->value(1).toString(), QStringLiteral("x"));
+        QVERIFY(!r->next());
+        QVERIFY(!r->value(0).isValid());
+    }
+
+    // Stored in a table and read by another client: the server holds the
+    // characters themselves, not their bytes taken for another character set.
+    void accentsStoredAsCharacters()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        const QString name = QStringLiteral("PEÑÓN Ü €");
+        const QString comment = QString(1000, QChar(0x00E1));
+        DbConnection c(db->config().community, QStringLiteral("test"));
+        QVERIFY2(c.open(), qPrintable(c.errorText()));
+        QVERIFY2(c.exec(QStringLiteral("INSERT INTO activaciones (ACTIVACION, COMENTARIO) VALUES (?, ?)"),
+                        {name, comment}),
+                 qPrintable(c.errorText()));
+        QCOMPARE(db->scalar(ServerId::Community, QStringLiteral("SELECT CHAR_LENGTH(ACTIVACION) FROM activaciones")).toInt(),
+                 name.size());
+        QCOMPARE(db->scalar(ServerId::Community, QStringLiteral("SELECT COMENTARIO FROM activaciones")).toString(), comment);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT ACTIVACION FROM activaciones WHERE ACTIVACION = ?"), {name}),
+                 std::optional<QVariant>(name));
+    }
+
+    // The XA statements run as text (servers of the MySQL family refuse to
+    // prepare them); a prepared branch is listed by XA RECOVER until it is
+    // rolled back.
+    void xaStatementsRunDirect()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        const QString xid = QStringLiteral("qd-test-%1").arg(QCoreApplication::applicationPid());
+        DbConnection c(db->config().community, QStringLiteral("test"));
+        QVERIFY2(c.open(), qPrintable(c.errorText()));
+        QVERIFY2(c.execDirect(QStringLiteral("XA START '%1'").arg(xid)), qPrintable(c.errorText()));
+        QVERIFY2(c.exec(QStringLiteral("INSERT INTO activaciones (ACTIVACION) VALUES (?)"), {xid}),
+                 qPrintable(c.errorText()));
+        QVERIFY(c.execDirect(QStringLiteral("XA END '%1'").arg(xid)));
+        QVERIFY(c.execDirect(QStringLiteral("XA PREPARE '%1'").arg(xid)));
+        auto recovered = c.queryDirect(QStringLiteral("XA RECOVER"));
+        QVERIFY2(recovered, qPrintable(c.errorText()));
+        QStringList branches;
+        while (recovered->next())
+            branches << recovered->value(3).toString();
+        QVERIFY(branches.contains(xid));
+        QVERIFY(c.execDirect(QStringLiteral("XA ROLLBACK '%1'").arg(xid)));
+        QCOMPARE(db->count(ServerId::Community, xid), 0);
     }
 
     // The shared account runs the program's statements and nothing else.
@@ -132,8 +434,12 @@ private slots:
         QVERIFY2(c.open(), qPrintable(c.errorText()));
         const bool ran = c.exec(sql).has_value();
         QVERIFY2(ran == allowed, qPrintable(c.errorText()));
-        if (!allowed)
+        if (!allowed) {
             QVERIFY2(c.errorText().contains(QLatin1String("denied")), qPrintable(c.errorText()));
+            // A refused statement leaves the link as it was.
+            QCOMPARE(c.errorKind(), Kind::Server);
+            QVERIFY(c.isOpen());
+        }
     }
 
     void namesAreUniquePerConnection()

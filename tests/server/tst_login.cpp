@@ -154,24 +154,41 @@ private slots:
         QCOMPARE(login(QString(), QStringLiteral("x"), config).outcome, Outcome::Unreachable);
     }
 
+    // A server that cannot be reached, and one whose certificate is
+    // refused: the second is not a link to try again later.
     void unreachable_data()
     {
         QTest::addColumn<bool>("clubDown");
-        QTest::newRow("club down") << true;
-        QTest::newRow("community down") << false;
+        QTest::addColumn<bool>("certificate");
+        QTest::addColumn<QString>("text");
+        const QString link = QStringLiteral("No se puede conectar al servidor, comprueba su conexión a Internet o "
+                                            "pruebe en unos instantes.");
+        const QString refused = QStringLiteral(
+            "No se puede conectar con el servidor: su certificado no es válido para esta dirección o no está firmado "
+            "por una autoridad de confianza. Compruebe la configuración del servidor.");
+        QTest::newRow("club down") << true << false << link;
+        QTest::newRow("community down") << false << false << link;
+        QTest::newRow("club certificate refused") << true << true << refused;
+        QTest::newRow("community certificate refused") << false << true << refused;
     }
     void unreachable()
     {
         REQUIRE_TEST_SERVER(*db);
         QFETCH(bool, clubDown);
+        QFETCH(bool, certificate);
+        QFETCH(QString, text);
         db->addUser(ServerId::Club, QStringLiteral("30KUX001"), QStringLiteral("club"), 0, QStringLiteral("0"), 8);
         ServerConfig config = db->config();
-        (clubDown ? config.club : config.community).port = ServerTestDb::deadPort();
+        ServerSettings &down = clubDown ? config.club : config.community;
+        if (certificate)
+            down.caFile = ServerTestDb::otherCa();
+        else
+            down.port = ServerTestDb::deadPort();
         const Login::Result r = login(QStringLiteral("30KUX001"), QStringLiteral("club"), config);
         QCOMPARE(r.outcome, Outcome::Unreachable);
         QCOMPARE(r.message.caption, QStringLiteral("Error de conexión"));
-        QCOMPARE(r.message.text, QStringLiteral("No se puede conectar al servidor, comprueba su conexión a Internet o "
-                                                "pruebe en unos instantes."));
+        QCOMPARE(r.message.text, text);
+        QCOMPARE(r.message.icon, Dialogs::Icon::Error);
         QVERIFY(!r.monitorStarts);
     }
 
