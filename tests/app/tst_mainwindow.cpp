@@ -841,8 +841,9 @@ void TestMainWindow::sorts()
     if (column == LogTable::ColPrg)
         qrzs = QStringList{"30CD001", "14AT001", "30AB001"};
     QCOMPARE(got, qrzs);
-    QCOMPARE(w->currentRow(), 1);
-    QCOMPARE(w->EditQrz->text(), qrzs.first());
+    // The entry row stays current, its fields as they were.
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QVERIFY(w->EditQrz->text().isEmpty());
     QCOMPARE(w->logTable()->totalRows(), 5);
     QVERIFY(w->logTable()->row(w->logTable()->entryRow()) == LogTable::Row());
 }

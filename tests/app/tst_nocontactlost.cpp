@@ -515,11 +515,14 @@ void TestNoContactLost::pasteGoesThroughTheFieldFilter()
 void TestNoContactLost::searchByKeyboard_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("keys"); // F: Ctrl+F (BUSCAR), 8: F8 (SUBIR), 9: F9 (BAJAR)
+    // F: Ctrl+F (BUSCAR), 8: F8 (SUBIR), 9: F9 (BAJAR), B: Enter on "BUSCAR"
+    // reached with Tab
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<int>("row");      // 0: the entry row
     QTest::addColumn<QString>("status");
     const QString none = QStringLiteral("No encontrado");
     QTest::newRow("BUSCAR") << "30A" << "F" << 1 << "";
+    QTest::newRow("Enter on the BUSCAR button") << "30A" << "B" << 1 << "";
     QTest::newRow("BAJAR: the next QSO with that station") << "30A" << "F9" << 3 << "";
     QTest::newRow("SUBIR back") << "30A" << "F98" << 1 << "";
     QTest::newRow("SUBIR past the first") << "30A" << "F8" << 1 << none;
@@ -554,10 +557,15 @@ void TestNoContactLost::searchByKeyboard()
 
     QTest::keyClicks(w->EditQrz, typed);
     for (QChar key : keys) {
-        if (key == u'F')
+        if (key == u'F') {
             QTest::keyClick(w->EditQrz, Qt::Key_F, Qt::ControlModifier);
-        else
+        } else if (key == u'B') {
+            w->SpeedButton1->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), w->SpeedButton1);
+            QTest::keyClick(w->SpeedButton1, Qt::Key_Return);
+        } else {
             QTest::keyClick(w->EditQrz, key == u'8' ? Qt::Key_F8 : Qt::Key_F9);
+        }
     }
     QCOMPARE(w->currentRow(), row ? row : w->logTable()->entryRow());
     if (row)
