@@ -15,11 +15,10 @@ void offerUpload(const LogSession &session, LogWindow &window, Dialogs &dialogs)
     // them; not the unsent changes that replacing a log otherwise asks about.
     if (!session.isConnected() || session.uploadMode() != QLatin1String("1"))
         return;
-    window.showUploadProgress();
-    if (!dialogs.ask(window.widget(), ServerTexts::title(), ServerTexts::askUploadChanges())) {
-        window.closeUploadProgress();
+    // The question comes first; the progress window only with the upload
+    // (it stood at 0 % over the question).
+    if (!dialogs.ask(window.widget(), ServerTexts::title(), ServerTexts::askUploadChanges()))
         return;
-    }
     // The upload works on its own copy of the table; it is awaited all the
     // same, so that its messages belong to the log they are about.
     window.uploadLogAndWait();

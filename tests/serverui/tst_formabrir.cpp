@@ -243,9 +243,9 @@ private slots:
         QTest::addColumn<QStringList>("before"); // calls before the table is cleared
         QTest::newRow("yes: upload, then save")
             << "SI" << "1" << true
-            << QStringList{"showUploadProgress", "uploadLogAndWait", "saveLog"};
-        QTest::newRow("no: nothing uploaded or saved")
-            << "SI" << "1" << false << QStringList{"showUploadProgress", "closeUploadProgress"};
+            << QStringList{"uploadLogAndWait", "saveLog"};
+        // The question comes before any progress window.
+        QTest::newRow("no: nothing uploaded or saved") << "SI" << "1" << false << QStringList{};
         QTest::newRow("uploaded already") << "SI" << "0" << true << QStringList{};
         QTest::newRow("link down") << "NO" << "1" << true << QStringList{};
     }
@@ -268,7 +268,7 @@ private slots:
         f.form->ButtonAceptarClick();
 
         QCOMPARE(f.window.calls.mid(0, f.window.calls.indexOf("clearLogTable")), before);
-        if (before.isEmpty()) {
+        if (before.isEmpty() && yes) {
             QVERIFY(f.dialogs.shown.isEmpty());
         } else {
             QCOMPARE(f.dialogs.shown.size(), 1);
