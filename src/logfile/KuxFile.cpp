@@ -127,22 +127,29 @@ KuxReadResult failed(KuxReadResult &&r, KuxError code, const QString &error)
     return std::move(r);
 }
 
+// "de una celda", "del creador": what a record is, after "de".
+QString ofWhat(const char *what)
+{
+    const QString text = QString::fromUtf8(what);
+    return text.startsWith(QLatin1String("el ")) ? QStringLiteral("del ") + text.mid(3) : QStringLiteral("de ") + text;
+}
+
 // Reads one text record's count and finds its bytes; on failure records why
-// in r.
+// in r, in words the user reads after the log file message.
 bool readRecord(Input &in, KuxReadResult &r, const char *what, QByteArrayView *units)
 {
     qint32 n = 0;
     if (!in.readCount(&n)) {
         r.errorCode = KuxError::UnexpectedEnd;
-        r.error = QStringLiteral("El archivo termina antes de la longitud de %1.").arg(QString::fromUtf8(what));
+        r.error = QStringLiteral("El archivo termina antes de la longitud %1.").arg(ofWhat(what));
         return false;
     }
     if (!in.readUnits(n, units)) {
         r.errorCode = KuxError::BadTextLength;
         r.error = n < 0 ? QStringLiteral("Longitud negativa %1 en %2.").arg(n).arg(QString::fromUtf8(what))
-                        : QStringLiteral("El texto de %1 caracteres de %2 sobrepasa el final del archivo.")
+                        : QStringLiteral("El texto de %1 caracteres %2 sobrepasa el final del archivo.")
                               .arg(n)
-                              .arg(QString::fromUtf8(what));
+                              .arg(ofWhat(what));
         return false;
     }
     return true;

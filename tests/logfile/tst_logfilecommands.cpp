@@ -130,25 +130,31 @@ void TestLogFileCommands::unreadableFilesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("rowsKept");
+    QTest::addColumn<QString>("cause"); // the line after the message
     // 13 columns of 3 rows: room for the 39 records is checked first.
     const QByteArray header = i32(13) + i32(3) + rec(QStringLiteral("NOMBRE LOG"));
     QByteArray emptyRecords;
     for (int i = 0; i < 37; ++i)
         emptyRecords += i32(0);
-    QTest::newRow("truncated in a cell") << header + rec(QStringLiteral("A")) + i32(500) + QByteArray(200, 'x') << 3;
-    QTest::newRow("oversized row count") << i32(13) + i32(0x7fffffff) + rec(QStringLiteral("x")) << 2;
-    QTest::newRow("negative text length") << header + i32(-4) + QByteArray(200, 'x') << 3;
-    QTest::newRow("no trailing texts") << header + rec(QStringLiteral("A")) + emptyRecords << 3;
+    QTest::newRow("truncated in a cell") << header + rec(QStringLiteral("A")) + i32(500) + QByteArray(200, 'x') << 3
+                                         << u"El texto de 500 caracteres de una celda sobrepasa el final del archivo."_s;
+    QTest::newRow("oversized row count") << i32(13) + i32(0x7fffffff) + rec(QStringLiteral("x")) << 2
+                                         << u"13 columnas de 2147483647 filas no caben en el archivo."_s;
+    QTest::newRow("negative text length") << header + i32(-4) + QByteArray(200, 'x') << 3
+                                          << u"Longitud negativa -4 en una celda."_s;
+    QTest::newRow("no trailing texts") << header + rec(QStringLiteral("A")) + emptyRecords << 3
+                                       << u"El archivo termina antes de la longitud del creador."_s;
     QTest::newRow("not 13 columns") << i32(1) + i32(3) + rec(QStringLiteral("NOMBRE LOG")) + rec(QStringLiteral("A"))
                                            + rec(QString()) + rec(QStringLiteral("OP")) + rec(QStringLiteral("1"))
                                            + rec(QStringLiteral("LOG"))
-                                    << 2;
+                                    << 2 << u"Una tabla de 1 columnas y 3 filas no es un log."_s;
 }
 
 void TestLogFileCommands::unreadableFilesAreRefused()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, rowsKept);
+    QFETCH(QString, cause);
     MainWindowFixture f;
     f.open();
     const QString path = f.path(QStringLiteral("roto.kux"));
@@ -159,8 +165,7 @@ void TestLogFileCommands::unreadableFilesAreRefused()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].caption, QStringLiteral("Error de Archivo"));
     // The message of the file format first, then the cause.
-    QVERIFY2(messages[0].text.startsWith(kUnreadable + u'\n') && messages[0].text.size() > kUnreadable.size() + 2,
-             qPrintable(messages[0].text));
+    QCOMPARE(messages[0].text, kUnreadable + u'\n' + cause);
     QCOMPARE(messages[0].buttons, Dialogs::Buttons::OkCancel);
     QVERIFY(!f.w->session().hasFile());
     QCOMPARE(f.w->session().currentFileName(), path);

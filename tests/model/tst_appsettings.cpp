@@ -97,7 +97,10 @@ void TestAppSettings::everyKeyIsWrittenEditedAndReadBack()
     for (const AppSettings::Key &key : AppSettings::keys())
         QCOMPARE(settings.value(key.name).toString(), QStringLiteral("/editado/%1").arg(++n));
     QCOMPARE(settings.installFolder(), settings.value(AppSettings::installFolderKey()).toString());
-    QCOMPARE(settings.codePage(), settings.value(AppSettings::codePageKey()).toString());
+    // "/editado/2" is no code page the system knows: the default stands in,
+    // and the reason is there for the start to tell.
+    QCOMPARE(settings.codePage(), QStringLiteral("windows-1252"));
+    QVERIFY2(settings.codePageProblem().contains(QStringLiteral("\"/editado/2\"")), qPrintable(settings.codePageProblem()));
     // Reading changed nothing.
     QCOMPARE(readAll(path), ini);
 }
