@@ -73,8 +73,10 @@ class TestServerThreads : public QObject
     {
         QSet<qint64> ids;
         QSqlQuery q(db->admin());
-        q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = '%1'")
-                   .arg(qEnvironmentVariable("QD_TEST_DB_APP_USER")));
+        // Only this test's databases: other tests run beside it on the server.
+        q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = '%1' AND DB IN ('%2', '%3')")
+                   .arg(qEnvironmentVariable("QD_TEST_DB_APP_USER"), db->databaseName(ServerId::Club),
+                        db->databaseName(ServerId::Community)));
         while (q.next())
             ids << q.value(0).toLongLong();
         return ids;
@@ -235,13 +237,18 @@ private slots:
         config.community.port = silent.serverPort();
         config.community.connectTimeout = 2;
         link.setConfig(config);
-        std::optional<QsoSend::Result> late;
-        connect(&link, &ServerLink::lateResult, this, [&](const QsoSend::Result &res) { late = res; });
+        QList<QsoSend::Result> late;
+        connect(&link, &ServerLink::lateResult, this, [&](const QsoSend::Result &res) { late << res; });
         QVERIFY(!link.send(r, std::chrono::milliseconds(0)));
         QVERIFY(!link.send(r, std::chrono::milliseconds(50)));
-        waitUntil([&] { return late.has_value(); });
-        QCOMPARE(late->outcome, QsoSend::Result::Outcome::Failed);
-        QVERIFY(late->unreachable);
+        waitUntil([&] { return late.size() == 2; });
+        QCOMPARE(late[0].outcome, QsoSend::Result::Outcome::Failed);
+        QVERIFY(late[0].unreachable);
+        QVERIFY(late[0].linkReason);
+        // The send behind a failed one is not tried, so that it cannot
+        // overtake it: both wait for the link.
+        QCOMPARE(late[1].outcome, QsoSend::Result::Outcome::Failed);
+        QVERIFY(late[1].deferred);
         link.drain();
         QCOMPARE(db->count(ServerId::Community, kLog), 1);
     }
