@@ -418,6 +418,8 @@ void TestAdifCommands::importOwnFile()
     QVERIFY(w);
     w->session().setForeignAdifLoaded(true);
     w->session().setHasFile(true);
+    // Logged in: the announcement follows the session and the log.
+    w->session().setSessionOpen(true);
     w->session().setConnected(u"SI"_s);
     f.dialogs.fileNames = {fixture(u"own_log.adi"_s)};
 
@@ -797,6 +799,7 @@ void TestAdifCommands::emptyResets()
     // A log shown while connected: every command of the log enabled.
     f.showLog(kSmallLog, u"30KUX/01"_s, u"30KUX004"_s);
     w->session().setLogActive(true);
+    w->session().setSessionOpen(true);
     w->session().setConnected(LogSession::yes);
     QVERIFY(w->ButtonAgregar->isEnabled() && w->ButtonInicio->isEnabled() && w->ButtonFin->isEnabled());
     QVERIFY(w->ActionGuardarComo->isEnabled() && w->MenuOrdenarPor->isEnabled() && w->ActionAnunciar->isEnabled());
