@@ -71,6 +71,24 @@ Result run(const Request &r, const ServerConfig &config)
         result.message = plan.refusal;
         return result;
     }
+    // A log of the same name that records another creator is not this log:
+    // the QSO would join it. Checked on every server before any is written.
+    for (ServerId target : plan.targets) {
+        DbConnection *t = connect(target);
+        if (!t)
+            return failed(false);
+        const std::optional<bool> taken =
+            Activaciones::ownedByAnother(*t, r.row[LogTable::ColLogName], r.creator, false);
+        if (!taken) {
+            noteFailure(*t);
+            return failed(false);
+        }
+        if (*taken) {
+            result.outcome = Result::Outcome::Refused;
+            result.message = ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken());
+            return result;
+        }
+    }
     for (ServerId target : plan.targets) {
         DbConnection *t = connect(target);
         if (!t)

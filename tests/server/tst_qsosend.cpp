@@ -147,12 +147,12 @@ private slots:
         REQUIRE_TEST_SERVER(*db);
         db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("0"), 2);
         QsoSend::Request r = request(QStringLiteral("0"), false, true);
-        ServerConfig config = db->config();
-        config.community.port = ServerTestDb::deadPort();
-        QsoSend::Result first = QsoSend::run(r, config);
+        // The community's insert fails after the club's took the row.
+        QVERIFY(db->exec(ServerId::Community, "ALTER TABLE activaciones ADD COLUMN EXTRA INT NOT NULL"));
+        QsoSend::Result first = QsoSend::run(r, db->config());
         QCOMPARE(first.outcome, Outcome::Failed);
-        QVERIFY(first.linkReason);
         QCOMPARE(db->count(ServerId::Club, kLog), 1);
+        QVERIFY(db->exec(ServerId::Community, "ALTER TABLE activaciones DROP COLUMN EXTRA"));
 
         r.again = true;
         for (int round = 0; round < 2; ++round) {
@@ -165,6 +165,22 @@ private slots:
         r.row[LogTable::ColPrg] = QStringLiteral("008");
         QCOMPARE(QsoSend::run(r, db->config()).outcome, Outcome::Sent);
         QCOMPARE(db->count(ServerId::Club, kLog), 2);
+    }
+
+    // A QSO never joins another creator's log of the same name on a server:
+    // the rows sent one by one would otherwise mix two logs.
+    void anotherCreatorsLogOfTheSameName()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("0"), 2);
+        QVERIFY(db->store(ServerId::Community, qsoRows(kLog, 2), QStringLiteral("30KUX999")));
+        const QsoSend::Result result = QsoSend::run(request(QStringLiteral("0"), false, true), db->config());
+        QCOMPARE(result.outcome, Outcome::Refused);
+        QCOMPARE(*result.message, ServerTexts::error(QStringLiteral("Error"),
+                                                     QStringLiteral("Este LOG ya existe. No puede existir dos LOG con el mismo nombre.")));
+        // Checked on both servers before either is written.
+        QCOMPARE(db->count(ServerId::Club, kLog), 0);
+        QCOMPARE(db->count(ServerId::Community, kLog), 2);
     }
 
     // A refusal by the rules is final; a server that refuses the statement
@@ -184,7 +200,10 @@ private slots:
         QVERIFY(!failed.linkReason);
     }
 
-    void firstServerKeepsItsRowWhenTheSecondFails()
+    // A second server that cannot be reached is found before anything is
+    // written: the QSO waits whole for the link instead of reaching one
+    // server only.
+    void secondServerUnreachableWritesNothing()
     {
         REQUIRE_TEST_SERVER(*db);
         db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("0"), 2);
@@ -193,7 +212,8 @@ private slots:
         const QsoSend::Result result = QsoSend::run(request(QStringLiteral("0"), false, true), config);
         QCOMPARE(result.outcome, Outcome::Failed);
         QVERIFY(!result.unreachable); // the session's own server answered
-        QCOMPARE(db->count(ServerId::Club, kLog), 1);
+        QVERIFY(result.linkReason);
+        QCOMPARE(db->count(ServerId::Club, kLog), 0);
     }
 
     void hostileValuesStoredVerbatim()
