@@ -58,6 +58,18 @@ class TestServerWiring : public QObject
     struct Station : MainWindowFixture {
         ServerTestDb db;
 
+        // The community server reached through a relay the test can freeze
+        // or cut, with a short connect timeout.
+        std::unique_ptr<LinkProxy> proxy;
+        TFormPrincipal *startBehindProxy(int connectTimeout)
+        {
+            ServerConfig config = db.config();
+            proxy = std::make_unique<LinkProxy>(config.community.port);
+            config.community.port = proxy->port();
+            config.community.connectTimeout = connectTimeout;
+            return start(config);
+        }
+
         TFormPrincipal *start(std::optional<ServerConfig> config = std::nullopt)
         {
             writeServers(*settings, config ? *config : db.config());
@@ -568,11 +580,8 @@ private slots:
         Station u;
         REQUIRE_TEST_SERVER(u.db);
         u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
-        ServerConfig config = u.db.config();
-        LinkProxy proxy(config.community.port);
-        config.community.port = proxy.port();
-        config.community.connectTimeout = 2;
-        TFormPrincipal *w = u.start(config);
+        TFormPrincipal *w = u.startBehindProxy(2);
+        LinkProxy &proxy = *u.proxy;
         u.showLog("30KUX001", 3000);
         u.logIn("30KUX001", "clave");
         w->session().setUnsentChanges(true);
@@ -607,11 +616,8 @@ private slots:
         Station u;
         REQUIRE_TEST_SERVER(u.db);
         u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
-        ServerConfig config = u.db.config();
-        LinkProxy proxy(config.community.port);
-        config.community.port = proxy.port();
-        config.community.connectTimeout = 2;
-        TFormPrincipal *w = u.start(config);
+        TFormPrincipal *w = u.startBehindProxy(2);
+        LinkProxy &proxy = *u.proxy;
         u.showLog("30KUX001", 0);
         u.logIn("30KUX001", "clave");
         u.dialogs.reset();
@@ -674,11 +680,8 @@ private slots:
         Station u;
         REQUIRE_TEST_SERVER(u.db);
         u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
-        ServerConfig config = u.db.config();
-        LinkProxy proxy(config.community.port);
-        config.community.port = proxy.port();
-        config.community.connectTimeout = 3;
-        TFormPrincipal *w = u.start(config);
+        TFormPrincipal *w = u.startBehindProxy(3);
+        LinkProxy &proxy = *u.proxy;
         u.showLog("30KUX001", 0);
         u.logIn("30KUX001", "clave");
         u.dialogs.reset();
