@@ -196,9 +196,12 @@ private:
             if (!db.execDirect(xa("END", mXid, t.server)))
                 return failed(&db);
             mSink.before(Upload::Sink::Step::Prepare, t.server);
+            // Counted as prepared from here: a link lost while the server
+            // prepares may leave the branch prepared without our knowing,
+            // so a failure rolls it back on another connection if need be.
+            branch(t.server) = Branch::Prepared;
             if (!db.execDirect(xa("PREPARE", mXid, t.server)))
                 return failed(&db);
-            branch(t.server) = Branch::Prepared;
         }
         // From here on the upload is decided: a commit that does not reach
         // its server now is carried out later, on another connection.

@@ -357,8 +357,14 @@ private slots:
         if (!decided) {
             QCOMPARE(db->rows(ServerId::Club), oldClub);
             QCOMPARE(db->rows(ServerId::Community), oldCommunity);
+            // A branch whose prepare lost its link may be prepared on its
+            // server: its rollback is owed until the server answers.
+            proxy.setMode(LinkProxy::Mode::Pass);
+            Upload::settleUnfinished(config);
             QVERIFY(Upload::unfinished().empty());
             QVERIFY(db->preparedBranches().isEmpty());
+            QCOMPARE(db->rows(ServerId::Club), oldClub);
+            QCOMPARE(db->rows(ServerId::Community), oldCommunity);
             return;
         }
         // The other server committed; the victim holds a prepared branch
