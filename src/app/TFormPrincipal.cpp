@@ -15,6 +15,7 @@
 #include "model/EntryForm.h"
 #include "model/EntryRules.h"
 #include "model/LengthValidator.h"
+#include "server/ServerMessages.h"
 #include "server/ServerSettings.h"
 #include "serverui/ServerCommands.h"
 
@@ -216,7 +217,7 @@ void TFormPrincipal::closeEvent(QCloseEvent *event)
     if (mSession.offersUpload()) {
         if (askUploadUnsent())
             uploadLogAndWait();
-    } else if (!mDialogs.ask(this, CommonTexts::title, closeQuestion(mSession.waitingQsos()))) {
+    } else if (!mDialogs.ask(this, CommonTexts::title, ServerTexts::waitingAtClose(mSession.waitingQsos()) + QStringLiteral("¿Quieres cerrar Quirvo+Dex?"))) {
         event->ignore();
         return;
     }
@@ -320,26 +321,6 @@ void showColour(QLabel *label, bool green)
 
 } // namespace
 
-QString TFormPrincipal::waitingText(int waiting)
-{
-    return waiting == 1 ? QStringLiteral("1 QSO en espera de conexión")
-                        : QStringLiteral("%1 QSO en espera de conexión").arg(waiting);
-}
-
-QString TFormPrincipal::closeQuestion(int waiting)
-{
-    const QString question = QStringLiteral("¿Quieres cerrar Quirvo+Dex?");
-    if (waiting <= 0)
-        return question;
-    // They are kept on disk and go out at the next session.
-    return (waiting == 1 ? QStringLiteral("1 QSO espera todavía la conexión para llegar al servidor; se enviará "
-                                          "cuando vuelvas a conectarte. ")
-                         : QStringLiteral("%1 QSO esperan todavía la conexión para llegar al servidor; se enviarán "
-                                          "cuando vuelvas a conectarte. ")
-                               .arg(waiting))
-           + question;
-}
-
 void TFormPrincipal::showSession()
 {
     showText(LabelActn, mSession.logName());
@@ -350,7 +331,7 @@ void TFormPrincipal::showSession()
     showColour(LabelConectadon, mSession.isConnected());
     showText(LabelEnlace, mSession.linkIndicator());
     showColour(LabelEnlace, mSession.linkIndicator() == QLatin1String("CONEX SI"));
-    showText(LabelEnEspera, waitingText(mSession.waitingQsos()));
+    showText(LabelEnEspera, ServerTexts::waitingQsos(mSession.waitingQsos()));
     LabelEnEspera->setVisible(mSession.waitingQsos() > 0);
     showText(LabelCaracteres, QStringLiteral("(Máx. ") + QString::number(mSession.commentCharsLeft())
                                   + QStringLiteral(" caracteres)"));

@@ -234,8 +234,6 @@ private:
 
     // The labels show the session; the commands take the states it implies.
     void showSession();
-    static QString waitingText(int waiting);
-    static QString closeQuestion(int waiting);
     void applyCommandStates();
     bool isEnabled(CommandStates::Command command) const;
 

@@ -7,6 +7,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <memory>
@@ -314,6 +315,7 @@ bool DbConnection::open()
     close();
     mError.clear();
     mErrorKind = ErrorKind::None;
+    mErrorCode = 0;
 
     QByteArray authorities;
     if (mSettings.tls) {
@@ -392,6 +394,17 @@ void DbConnection::fail(ErrorKind kind, const QString &message)
 {
     mErrorKind = kind;
     mError = message;
+    mErrorCode = 0;
+}
+
+bool DbConnection::lockedOut() const
+{
+    return mErrorCode == ER_LOCK_WAIT_TIMEOUT || mErrorCode == ER_LOCK_DEADLOCK;
+}
+
+bool DbConnection::unknownBranch() const
+{
+    return mErrorCode == ER_XAER_NOTA;
 }
 
 void DbConnection::noteError(unsigned int code, const QString &message, bool connecting)
@@ -407,6 +420,7 @@ void DbConnection::noteError(unsigned int code, const QString &message, bool con
         kind = ErrorKind::Link;
     }
     fail(kind, message);
+    mErrorCode = code;
     // After a failure of the link the answers on it can no longer be told
     // apart: it is closed, and the server undoes what was not committed.
     if (kind != ErrorKind::Server)
@@ -520,9 +534,11 @@ void DbConnection::rollback()
         return;
     const QString error = mError;
     const ErrorKind kind = mErrorKind;
+    const unsigned int code = mErrorCode;
     execDirect(QStringLiteral("ROLLBACK"));
     mError = error;
     mErrorKind = kind;
+    mErrorCode = code;
 }
 
 qint64 DbConnection::serverSessionId() const

@@ -140,6 +140,12 @@ public:
     // never a password).
     QString errorText() const { return mError; }
     ErrorKind errorKind() const { return mErrorKind; }
+    // The server refused the last statement because of another session's
+    // locks (a lock wait timed out, or a deadlock): it may pass later.
+    bool lockedOut() const;
+    // The server knows no XA branch of the id the last statement named: it
+    // was committed or rolled back already.
+    bool unknownBranch() const;
 
     // A text as a bound value: a null text is stored as an empty one, never
     // as NULL.
@@ -158,6 +164,7 @@ private:
     QString mName;
     QString mError;
     ErrorKind mErrorKind = ErrorKind::None;
+    unsigned int mErrorCode = 0; // the server's or the library's number
     st_mysql *mMysql = nullptr;
     // Counts the links opened, so a statement of an earlier one is refused.
     quint64 mLink = 0;

@@ -44,9 +44,7 @@ Result run(const Request &r, const ServerConfig &config)
     // lock, may succeed later; a statement the server refused will not.
     const auto noteFailure = [&](DbConnection &c) {
         result.errorText = c.errorText();
-        result.linkReason = c.errorKind() != DbConnection::ErrorKind::Server
-                            || c.errorText().contains(QLatin1String("Lock wait timeout"))
-                            || c.errorText().contains(QLatin1String("Deadlock"));
+        result.linkReason = c.errorKind() != DbConnection::ErrorKind::Server || c.lockedOut();
         result.message = ServerTexts::linkFailureFor(c);
     };
 

@@ -113,6 +113,23 @@ inline QString certificateText()
 }
 inline ServerMessage certificateRefused() { return error(connectionCaption(), certificateText()); }
 
+// QSOs waiting in the outbox: the status line, and what the close question
+// says before it asks (nothing when none wait).
+inline QString waitingQsos(int count)
+{
+    return QStringLiteral("%1 QSO en espera de conexión").arg(count);
+}
+inline QString waitingAtClose(int count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral("1 QSO espera todavía la conexión para llegar al servidor; se enviará cuando "
+                                       "vuelvas a conectarte. ")
+                      : QStringLiteral("%1 QSO esperan todavía la conexión para llegar al servidor; se enviarán "
+                                       "cuando vuelvas a conectarte. ")
+                            .arg(count);
+}
+
 // What a failed link shows: the certificate refused, or the link failure.
 inline ServerMessage linkFailureFor(const DbConnection &db)
 {

@@ -45,20 +45,15 @@ QString xa(const char *verb, const QString &xid, ServerId server)
            + (server == ServerId::Club ? QStringLiteral("club") : QStringLiteral("community")) + QLatin1Char('\'');
 }
 
-// The server no longer knows the branch: it was settled already.
-bool unknownBranch(const DbConnection &db)
-{
-    return db.errorKind() == DbConnection::ErrorKind::Server && db.errorText().contains(QLatin1String("XAER_NOTA"));
-}
-
 // Tells a server to commit or roll back a prepared branch, on a connection
-// of its own (the branch's own connection may be gone).
+// of its own (the branch's own connection may be gone). A branch the server
+// no longer knows was settled already.
 bool settle(const ServerSettings &settings, const Upload::Unfinished &u)
 {
     DbConnection db(settings, QStringLiteral("upload.settle"));
     if (!db.open())
         return false;
-    return db.execDirect(xa(u.commit ? "COMMIT" : "ROLLBACK", u.xid, u.server)) || unknownBranch(db);
+    return db.execDirect(xa(u.commit ? "COMMIT" : "ROLLBACK", u.xid, u.server)) || db.unknownBranch();
 }
 
 class Job
@@ -108,7 +103,7 @@ private:
                 // A lost link ends an unprepared branch on the server by itself.
                 if (db.execDirect(xa("END", mXid, id)))
                     db.execDirect(xa("ROLLBACK", mXid, id));
-            } else if (!db.execDirect(xa("ROLLBACK", mXid, id)) && !unknownBranch(db)) {
+            } else if (!db.execDirect(xa("ROLLBACK", mXid, id)) && !db.unknownBranch()) {
                 const Upload::Unfinished u{id, mXid, false};
                 if (!settle(mConfig.of(id), u))
                     remember(u);
@@ -209,7 +204,7 @@ private:
         for (const Permissions::UploadTarget &t : targets) {
             mSink.before(Upload::Sink::Step::Commit, t.server);
             DbConnection &db = conn(t.server);
-            if (db.execDirect(xa("COMMIT", mXid, t.server)) || unknownBranch(db)) {
+            if (db.execDirect(xa("COMMIT", mXid, t.server)) || db.unknownBranch()) {
                 branch(t.server) = Branch::Committed;
                 continue;
             }

@@ -77,7 +77,7 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
             flushOutbox();
     });
     connect(mLink.get(), &ServerLink::lateResult, this, [this](const QsoSend::Result &r) {
-        handleSendResult(r, true);
+        handleSendResult(r);
         emit lateSendHandled();
     });
     connect(mLink.get(), &ServerLink::resent, this, [this](const QsoSend::Result &r) {
@@ -99,17 +99,8 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
             flushOutbox();
     });
     connect(mUploads.get(), &UploadRunner::finished, this, &ServerCommands::uploadEnded);
-    mSession.setWaitingQsos(mOutbox.count());
+    outboxChanged();
     connect(&mMonitorTimer, &QTimer::timeout, this, &ServerCommands::monitorTick);
-    // An upload that ended well (every server committed) says so in the
-    // status line once its progress window has closed.
-    connect(mUploads.get(), &UploadRunner::finished, this, [this](Upload::End end) {
-        if (end != Upload::End::Finish)
-            return;
-        mWindow.showStatus(QStringLiteral("Enviado: %1 QSO al servidor %2")
-                               .arg(mUploadedQsos)
-                               .arg(mUploadedToClub ? QStringLiteral("del club") : QStringLiteral("de la comunidad")));
-    });
 
     QWidget *parentWindow = widget();
     TConectar::Hooks hooks;
@@ -247,6 +238,10 @@ void ServerCommands::uploadEnded(Upload::End end)
         for (const QString &name : std::as_const(mUploadNames))
             mOutbox.dropLog(name, mUploadSeq);
         outboxChanged();
+        // Said in the status line once the progress window has closed.
+        mWindow.showStatus(QStringLiteral("Enviado: %1 QSO al servidor %2")
+                               .arg(mUploadedQsos)
+                               .arg(mUploadedToClub ? QStringLiteral("del club") : QStringLiteral("de la comunidad")));
     }
     mUploadNames.clear();
     // QSOs added while the upload ran go out after it, in order.
@@ -369,10 +364,10 @@ void ServerCommands::sendNewQso(int row)
     const bool wait = mSession.isConnected() && mLink->pendingSends() == 0;
     const std::optional<QsoSend::Result> result = mLink->send(r, wait ? timeout : std::chrono::milliseconds(0));
     if (result)
-        handleSendResult(*result, true);
+        handleSendResult(*result);
 }
 
-void ServerCommands::handleSendResult(const QsoSend::Result &r, bool show)
+void ServerCommands::handleSendResult(const QsoSend::Result &r)
 {
     const auto it = mInFlight.find(r.seq);
     if (it == mInFlight.end())
@@ -382,11 +377,10 @@ void ServerCommands::handleSendResult(const QsoSend::Result &r, bool show)
     if (r.outcome == QsoSend::Result::Outcome::Failed && r.linkReason) {
         keepWaiting(request);
         // A send that was not even tried has nothing to tell.
-        if (r.deferred || !show)
+        if (r.deferred)
             return;
     }
-    if (show)
-        showSendResult(r);
+    showSendResult(r);
 }
 
 void ServerCommands::keepWaiting(const QsoSend::Request &request)

@@ -122,7 +122,7 @@ private:
     void showSendResult(const QsoSend::Result &result);
     // Acts on the result of a send: a QSO the link could not carry goes to
     // the outbox; a sent or refused one leaves it.
-    void handleSendResult(const QsoSend::Result &result, bool show);
+    void handleSendResult(const QsoSend::Result &result);
     void keepWaiting(const QsoSend::Request &request);
     bool ofThisSession(const QsoSend::Request &request) const;
     bool waitingForThisSession() const;
