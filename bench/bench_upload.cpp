@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long a whole-log upload takes against the bare inserts it is
-// made of: the same rows in 500-row statements in one transaction, and, for
-// contrast, one statement per row. Runs against the server that
+// made of: the same rows in 500-row INSERT statements in one transaction,
+// run by the server's administrator account, and, for contrast, one
+// statement per row. The upload itself goes through the server's routines
+// with the program's account, as an administrator of the community server. Runs against the server that
 // scripts/start-test-database starts (its variables must be set):
 //   eval "$(scripts/start-test-database)"; build/bench/bench_upload [--rows=10000] [--runs=3]
 
@@ -40,6 +42,44 @@ LogTable::Rows makeRows(const QString &logName, int n)
                         QStringLiteral("COMENTARIO DE PRUEBA")});
     }
     return rows;
+}
+
+// The bare inserts: rows in multi-row INSERT statements of perStatement rows.
+bool bareInserts(DbConnection &db, const LogTable::Rows &rows, int perStatement)
+{
+    const auto statement = [](size_t n) {
+        QString sql = QStringLiteral("INSERT INTO activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, "
+                                     "QRG, MODO, QSA, RECIBI, ENVIE, COMENTARIO, CREADO) VALUES ");
+        for (size_t r = 0; r < n; ++r)
+            sql += r ? QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        return sql;
+    };
+    if (!db.begin())
+        return false;
+    // One prepared statement for the full batches, one for the rest.
+    std::optional<DbStatement> prepared;
+    size_t preparedRows = 0;
+    size_t done = 0;
+    QVariantList values;
+    while (done < rows.size()) {
+        const size_t n = std::min(size_t(perStatement), rows.size() - done);
+        if (!prepared || preparedRows != n) {
+            prepared = db.prepare(statement(n));
+            if (!prepared)
+                return false;
+            preparedRows = n;
+        }
+        values.clear();
+        for (size_t r = done; r < done + n; ++r) {
+            for (const QString &cell : rows[r])
+                values << cell;
+            values << QStringLiteral("30KUX001");
+        }
+        if (!prepared->exec(values))
+            return false;
+        done += n;
+    }
+    return db.commit();
 }
 
 double median(std::vector<double> v)
@@ -90,17 +130,32 @@ int main(int argc, char **argv)
 
     const QString logName = QStringLiteral("BENCH UPLOAD");
     const LogTable::Rows data = makeRows(logName, rows);
-    DbConnection db(config.community, QStringLiteral("bench"));
+    // The administrator's account for the bare inserts and the set-up.
+    ServerSettings adminSettings = config.community;
+    adminSettings.user = qEnvironmentVariable("QD_TEST_DB_USER");
+    adminSettings.password = qEnvironmentVariable("QD_TEST_DB_PASSWORD");
+    DbConnection db(adminSettings, QStringLiteral("bench"));
     if (!db.open()) {
         std::fprintf(stderr, "bench_upload: %s\n", qPrintable(db.errorText()));
         return 1;
     }
-    const auto clear = [&] { return Activaciones::deleteLog(db, logName); };
+    const QString benchUser = QStringLiteral("BENCH ADMIN");
+    const QString benchDigest = QStringLiteral("0123456789abcdef0123456789abcdef");
+    db.exec(QStringLiteral("DELETE FROM quirvo_user_usergroup_map WHERE user_id IN "
+                           "(SELECT id FROM quirvo_users WHERE username = ?)"), {benchUser});
+    db.exec(QStringLiteral("DELETE FROM quirvo_users WHERE username = ?"), {benchUser});
+    if (!db.exec(QStringLiteral("INSERT INTO quirvo_users (username, block, permlog, logpassword) VALUES (?, 0, '3', ?)"),
+                 {benchUser, benchDigest})
+        || !db.exec(QStringLiteral("INSERT INTO quirvo_user_usergroup_map (user_id, group_id) "
+                                   "SELECT id, 8 FROM quirvo_users WHERE username = ?"), {benchUser})) {
+        std::fprintf(stderr, "bench_upload: %s\n", qPrintable(db.errorText()));
+        return 1;
+    }
+    const auto clear = [&] {
+        return db.exec(QStringLiteral("DELETE FROM activaciones WHERE ACTIVACION = ?"), {logName}).has_value();
+    };
     const auto inserts = [&](int perStatement) {
-        return [&, perStatement] {
-            return db.begin() && Activaciones::insertRows(db, data, QStringLiteral("30KUX001"), perStatement)
-                   && db.commit();
-        };
+        return std::function<bool()>([&, perStatement] { return bareInserts(db, data, perStatement); });
     };
     Upload::Snapshot snapshot;
     snapshot.rows = data;
@@ -108,6 +163,7 @@ int main(int argc, char **argv)
     snapshot.creator = snapshot.sessionUser = QStringLiteral("30KUX001");
     snapshot.sessionServer = QStringLiteral("1");
     snapshot.admin = true;
+    snapshot.caller = {QStringLiteral("1"), benchUser, benchDigest};
     const auto upload = [&] {
         QuietSink sink;
         return Upload::run(snapshot, config, sink) == Upload::End::Finish;

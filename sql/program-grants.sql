@@ -1,22 +1,46 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
 -- What the program's shared account may do, and nothing more. Every copy of
 -- the program carries this account's name and password in its settings, so
--- anyone who has the program can use the account directly: it gets only the
--- statements the program runs, on these tables alone. No DROP, no CREATE of
--- other tables, no ALTER but the reordering of cluster, no other database.
--- @CLUB@, @COMMUNITY@ and @ACCOUNT@ are replaced by the loader.
+-- anyone who has the program can use the account directly. It therefore
+-- touches no table by itself: it calls the routines of
+-- program-routines.sql, which check who acts and what he may do, and it
+-- reads the announcements, which every visitor of the web site sees. It
+-- reads no password digest, writes, changes and deletes nothing directly,
+-- and holds no ALTER. It must reach the server over TLS.
+-- @CLUB@, @COMMUNITY@ and @ACCOUNT@ are replaced by the loader; load after
+-- the tables and the routines. Loading again gives the same rights.
 
--- Club: QSOs are read, inserted and deleted; accounts are read, their
--- permlog and block changed and an account deleted by the administrators'
--- window.
-GRANT SELECT, INSERT, DELETE ON `@CLUB@`.activaciones TO @ACCOUNT@;
-GRANT SELECT, DELETE ON `@CLUB@`.jos_users TO @ACCOUNT@;
-GRANT UPDATE (permlog, block) ON `@CLUB@`.jos_users TO @ACCOUNT@;
-GRANT SELECT ON `@CLUB@`.jos_user_usergroup_map TO @ACCOUNT@;
+CREATE USER IF NOT EXISTS @ACCOUNT@;
+ALTER USER @ACCOUNT@ REQUIRE SSL;
+-- Whatever an older installation granted goes first.
+REVOKE ALL PRIVILEGES, GRANT OPTION FROM @ACCOUNT@;
 
--- Community: the same, and the announcements.
-GRANT SELECT, INSERT, DELETE ON `@COMMUNITY@`.activaciones TO @ACCOUNT@;
-GRANT SELECT, DELETE ON `@COMMUNITY@`.quirvo_users TO @ACCOUNT@;
-GRANT UPDATE (permlog, block) ON `@COMMUNITY@`.quirvo_users TO @ACCOUNT@;
-GRANT SELECT ON `@COMMUNITY@`.quirvo_user_usergroup_map TO @ACCOUNT@;
-GRANT SELECT, INSERT, ALTER ON `@COMMUNITY@`.cluster TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_login TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_rights TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_log_creator TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_upload_begin TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_upload_rows TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_send_qso TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_delete_log TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_import_list TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_import_rows TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_user_list TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_user_state TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_set_user_state TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@CLUB@`.qd_delete_user TO @ACCOUNT@;
+
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_login TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_rights TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_log_creator TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_upload_begin TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_upload_rows TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_send_qso TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_delete_log TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_import_list TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_import_rows TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_announce TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_user_list TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_user_state TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_set_user_state TO @ACCOUNT@;
+GRANT EXECUTE ON PROCEDURE `@COMMUNITY@`.qd_delete_user TO @ACCOUNT@;
+GRANT SELECT ON `@COMMUNITY@`.cluster TO @ACCOUNT@;

@@ -93,6 +93,10 @@ public:
     void setSessionUserName(const QString &userName);
     QString sessionGroupId() const { return mSessionGroupId; }
     void setSessionGroupId(const QString &groupId);
+    // The MD5 digest of the login's password, which the servers ask for
+    // with every action. Kept in memory for the session only, never saved.
+    QString sessionDigest() const { return mSessionDigest; }
+    void setSessionDigest(const QString &digest) { mSessionDigest = digest; }
     QString linkIndicator() const { return mLinkIndicator; }
     void setLinkIndicator(const QString &indicator);
     // New QSOs whose send to the servers waits for the link.
@@ -150,6 +154,7 @@ private:
     QString mSessionUser = QStringLiteral("-");
     QString mSessionUserName = QStringLiteral("-");
     QString mSessionGroupId = QStringLiteral("-");
+    QString mSessionDigest;
     QString mLinkIndicator = QStringLiteral("CONEX NO");
     int mWaitingQsos = 0;
 };

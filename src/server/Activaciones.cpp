@@ -3,122 +3,125 @@
 
 #include "server/DbConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 
 namespace {
 
-const char *const kColumns =
-    "ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, QSA, RECIBI, ENVIE, COMENTARIO";
-
-QString insertStatement(int rows, int valuesPerRow)
+// The first column of a routine's answer; nothing when the call failed or
+// answered no row.
+std::optional<QString> outcomeOf(DbConnection &db, const QString &sql, const QVariantList &values)
 {
-    QString group = QStringLiteral("(?");
-    for (int i = 1; i < valuesPerRow; ++i)
-        group += QStringLiteral(",?");
-    group += QLatin1Char(')');
+    std::optional<DbResult> r = db.exec(sql, values);
+    if (!r || !r->next())
+        return std::nullopt;
+    return r->value(0).toString();
+}
 
-    QString sql = QStringLiteral("INSERT INTO activaciones (") + QLatin1String(kColumns);
-    if (valuesPerRow > LogTable::ColumnCount)
-        sql += QStringLiteral(", CREADO");
-    sql += QStringLiteral(") VALUES ");
-    sql.reserve(sql.size() + rows * (group.size() + 1));
-    for (int r = 0; r < rows; ++r) {
-        if (r)
-            sql += QLatin1Char(',');
-        sql += group;
-    }
-    return sql;
+Activaciones::Write writeOf(const std::optional<QString> &outcome)
+{
+    if (!outcome)
+        return Activaciones::Write::Failed;
+    return *outcome == QLatin1String("ok") ? Activaciones::Write::Done : Activaciones::Write::Taken;
 }
 
 } // namespace
 
 namespace Activaciones {
 
-bool insertRows(DbConnection &db, std::span<const LogTable::Row> rows,
-                const std::optional<QString> &creator, int rowsPerStatement,
-                const std::function<void()> &afterBatch)
+std::optional<Rights> rights(DbConnection &db, const ServerCaller &caller)
 {
-    if (rows.empty())
-        return true;
-    rowsPerStatement = std::max(1, rowsPerStatement);
-    const int valuesPerRow = LogTable::ColumnCount + (creator ? 1 : 0);
-
-    // One prepared statement for the full batches and, when the rows do not
-    // divide evenly, one for the rest; values are rebound for each batch.
-    std::optional<DbStatement> statement;
-    int preparedRows = 0;
-    size_t done = 0;
-    QVariantList values;
-    while (done < rows.size()) {
-        const int n = int(std::min<size_t>(size_t(rowsPerStatement), rows.size() - done));
-        if (!statement || preparedRows != n) {
-            statement = db.prepare(insertStatement(n, valuesPerRow));
-            if (!statement)
-                return false;
-            preparedRows = n;
-        }
-        values.clear();
-        values.reserve(qsizetype(n) * valuesPerRow);
-        for (int r = 0; r < n; ++r) {
-            const LogTable::Row &row = rows[done + size_t(r)];
-            for (const QString &cell : row)
-                values.append(DbConnection::text(cell));
-            if (creator)
-                values.append(DbConnection::text(*creator));
-        }
-        if (!statement->exec(values))
-            return false;
-        done += size_t(n);
-        if (afterBatch)
-            afterBatch();
-    }
-    return true;
+    std::optional<DbResult> r = db.exec(QStringLiteral("CALL qd_rights(?, ?, ?)"), caller.values());
+    if (!r || !r->next())
+        return std::nullopt;
+    return Rights{r->value(0).toInt(), r->value(1).toString()};
 }
 
-bool deleteLog(DbConnection &db, const QString &name)
-{
-    return db.exec(QStringLiteral("DELETE FROM activaciones WHERE ACTIVACION = ?"),
-                   {name}).has_value();
-}
-
-Existing lookUp(DbConnection &db, const QString &name)
+Existing lookUp(DbConnection &db, const ServerCaller &caller, const QString &name)
 {
     Existing e;
-    const std::optional<QVariant> found = db.scalar(
-        QStringLiteral("SELECT ACTIVACION FROM activaciones WHERE ACTIVACION = ? LIMIT 1"),
-        {name});
-    if (found)
-        e.name = found->toString();
-    const std::optional<QVariant> creator = db.scalar(
-        QStringLiteral("SELECT CREADO FROM activaciones WHERE ACTIVACION = ? LIMIT 1"), {e.name});
-    if (creator)
-        e.creator = creator->toString();
-    e.bothRead = found.has_value() && creator.has_value();
+    QVariantList values = caller.values();
+    values << DbConnection::text(name);
+    std::optional<DbResult> r = db.exec(QStringLiteral("CALL qd_log_creator(?, ?, ?, ?)"), values);
+    if (r && r->next()) {
+        e.name = r->value(0).toString();
+        e.creator = r->value(1).toString();
+        e.bothRead = true;
+    }
     return e;
 }
 
-std::optional<bool> ownedByAnother(DbConnection &db, const QString &name, const QString &user, bool lock)
+Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &creator, const QString &name)
 {
-    QString sql = QStringLiteral("SELECT CREADO FROM activaciones WHERE ACTIVACION = ? AND CREADO IS NOT NULL "
-                                 "AND CREADO <> '' AND CREADO <> ? LIMIT 1");
-    if (lock)
-        sql += QStringLiteral(" FOR UPDATE");
-    const std::optional<QVariant> other = db.scalar(sql, {name, user});
-    if (!other)
-        return std::nullopt;
-    return other->isValid();
+    QVariantList values = caller.values();
+    values << DbConnection::text(creator) << DbConnection::text(name);
+    return writeOf(outcomeOf(db, QStringLiteral("CALL qd_upload_begin(?, ?, ?, ?, ?)"), values));
 }
 
-std::optional<bool> holdsQso(DbConnection &db, const LogTable::Row &row)
+QByteArray rowsJson(std::span<const LogTable::Row> rows)
 {
-    const std::optional<QVariant> found = db.scalar(
-        QStringLiteral("SELECT 1 FROM activaciones WHERE ACTIVACION = ? AND PRG = ? AND QRZ = ? AND FECHA = ? "
-                       "AND HORA = ? LIMIT 1"),
-        {row[LogTable::ColLogName], row[LogTable::ColPrg], row[LogTable::ColQrz], row[LogTable::ColDate],
-         row[LogTable::ColTime]});
-    if (!found)
-        return std::nullopt;
-    return found->isValid();
+    QJsonArray list;
+    for (const LogTable::Row &row : rows) {
+        QJsonArray cells;
+        for (const QString &cell : row)
+            cells.append(cell.isNull() ? QString(QLatin1String("")) : cell);
+        list.append(cells);
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+Write insertRows(DbConnection &db, const ServerCaller &caller, std::span<const LogTable::Row> rows,
+                 const QString &creator, int rowsPerStatement, const std::function<void()> &afterBatch)
+{
+    if (rows.empty())
+        return Write::Done;
+    rowsPerStatement = std::max(1, rowsPerStatement);
+    std::optional<DbStatement> call = db.prepare(QStringLiteral("CALL qd_upload_rows(?, ?, ?, ?, ?)"));
+    if (!call)
+        return Write::Failed;
+    QVariantList values = caller.values();
+    values << DbConnection::text(creator) << QString();
+    size_t done = 0;
+    while (done < rows.size()) {
+        const size_t n = std::min<size_t>(size_t(rowsPerStatement), rows.size() - done);
+        values.last() = QString::fromUtf8(rowsJson(rows.subspan(done, n)));
+        std::optional<DbResult> r = call->exec(values);
+        if (!r || !r->next())
+            return Write::Failed;
+        if (r->value(0).toString() != QLatin1String("ok"))
+            return Write::Taken;
+        done += n;
+        if (afterBatch)
+            afterBatch();
+    }
+    return Write::Done;
+}
+
+Send sendQso(DbConnection &db, const ServerCaller &caller, const QString &creator, bool write, bool again,
+             const LogTable::Row &row)
+{
+    QVariantList values = caller.values();
+    values << DbConnection::text(creator) << int(write) << int(again);
+    for (const QString &cell : row)
+        values << DbConnection::text(cell);
+    const std::optional<QString> outcome = outcomeOf(
+        db, QStringLiteral("CALL qd_send_qso(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), values);
+    if (!outcome)
+        return Send::Failed;
+    if (*outcome == QLatin1String("ok"))
+        return Send::Done;
+    if (*outcome == QLatin1String("ya"))
+        return Send::Already;
+    return Send::Taken;
+}
+
+Write deleteLog(DbConnection &db, const ServerCaller &caller, const QString &name)
+{
+    QVariantList values = caller.values();
+    values << DbConnection::text(name);
+    return writeOf(outcomeOf(db, QStringLiteral("CALL qd_delete_log(?, ?, ?, ?)"), values));
 }
 
 QStringList logNames(std::span<const LogTable::Row> rows)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/LogTable.h"
+#include "server/ServerCaller.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,24 +13,22 @@
 
 class DbConnection;
 
-// The statements on the server table of QSOs, each with bound values.
+// The server's routines on its table of QSOs. The program's account touches
+// no table itself: each routine is told who acts (ServerCaller) and checks
+// on the server that he may. Every value is bound.
 namespace Activaciones {
 
-// Rows per INSERT statement of a whole-log upload: few statements over a
-// slow link, well below the server's limit of bound values per statement.
+// Rows per call of a whole-log upload: few calls over a slow link, each
+// well below the server's packet limit.
 constexpr int kRowsPerStatement = 500;
 
-// Inserts rows as the QSO rows of a log: the 13 cells in column order and,
-// when creator is given, CREADO. Runs one statement per batch of
-// rowsPerStatement rows and calls afterBatch after each. False with the
-// connection's errorText() on the first failure.
-bool insertRows(DbConnection &db, std::span<const LogTable::Row> rows,
-                const std::optional<QString> &creator,
-                int rowsPerStatement = kRowsPerStatement,
-                const std::function<void()> &afterBatch = {});
-
-// Deletes every row of the log named name.
-bool deleteLog(DbConnection &db, const QString &name);
+// The acting user's group and upload right, as his server records them.
+// Nothing when the call fails, his password included.
+struct Rights {
+    int groupId = 0;
+    QString permlog;
+};
+std::optional<Rights> rights(DbConnection &db, const ServerCaller &caller);
 
 // What the server holds under a log name: the stored name of its first row
 // and that row's creator. A value whose read fails is empty.
@@ -38,17 +37,37 @@ struct Existing {
     QString creator;
     bool bothRead = false;
 };
-Existing lookUp(DbConnection &db, const QString &name);
+Existing lookUp(DbConnection &db, const ServerCaller &caller, const QString &name);
 
-// Whether any row of the log named name records a creator other than user.
-// Rows without a creator belong to nobody. With lock, the rows of that name
-// stay locked until the transaction ends, so that nothing is added under
-// the name between the check and the delete. Nothing when the read fails.
-std::optional<bool> ownedByAnother(DbConnection &db, const QString &name, const QString &user, bool lock);
+// How a write ended: done, refused because the log name records another
+// creator (nothing written), or failed (the connection's errorText(); a
+// refusal of the server's rules is a failure too).
+enum class Write { Done, Taken, Failed };
 
-// Whether the server already holds this QSO: a row of the same log name,
-// PRG, QRZ, date and time. Nothing when the read fails.
-std::optional<bool> holdsQso(DbConnection &db, const LogTable::Row &row);
+// A whole-log upload, first step, once per log name of its rows: the rows
+// of the name are deleted. Inside the upload's transaction, the name's rows
+// stay locked until it ends.
+Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &creator, const QString &name);
+
+// A whole-log upload, second step: the rows inserted with creator as
+// CREADO, rowsPerStatement to a call; afterBatch runs after each call.
+Write insertRows(DbConnection &db, const ServerCaller &caller, std::span<const LogTable::Row> rows,
+                 const QString &creator, int rowsPerStatement = kRowsPerStatement,
+                 const std::function<void()> &afterBatch = {});
+
+// One new QSO of the log of creator. With write false only the checks run.
+// Already: again was asked and the server holds the QSO (same log name,
+// PRG, QRZ, date and time), so nothing was written.
+enum class Send { Done, Taken, Already, Failed };
+Send sendQso(DbConnection &db, const ServerCaller &caller, const QString &creator, bool write, bool again,
+             const LogTable::Row &row);
+
+// "Borrar Tabla" on this server, inside the caller's transaction.
+Write deleteLog(DbConnection &db, const ServerCaller &caller, const QString &name);
+
+// The rows as the routines take them: a JSON array of rows, each an array
+// of the 13 texts in column order.
+QByteArray rowsJson(std::span<const LogTable::Row> rows);
 
 // The log names of rows, each once, in the order they first appear.
 QStringList logNames(std::span<const LogTable::Row> rows);

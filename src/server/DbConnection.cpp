@@ -293,6 +293,21 @@ std::optional<DbResult> DbStatement::exec(const QVariantList &values)
     }
     const my_ulonglong affected = mysql_stmt_affected_rows(mStmt);
     result.mAffected = affected == static_cast<my_ulonglong>(-1) ? -1 : qint64(affected);
+    // A CALL answers with its result sets and then its own status: the
+    // first set is the answer, the rest is read past so that the next
+    // statement finds the connection ready. An error raised by the routine
+    // after its first set is a failure of the call.
+    while (mysql_stmt_more_results(mStmt)) {
+        const int rc = mysql_stmt_next_result(mStmt);
+        if (rc > 0) {
+            fail();
+            return std::nullopt;
+        }
+        if (rc < 0)
+            break;
+        if (mysql_stmt_field_count(mStmt) > 0)
+            mysql_stmt_free_result(mStmt);
+    }
     return result;
 }
 
@@ -366,7 +381,7 @@ bool DbConnection::open()
     const QByteArray database = mSettings.database.toUtf8();
     if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), unsigned(mSettings.port), nullptr,
-                            0)) {
+                            CLIENT_MULTI_RESULTS)) {
         const unsigned int code = mysql_errno(m);
         const QString message = messageOf(mysql_error(m));
         mysql_close(m);

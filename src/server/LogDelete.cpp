@@ -18,7 +18,7 @@ End run(const Request &r, const ServerConfig &config, Sink &sink)
     {
         DbConnection community(config.community, QStringLiteral("delete.lookup"));
         if (community.open())
-            stored = Activaciones::lookUp(community, r.logName);
+            stored = Activaciones::lookUp(community, r.caller, r.logName);
         // Reported whatever the monitor shows: the user must know why the
         // delete may be refused.
         if (!stored.bothRead)
@@ -42,7 +42,7 @@ End run(const Request &r, const ServerConfig &config, Sink &sink)
     DbConnection community(config.community, QStringLiteral("delete.community"));
     // Any row of the name that records another creator, on either server,
     // keeps another user from deleting the log; the rows stay locked from
-    // the check to the commit.
+    // the check to the commit, which comes only once both servers deleted.
     bool taken = false;
     DbConnection *failedOn = nullptr;
     for (DbConnection *db : {&club, &community}) {
@@ -52,19 +52,15 @@ End run(const Request &r, const ServerConfig &config, Sink &sink)
             failedOn = db;
             break;
         }
-        if (!r.admin) {
-            const std::optional<bool> other = Activaciones::ownedByAnother(*db, r.logName, r.sessionUser, true);
-            if (!other) {
-                failedOn = db;
-                break;
-            }
-            if (*other) {
-                taken = true;
-                break;
-            }
-        }
-        if (!Activaciones::deleteLog(*db, r.logName)) {
+        // The server deletes only what the acting user may: another user's
+        // log, or one of which a row records someone else, is refused.
+        const Activaciones::Write w = Activaciones::deleteLog(*db, r.caller, r.logName);
+        if (w == Activaciones::Write::Failed) {
             failedOn = db;
+            break;
+        }
+        if (w == Activaciones::Write::Taken) {
+            taken = true;
             break;
         }
     }

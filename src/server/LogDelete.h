@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "server/ServerCaller.h"
 #include "server/ServerMessages.h"
 #include "server/ServerSettings.h"
 
@@ -16,6 +17,7 @@ struct Request {
     QString firstCell; // the log name cell of the first QSO; empty without QSOs
     QString sessionUser;
     bool admin = false;
+    ServerCaller caller; // who acts, for the servers' own checks
 };
 
 class Sink

@@ -10,28 +10,21 @@ namespace {
 
 using Outcome = Login::Result::Outcome;
 
-struct Tables {
-    QString users;
-    QString map;
+// What a server's login routine answers: its outcome for the call sign and
+// digest ("ok", "sin-clave", "bloqueado", "clave") and, for "ok", the
+// user's group. Nothing when the call failed.
+struct Answer {
+    QString outcome;
+    qint64 groupId = 0;
 };
 
-Tables tablesOf(ServerId id)
+std::optional<Answer> ask(DbConnection &db, const QString &callSign, const QString &digest)
 {
-    if (id == ServerId::Club)
-        return {QStringLiteral("jos_users"), QStringLiteral("jos_user_usergroup_map")};
-    return {QStringLiteral("quirvo_users"), QStringLiteral("quirvo_user_usergroup_map")};
-}
-
-// One column of the user's row; no row or NULL gives an empty text,
-// nothing when the statement failed.
-std::optional<QString> userColumn(DbConnection &db, ServerId id, const char *column, const QString &callSign)
-{
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE username = ? LIMIT 1")
-                            .arg(QLatin1String(column), tablesOf(id).users);
-    const std::optional<QVariant> v = db.scalar(sql, {callSign});
-    if (!v)
+    std::optional<DbResult> r =
+        db.exec(QStringLiteral("CALL qd_login(?, ?)"), {DbConnection::text(callSign), DbConnection::text(digest)});
+    if (!r || !r->next())
         return std::nullopt;
-    return v->isNull() ? QString() : v->toString();
+    return Answer{r->value(0).toString(), r->value(1).toLongLong()};
 }
 
 Login::Result finish(Login::Result r, DbConnection &club, DbConnection &community)
@@ -94,52 +87,34 @@ Result run(DbConnection &club, DbConnection &community, const QString &callSign,
         return finish(r, club, community);
     };
 
-    const std::optional<QString> clubDigest = userColumn(club, ServerId::Club, "logpassword", callSign);
-    if (!clubDigest)
-        return lookupFailed();
-
-    ServerId server;
+    // Each server checks the password itself: the program's account reads
+    // no digest. The club decides when it holds a digest for the call sign.
     const QString typedDigest = digest(password, codePage);
-    if (!clubDigest->isEmpty()) {
-        const std::optional<QString> block = userColumn(club, ServerId::Club, "block", callSign);
-        if (!block)
-            return lookupFailed();
-        if (*block != QLatin1String("0"))
+    const std::optional<Answer> clubAnswer = ask(club, callSign, typedDigest);
+    if (!clubAnswer)
+        return lookupFailed();
+    ServerId server;
+    qint64 groupId = 0;
+    if (clubAnswer->outcome != QLatin1String("sin-clave")) {
+        if (clubAnswer->outcome == QLatin1String("bloqueado"))
             return refuse(ServerTexts::clubRefused());
-        if (typedDigest != *clubDigest)
+        if (clubAnswer->outcome != QLatin1String("ok"))
             return refuse(ServerTexts::clubWrongPassword());
         server = ServerId::Club;
+        groupId = clubAnswer->groupId;
     } else {
-        const std::optional<QString> block = userColumn(community, ServerId::Community, "block", callSign);
-        if (!block)
+        const std::optional<Answer> answer = ask(community, callSign, typedDigest);
+        if (!answer)
             return lookupFailed();
-        if (*block != QLatin1String("0"))
+        if (answer->outcome == QLatin1String("bloqueado"))
             return refuse(ServerTexts::communityRefused());
-        const std::optional<QString> stored = userColumn(community, ServerId::Community, "logpassword", callSign);
-        if (!stored)
-            return lookupFailed();
-        if (stored->isEmpty())
+        if (answer->outcome == QLatin1String("sin-clave"))
             return refuse(ServerTexts::communityUnregistered());
-        if (typedDigest != *stored)
+        if (answer->outcome != QLatin1String("ok"))
             return refuse(ServerTexts::communityWrongPassword());
         server = ServerId::Community;
+        groupId = answer->groupId;
     }
-
-    // The user's group: the first map row of his id; a missing row is 0.
-    DbConnection &db = server == ServerId::Club ? club : community;
-    const std::optional<QString> id = userColumn(db, server, "id", callSign);
-    if (!id)
-        return lookupFailed();
-    qint64 groupId = 0;
-    if (!id->isEmpty()) {
-        const std::optional<QVariant> group = db.scalar(
-            QStringLiteral("SELECT group_id FROM %1 WHERE user_id = ? LIMIT 1").arg(tablesOf(server).map),
-            {id->toLongLong()});
-        if (!group)
-            return lookupFailed();
-        groupId = group->isValid() ? group->toLongLong() : 0;
-    }
-
     r.outcome = Outcome::Success;
     r.server = server;
     r.callSign = callSign;
@@ -147,6 +122,7 @@ Result run(DbConnection &club, DbConnection &community, const QString &callSign,
     r.userName = userNameOf(callSign);
     r.groupId = QString::number(groupId);
     r.groupNumber = int(groupId);
+    r.digest = typedDigest;
     r.message = {ServerTexts::connectedCaption(),
                  server == ServerId::Club ? ServerTexts::connectedClub() : ServerTexts::connectedCommunity(),
                  Dialogs::Icon::None};

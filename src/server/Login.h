@@ -41,6 +41,8 @@ struct Result {
     QString userName;   // without ".", "/" and "-"
     QString groupId;    // decimal text; "8" marks an administrator
     int groupNumber = 0;
+    // The password's digest, which the servers ask for with every action.
+    QString digest;
 };
 
 // Runs every step of a login on the dialog's two connections. Both are

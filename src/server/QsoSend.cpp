@@ -7,7 +7,6 @@
 
 #include <array>
 #include <memory>
-#include <span>
 
 namespace QsoSend {
 
@@ -53,60 +52,56 @@ Result run(const Request &r, const ServerConfig &config)
     DbConnection *db = connect(home);
     if (!db)
         return failed(true);
-    const std::optional<QVariant> permlog = db->scalar(
-        club ? QStringLiteral("SELECT permlog FROM jos_users WHERE username = ? LIMIT 1")
-             : QStringLiteral("SELECT permlog FROM quirvo_users WHERE username = ? LIMIT 1"),
-        {r.sessionUser});
-    if (!permlog) {
+    const std::optional<Activaciones::Rights> rights = Activaciones::rights(*db, r.caller);
+    if (!rights) {
         noteFailure(*db);
         return failed(false);
     }
-
     const Permissions::SendPlan plan = Permissions::send(
-        r.sessionServer, r.admin, permlog->toString(), Permissions::isOwner(r.logName, r.creator, r.sessionUser));
+        r.sessionServer, r.admin, rights->permlog, Permissions::isOwner(r.logName, r.creator, r.sessionUser));
     if (plan.refusal) {
         result.outcome = Result::Outcome::Refused;
         result.message = plan.refusal;
         return result;
     }
     // A log of the same name that records another creator is not this log:
-    // the QSO would join it. Checked on every server before any is written.
+    // the QSO would join it. Every server checks before any is written.
+    std::vector<ServerId> targets;
     for (ServerId target : plan.targets) {
         DbConnection *t = connect(target);
         if (!t)
             return failed(false);
-        const std::optional<bool> taken =
-            Activaciones::ownedByAnother(*t, r.row[LogTable::ColLogName], r.creator, false);
-        if (!taken) {
+        const Activaciones::Send check = Activaciones::sendQso(*t, r.caller, r.creator, false, r.again, r.row);
+        if (check == Activaciones::Send::Failed) {
             noteFailure(*t);
             return failed(false);
         }
-        if (*taken) {
+        if (check == Activaciones::Send::Taken) {
             result.outcome = Result::Outcome::Refused;
             result.message = ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken());
             return result;
         }
+        // A send tried again never gives a server the QSO twice.
+        if (check == Activaciones::Send::Already)
+            result.written.push_back(target);
+        else
+            targets.push_back(target);
     }
-    for (ServerId target : plan.targets) {
+    for (ServerId target : targets) {
         DbConnection *t = connect(target);
         if (!t)
             return failed(false);
-        if (r.again) {
-            const std::optional<bool> held = Activaciones::holdsQso(*t, r.row);
-            if (!held) {
-                noteFailure(*t);
-                return failed(false);
-            }
-            if (*held) {
-                result.written.push_back(target);
-                continue;
-            }
-        }
         // The log's creator goes with the row, so that the row counts as
         // his when someone else's upload or delete checks the name.
-        if (!Activaciones::insertRows(*t, std::span<const LogTable::Row>(&r.row, 1), r.creator)) {
+        const Activaciones::Send sent = Activaciones::sendQso(*t, r.caller, r.creator, true, r.again, r.row);
+        if (sent == Activaciones::Send::Failed) {
             noteFailure(*t);
             return failed(false);
+        }
+        if (sent == Activaciones::Send::Taken) {
+            result.outcome = Result::Outcome::Refused;
+            result.message = ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken());
+            return result;
         }
         result.written.push_back(target);
     }

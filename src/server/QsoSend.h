@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/LogTable.h"
+#include "server/ServerCaller.h"
 #include "server/ServerMessages.h"
 #include "server/ServerSettings.h"
 
@@ -28,6 +29,9 @@ struct Request {
     bool again = false;
     // The QSO's place in the order of sends (the outbox's number).
     quint64 seq = 0;
+    // Who acts: filled from the session when the QSO goes out, never
+    // stored with a waiting QSO.
+    ServerCaller caller;
 };
 
 struct Result {

@@ -139,7 +139,7 @@ private:
         return !e.name.isEmpty() && !e.creator.isEmpty() && e.name == mSnap.logName && e.creator != mSnap.creator;
     }
 
-    End write(const std::vector<Permissions::UploadTarget> &targets, bool guard)
+    End write(const std::vector<Permissions::UploadTarget> &targets)
     {
         const bool hasRows = !mSnap.rows.empty();
         // The rows' own names: what is deleted is exactly what is inserted
@@ -150,23 +150,17 @@ private:
             if (!db || !db->execDirect(xa("START", mXid, t.server)))
                 return failed(db);
             branch(t.server) = Branch::Active;
-            if (hasRows && guard) {
-                // Any row of the name that records another creator (not only
-                // the first row) keeps the log from being replaced; the
-                // rows stay locked until the commit.
-                for (const QString &name : names) {
-                    const std::optional<bool> taken =
-                        Activaciones::ownedByAnother(*db, name, mSnap.sessionUser, true);
-                    if (!taken)
-                        return failed(db);
-                    if (*taken)
-                        return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
-                }
-            }
             if (hasRows) {
+                // Each name's rows are deleted by the server, which first
+                // checks that no row of the name records another creator
+                // (for users who are not administrators) and keeps the rows
+                // locked until the commit.
                 for (const QString &name : names) {
-                    if (!Activaciones::deleteLog(*db, name))
+                    const Activaciones::Write w = Activaciones::replaceLog(*db, mSnap.caller, mSnap.creator, name);
+                    if (w == Activaciones::Write::Failed)
                         return failed(db);
+                    if (w == Activaciones::Write::Taken)
+                        return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
                 }
             }
             if (t.afterDelete)
@@ -176,9 +170,12 @@ private:
                     if (t.perBatch)
                         mSink.progress(t.afterInsert);
                 };
-                if (!Activaciones::insertRows(*db, mSnap.rows, mSnap.creator, Activaciones::kRowsPerStatement,
-                                              afterBatch))
+                const Activaciones::Write w = Activaciones::insertRows(
+                    *db, mSnap.caller, mSnap.rows, mSnap.creator, Activaciones::kRowsPerStatement, afterBatch);
+                if (w == Activaciones::Write::Failed)
                     return failed(db);
+                if (w == Activaciones::Write::Taken)
+                    return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
             }
             if (t.afterInsert && (!t.perBatch || !hasRows))
                 mSink.progress(t.afterInsert);
@@ -233,7 +230,7 @@ private:
             if (!connect(t.server))
                 return failed();
         }
-        return write(plan.targets, false);
+        return write(plan.targets);
     }
 
     End user()
@@ -244,7 +241,7 @@ private:
         // The name must not belong to another creator; a read that fails
         // counts as empty here and is checked again before any write.
         if (DbConnection *community = connect(ServerId::Community)) {
-            const Activaciones::Existing e = Activaciones::lookUp(*community, mSnap.logName);
+            const Activaciones::Existing e = Activaciones::lookUp(*community, mSnap.caller, mSnap.logName);
             if (e.bothRead)
                 mSink.progress(25);
             if (takenByAnother(e))
@@ -256,19 +253,16 @@ private:
         DbConnection *db = connect(home);
         if (!db)
             return failed();
-        const std::optional<QVariant> permlog = db->scalar(
-            club ? QStringLiteral("SELECT permlog FROM jos_users WHERE username = ? LIMIT 1")
-                 : QStringLiteral("SELECT permlog FROM quirvo_users WHERE username = ? LIMIT 1"),
-            {mSnap.sessionUser});
-        if (!permlog)
+        const std::optional<Activaciones::Rights> rights = Activaciones::rights(*db, mSnap.caller);
+        if (!rights)
             return failed(db);
         mSink.progress(50);
 
         const bool owner = Permissions::isOwner(mSnap.logName, mSnap.creator, mSnap.sessionUser);
-        const Permissions::UploadPlan plan = Permissions::userUpload(mSnap.sessionServer, permlog->toString(), owner);
+        const Permissions::UploadPlan plan = Permissions::userUpload(mSnap.sessionServer, rights->permlog, owner);
         if (plan.refusal)
             return refused(*plan.refusal);
-        return write(plan.targets, true);
+        return write(plan.targets);
     }
 
     const Upload::Snapshot &mSnap;

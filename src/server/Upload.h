@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/LogTable.h"
+#include "server/ServerCaller.h"
 #include "server/ServerMessages.h"
 #include "server/ServerSettings.h"
 
@@ -29,6 +30,7 @@ struct Snapshot {
     QString sessionServer;
     QString sessionUser;
     bool admin = false;   // group 8: the administrator's worker
+    ServerCaller caller;  // who acts, for the servers' own checks
 };
 
 // Where an upload reports. Every call is made before the upload goes on.

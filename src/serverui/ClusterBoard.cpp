@@ -21,15 +21,15 @@ std::optional<std::vector<Announcement>> read(DbConnection &db)
     return rows;
 }
 
-SendResult send(DbConnection &db, const Announcement &a)
+SendResult send(DbConnection &db, const ServerCaller &caller, const Announcement &a)
 {
-    if (!db.exec(QStringLiteral("INSERT INTO cluster (DE, FECHA, QRG, MODO, COMENTARIO, Imagen) "
-                                "VALUES (?, ?, ?, ?, ?, ?)"),
-                 {DbConnection::text(a.de), DbConnection::text(a.fecha), DbConnection::text(a.qrg),
-                  DbConnection::text(a.modo), DbConnection::text(a.comentario), DbConnection::text(a.imagen)}))
-        return SendResult::InsertFailed;
-    if (!db.exec(QStringLiteral("ALTER TABLE cluster ORDER BY id DESC")))
-        return SendResult::ReorderFailed;
+    QVariantList values = caller.values();
+    values << DbConnection::text(a.de) << DbConnection::text(a.fecha) << DbConnection::text(a.qrg)
+           << DbConnection::text(a.modo) << DbConnection::text(a.comentario) << DbConnection::text(a.imagen);
+    // The routine stores the row and then reorders the table, each on its
+    // own: a failed reordering leaves the row stored.
+    if (!db.exec(QStringLiteral("CALL qd_announce(?, ?, ?, ?, ?, ?, ?, ?, ?)"), values))
+        return SendResult::Failed;
     return SendResult::Sent;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "server/ServerCaller.h"
+
 #include <QString>
 
 #include <optional>
@@ -27,11 +29,12 @@ std::optional<std::vector<Announcement>> read(DbConnection &db);
 
 enum class SendResult {
     Sent,
-    InsertFailed,  // nothing was stored
-    ReorderFailed, // the row is stored, the table not reordered
+    Failed, // the connection's errorText() says why; a row stored before a
+            // failed reordering stays
 };
 // Stores one announcement (its id is the server's) and keeps the table
-// ordered with the newest row first.
-SendResult send(DbConnection &db, const Announcement &announcement);
+// ordered with the newest row first, through the server's routine, which
+// checks who sends it.
+SendResult send(DbConnection &db, const ServerCaller &caller, const Announcement &announcement);
 
 } // namespace ClusterBoard

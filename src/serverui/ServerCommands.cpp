@@ -112,6 +112,7 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
         mSession.setSessionUser(r.callSign);
         mSession.setSessionUserName(r.userName);
         mSession.setSessionGroupId(r.groupId);
+        mSession.setSessionDigest(r.digest);
         mSession.setSessionOpen(true);
     };
     hooks.confirmSession = [this](const Login::Result &r) {
@@ -166,6 +167,8 @@ void ServerCommands::disconnect()
 {
     mSession.setConnected(LogSession::no);
     mSession.setSessionOpen(false);
+    // The password's digest is needed no more: it goes with the session.
+    mSession.setSessionDigest(QString());
     mSession.setLinkIndicator(kLinkDown);
     // The connect dialog holds its connections only while it works; the
     // window's own are closed here. A running upload keeps its own.
@@ -212,6 +215,7 @@ Upload::Snapshot ServerCommands::snapshot() const
     s.sessionServer = mSession.sessionServer();
     s.sessionUser = mSession.sessionUser();
     s.admin = mSession.isAdministrator();
+    s.caller = ServerCaller::of(mSession);
     return s;
 }
 
@@ -328,6 +332,7 @@ void ServerCommands::deleteTable()
     r.firstCell = mTable.qsoCount() > 0 ? mTable.cell(LogTable::ColLogName, 1) : QString();
     r.sessionUser = mSession.sessionUser();
     r.admin = mSession.isAdministrator();
+    r.caller = ServerCaller::of(mSession);
     DeleteSink sink(mDialogs, widget(), *mCargando, mSession);
     LogDelete::run(r, mConfig, sink);
 }
@@ -347,6 +352,7 @@ void ServerCommands::sendNewQso(int row)
     r.creator = mSession.creatorCallSign();
     r.row = mTable.row(row);
     r.seq = mOutbox.takeSeq();
+    r.caller = ServerCaller::of(mSession);
     // Behind QSOs that wait for the link, or while an upload holds the log's
     // rows on the servers, the QSO waits its turn in the outbox.
     if (waitingForThisSession() || mFlushing || uploadRunning()) {
@@ -419,8 +425,12 @@ void ServerCommands::flushOutbox()
     // wait for his own next session.
     std::vector<QsoSend::Request> sends;
     for (const Outbox::Entry &e : mOutbox.entries()) {
-        if (ofThisSession(e.request))
+        if (ofThisSession(e.request)) {
             sends.push_back(e.request);
+            // A QSO read back from the disk carries no password: the
+            // session's goes with it.
+            sends.back().caller = ServerCaller::of(mSession);
+        }
     }
     if (sends.empty())
         return;

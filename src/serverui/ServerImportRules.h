@@ -15,10 +15,6 @@ namespace ServerImportRules {
 // An administrator sees every log of the server, anyone else the logs with
 // a row that he created.
 bool listsEveryLog(int groupId);
-QString listStatement(bool everyLog);
-// The 13 QSO columns and `CREADO` of every row of one log, named so that
-// their order never depends on the table's layout.
-QString rowStatement();
 
 // BUSCAR: the index of the last entry that equals text as a whole, letter
 // case ignored; -1 when none does.

@@ -5,12 +5,9 @@
 
 namespace ServerLogs {
 
-std::optional<QStringList> names(DbConnection &db, bool everyLog, const QString &userName)
+std::optional<QStringList> names(DbConnection &db, const ServerCaller &caller)
 {
-    QVariantList values;
-    if (!everyLog)
-        values << DbConnection::text(userName);
-    auto query = db.exec(ServerImportRules::listStatement(everyLog), values);
+    auto query = db.exec(QStringLiteral("CALL qd_import_list(?, ?, ?)"), caller.values());
     if (!query)
         return std::nullopt;
     QStringList list;
@@ -19,9 +16,11 @@ std::optional<QStringList> names(DbConnection &db, bool everyLog, const QString 
     return list;
 }
 
-std::optional<ServerImportRules::ServerLog> read(DbConnection &db, const QString &name)
+std::optional<ServerImportRules::ServerLog> read(DbConnection &db, const ServerCaller &caller, const QString &name)
 {
-    auto query = db.exec(ServerImportRules::rowStatement(), {DbConnection::text(name)});
+    QVariantList values = caller.values();
+    values << DbConnection::text(name);
+    auto query = db.exec(QStringLiteral("CALL qd_import_rows(?, ?, ?, ?)"), values);
     if (!query)
         return std::nullopt;
     ServerImportRules::ServerLog log;

@@ -137,7 +137,7 @@ bool TFormAbrir::prepare()
         // The community login stored the group it found.
         mGroupId = mSession.sessionGroupId().toInt();
     } else {
-        const std::optional<int> group = UserAccounts::groupIdOf(db, ServerId::Club, mSession.sessionCallSign());
+        const std::optional<int> group = UserAccounts::groupIdOf(db, ServerCaller::of(mSession));
         if (!group) {
             failAndClose();
             return false;
@@ -145,7 +145,7 @@ bool TFormAbrir::prepare()
         mGroupId = *group;
     }
     const std::optional<QStringList> names =
-        ServerLogs::names(db, ServerImportRules::listsEveryLog(mGroupId), mSession.sessionUserName());
+        ServerLogs::names(db, ServerCaller::of(mSession));
     if (!names) {
         failAndClose();
         return false;
@@ -188,7 +188,7 @@ void TFormAbrir::ButtonAceptarClick()
     }
     // A log that is gone from the server meanwhile fails here too: the
     // shown log is replaced only by rows that were read.
-    std::optional<ServerImportRules::ServerLog> log = ServerLogs::read(db, selected.front()->text());
+    std::optional<ServerImportRules::ServerLog> log = ServerLogs::read(db, ServerCaller::of(mSession), selected.front()->text());
     if (!log || log->rows.empty()) {
         failAndClose();
         return;

@@ -206,7 +206,7 @@ void TFormCluster::ButtonEnviarClick()
     announcement.modo = mode;
     announcement.comentario = EditComentario->text();
     announcement.imagen = ClusterRules::imageName(*division);
-    if (ClusterBoard::send(db, announcement) != ClusterBoard::SendResult::Sent) {
+    if (ClusterBoard::send(db, ServerCaller::of(mSession), announcement) != ClusterBoard::SendResult::Sent) {
         mDialogs.inform(this, QStringLiteral("Quirvo+Dex"), db.errorText(), Dialogs::Icon::Error);
         return;
     }

@@ -1,26 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UserAccounts.h"
 
+#include "server/Activaciones.h"
 #include "server/DbConnection.h"
 
 namespace UserAccounts {
 
-std::optional<int> groupIdOf(DbConnection &db, ServerId server, const QString &username)
+std::optional<int> groupIdOf(DbConnection &db, const ServerCaller &caller)
 {
-        const auto id = db.scalar(UserAdminRules::userIdStatement(server), {DbConnection::text(username)});
-    if (!id)
+    const std::optional<Activaciones::Rights> rights = Activaciones::rights(db, caller);
+    if (!rights)
         return std::nullopt;
-    if (!id->isValid() || id->isNull())
-        return 0;
-    const auto group = db.scalar(UserAdminRules::groupIdStatement(server), {*id});
-    if (!group)
-        return std::nullopt;
-    return group->isValid() ? group->toInt() : 0;
+    return rights->groupId;
 }
 
-std::optional<std::vector<User>> list(DbConnection &db, ServerId server)
+std::optional<std::vector<User>> list(DbConnection &db, const ServerCaller &caller)
 {
-    auto query = db.exec(UserAdminRules::userListStatement(server));
+    // Only the columns the list shows: the password digests stay on the server.
+    auto query = db.exec(QStringLiteral("CALL qd_user_list(?, ?, ?)"), caller.values());
     if (!query)
         return std::nullopt;
     std::vector<User> users;
@@ -29,9 +26,22 @@ std::optional<std::vector<User>> list(DbConnection &db, ServerId server)
     return users;
 }
 
-std::optional<UserAdminRules::State> stateOf(DbConnection &db, ServerId server, const QString &username)
+namespace {
+
+// permlog and block of one account; no row when there is none.
+std::optional<DbResult> stateRow(DbConnection &db, const ServerCaller &caller, const QString &username)
 {
-        auto query = db.exec(UserAdminRules::stateStatement(server), {DbConnection::text(username)});
+    QVariantList values = caller.values();
+    values << DbConnection::text(username);
+    return db.exec(QStringLiteral("CALL qd_user_state(?, ?, ?, ?)"), values);
+}
+
+} // namespace
+
+std::optional<UserAdminRules::State> stateOf(DbConnection &db, const ServerCaller &caller, ServerId server,
+                                             const QString &username)
+{
+    auto query = stateRow(db, caller, username);
     if (!query)
         return std::nullopt;
     if (!query->next())
@@ -39,24 +49,26 @@ std::optional<UserAdminRules::State> stateOf(DbConnection &db, ServerId server, 
     return UserAdminRules::stateOf(server, query->value(0).toString(), query->value(1).toString());
 }
 
-Outcome apply(DbConnection &db, ServerId server, UserAdminRules::Action action, const QString &username)
+Outcome apply(DbConnection &db, const ServerCaller &caller, ServerId server, UserAdminRules::Action action,
+              const QString &username)
 {
     const UserAdminRules::ActionPlan plan = UserAdminRules::plan(server, action);
-    QVariantList values;
-    for (const QString &value : plan.values)
-        values << value;
-    values << DbConnection::text(username);
-    if (!db.exec(plan.update, values))
+    QVariantList values = caller.values();
+    values << DbConnection::text(username) << plan.state;
+    if (!db.exec(QStringLiteral("CALL qd_set_user_state(?, ?, ?, ?, ?)"), values))
         return Outcome::Failed;
-    const auto readBack = db.scalar(plan.verifyStatement, {DbConnection::text(username)});
+    auto readBack = stateRow(db, caller, username);
     if (!readBack)
         return Outcome::Failed;
-    return readBack->toString() == plan.expected ? Outcome::Done : Outcome::NotVerified;
+    const QString value = readBack->next() ? readBack->value(plan.verifyColumn).toString() : QString();
+    return value == plan.expected ? Outcome::Done : Outcome::NotVerified;
 }
 
-bool remove(DbConnection &db, ServerId server, const QString &id)
+bool remove(DbConnection &db, const ServerCaller &caller, const QString &id)
 {
-    return db.exec(UserAdminRules::deleteStatement(server), {DbConnection::text(id)}).has_value();
+    QVariantList values = caller.values();
+    values << DbConnection::text(id);
+    return db.exec(QStringLiteral("CALL qd_delete_user(?, ?, ?, ?)"), values).has_value();
 }
 
 } // namespace UserAccounts

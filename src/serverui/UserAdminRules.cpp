@@ -25,23 +25,15 @@ State stateOf(ServerId server, const QString &permlog, const QString &block)
 
 ActionPlan plan(ServerId server, Action action)
 {
-    const QString table = layout(server).usersTable;
     switch (action) {
     case Action::Activado:
     case Action::Bloqueado: {
         const QString permlog = action == Action::Activado ? layout(server).activePermlog : QStringLiteral("2");
-        return {QStringLiteral("UPDATE %1 SET permlog = ?, block = 0 WHERE username = ?").arg(table),
-                {permlog},
-                QStringLiteral("SELECT permlog FROM %1 WHERE username = ? LIMIT 1").arg(table),
-                permlog,
+        return {action == Action::Activado ? QStringLiteral("ACTIVADO") : QStringLiteral("BLOQUEADO"), 0, permlog,
                 QStringLiteral("Error")};
     }
     case Action::Aislado:
-        return {QStringLiteral("UPDATE %1 SET block = 1 WHERE username = ?").arg(table),
-                {},
-                QStringLiteral("SELECT block FROM %1 WHERE username = ? LIMIT 1").arg(table),
-                QStringLiteral("1"),
-                QStringLiteral("Quirvo+Dex")};
+        return {QStringLiteral("AISLADO"), 1, QStringLiteral("1"), QStringLiteral("Quirvo+Dex")};
     }
     return {};
 }
@@ -57,32 +49,6 @@ State stateAfter(Action action)
         return State::Aislado;
     }
     return State::None;
-}
-
-QString userListStatement(ServerId server)
-{
-    // Only the columns the list shows: the password digests stay on the server.
-    return QStringLiteral("SELECT username, id FROM %1").arg(layout(server).usersTable);
-}
-
-QString stateStatement(ServerId server)
-{
-    return QStringLiteral("SELECT permlog, block FROM %1 WHERE username = ? LIMIT 1").arg(layout(server).usersTable);
-}
-
-QString deleteStatement(ServerId server)
-{
-    return QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(layout(server).usersTable);
-}
-
-QString userIdStatement(ServerId server)
-{
-    return QStringLiteral("SELECT id FROM %1 WHERE username = ? LIMIT 1").arg(layout(server).usersTable);
-}
-
-QString groupIdStatement(ServerId server)
-{
-    return QStringLiteral("SELECT group_id FROM %1 WHERE user_id = ? LIMIT 1").arg(layout(server).groupMapTable);
 }
 
 int lastPrefixMatch(const QStringList &usernames, const QString &text)

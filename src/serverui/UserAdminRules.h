@@ -35,25 +35,17 @@ State stateOf(ServerId server, const QString &permlog, const QString &block);
 enum class Action { Activado, Bloqueado, Aislado };
 
 struct ActionPlan {
-    // One statement, so that `permlog` and `block` change together or not
-    // at all; the user's name is its last bound value.
-    QString update;
-    QStringList values;     // bound before the user name
-    QString verifyStatement; // reads the column that must hold `expected`
-    QString expected;
+    // The state as the server's routine names it: it changes `permlog` and
+    // `block` together, in one statement.
+    QString state;
+    int verifyColumn = 0;   // which of `permlog` (0), `block` (1) must read
+    QString expected;       // this afterwards
     QString failureCaption; // caption of the message when a statement fails
 };
 ActionPlan plan(ServerId server, Action action);
 
 // The state an action leaves the user in.
 State stateAfter(Action action);
-
-// Statements that read and change the users of a server; every value is bound.
-QString userListStatement(ServerId server);   // `username` and `id`, server order
-QString stateStatement(ServerId server);      // `permlog`, `block` of one `username`
-QString deleteStatement(ServerId server);     // one user by `id`
-QString userIdStatement(ServerId server);     // `id` of one `username`
-QString groupIdStatement(ServerId server);    // first `group_id` of one `user_id`
 
 // The group id of an administrator.
 inline constexpr int administratorGroup = 8;

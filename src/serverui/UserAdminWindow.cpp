@@ -117,11 +117,6 @@ DbConnection &UserAdminWindow::connection()
     return *mDb;
 }
 
-QString UserAdminWindow::viewerName() const
-{
-    return mServer == ServerId::Community ? mSession.sessionUserName() : mSession.sessionCallSign().toUpper();
-}
-
 void UserAdminWindow::setAdministration(bool enabled)
 {
     for (QWidget *w : {static_cast<QWidget *>(GroupBoxAcciones), static_cast<QWidget *>(RadioButtonActivado),
@@ -142,7 +137,7 @@ void UserAdminWindow::prepare()
     DbConnection &db = connection();
     std::optional<int> group;
     if (db.open())
-        group = UserAccounts::groupIdOf(db, mServer, viewerName());
+        group = UserAccounts::groupIdOf(db, ServerCaller::of(mSession));
     if (!group) {
         reportUnreachable();
     } else if (*group == UserAdminRules::administratorGroup) {
@@ -162,7 +157,7 @@ void UserAdminWindow::prepare()
 
 bool UserAdminWindow::fillList()
 {
-    const auto users = UserAccounts::list(connection(), mServer);
+    const auto users = UserAccounts::list(connection(), ServerCaller::of(mSession));
     if (!users)
         return false;
     mSelecting = true;
@@ -231,7 +226,7 @@ bool UserAdminWindow::readState(bool busyCursor, bool quiet)
         return true;
     if (busyCursor)
         setBusy(true);
-    const std::optional<State> state = UserAccounts::stateOf(connection(), mServer, cellOf(row, 0));
+    const std::optional<State> state = UserAccounts::stateOf(connection(), ServerCaller::of(mSession), mServer, cellOf(row, 0));
     setBusy(false);
     if (!state) {
         if (!quiet)
@@ -264,7 +259,7 @@ void UserAdminWindow::runAction(Action action)
 {
     const QString username = cellOf(selectedRow(), 0);
     setBusy(true);
-    const UserAccounts::Outcome outcome = UserAccounts::apply(connection(), mServer, action, username);
+    const UserAccounts::Outcome outcome = UserAccounts::apply(connection(), ServerCaller::of(mSession), mServer, action, username);
     setBusy(false);
     if (outcome == UserAccounts::Outcome::Done) {
         showState(UserAdminRules::stateAfter(action));
@@ -305,7 +300,7 @@ void UserAdminWindow::ButtonEliminarClick()
         return;
     setBusy(true);
     DbConnection &db = connection();
-    const bool done = UserAccounts::remove(db, mServer, cellOf(row, 1)) && fillList();
+    const bool done = UserAccounts::remove(db, ServerCaller::of(mSession), cellOf(row, 1)) && fillList();
     setBusy(false);
     if (!done) {
         mDialogs.inform(this, kTitle, db.errorText(), Dialogs::Icon::Error);

@@ -70,7 +70,6 @@ protected:
 private:
     DbConnection &connection();
     // The viewer's call sign as this server knows it.
-    QString viewerName() const;
     bool fillList();
     int selectedRow() const;
     QString cellOf(int row, int col) const;

@@ -25,18 +25,35 @@ QStringList statementsOf(const QString &path, const QList<std::pair<QString, QSt
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QString text;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            text += line + QLatin1Char('\n');
-    }
+    QString text = QString::fromUtf8(f.readAll());
     for (const auto &[from, to] : replacements)
         text.replace(from, to);
+    // Statements end with the delimiter, ";" unless a DELIMITER line (as
+    // the mariadb client reads them) sets another for the routines.
     QStringList out;
-    for (const QString &s : text.split(QLatin1Char(';'))) {
-        if (!s.trimmed().isEmpty())
-            out << s.trimmed();
+    QString delimiter = QStringLiteral(";");
+    QString current;
+    const auto flush = [&] {
+        if (!current.trimmed().isEmpty())
+            out << current.trimmed();
+        current.clear();
+    };
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")) && current.trimmed().isEmpty())
+            continue;
+        if (trimmed.startsWith(QLatin1String("DELIMITER "))) {
+            flush();
+            delimiter = trimmed.mid(10).trimmed();
+            continue;
+        }
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(delimiter)) {
+            current.chop(delimiter.size() + 1);
+            flush();
+        }
     }
+    flush();
     return out;
 }
 
@@ -86,12 +103,27 @@ bool ServerTestDb::create()
         QStringLiteral("USE %1").arg(mClub),
     };
     statements << statementsOf(sqlDir + QStringLiteral("/club.sql"));
+    const QList<std::pair<QString, QString>> databases = {{QStringLiteral("@CLUB@"), mClub},
+                                                          {QStringLiteral("@COMMUNITY@"), mCommunity}};
+    statements << statementsOf(sqlDir + QStringLiteral("/program-routines.sql"),
+                               QList<std::pair<QString, QString>>{{QStringLiteral("@HERE@"), QStringLiteral("club")}}
+                                   + databases);
     statements << QStringLiteral("USE %1").arg(mCommunity);
     statements << statementsOf(sqlDir + QStringLiteral("/community.sql"));
-    statements << statementsOf(sqlDir + QStringLiteral("/program-grants.sql"),
-                               {{QStringLiteral("@CLUB@"), mClub},
-                                {QStringLiteral("@COMMUNITY@"), mCommunity},
-                                {QStringLiteral("@ACCOUNT@"), account}});
+    statements << statementsOf(sqlDir + QStringLiteral("/program-routines.sql"),
+                               QList<std::pair<QString, QString>>{{QStringLiteral("@HERE@"), QStringLiteral("community")}}
+                                   + databases);
+    // The account is shared by the test programs that run at the same time,
+    // each with databases of its own: the grants file's REVOKE of every
+    // older right would take theirs away, so it is left out here.
+    const QStringList grants = statementsOf(sqlDir + QStringLiteral("/program-grants.sql"),
+                                            {{QStringLiteral("@CLUB@"), mClub},
+                                             {QStringLiteral("@COMMUNITY@"), mCommunity},
+                                             {QStringLiteral("@ACCOUNT@"), account}});
+    for (const QString &g : grants) {
+        if (!g.startsWith(QLatin1String("REVOKE")))
+            statements << g;
+    }
     if (statements.size() < 12) {
         mError = QStringLiteral("SQL files not found in ") + sqlDir;
         return false;
@@ -134,6 +166,22 @@ ServerConfig ServerTestDb::config() const
     c.club.database = mClub;
     c.community.database = mCommunity;
     return c;
+}
+
+ServerConfig ServerTestDb::adminConfig() const
+{
+    ServerConfig c = config();
+    for (ServerSettings *s : {&c.club, &c.community}) {
+        s->user = env("QD_TEST_DB_USER");
+        s->password = env("QD_TEST_DB_PASSWORD");
+    }
+    return c;
+}
+
+ServerCaller ServerTestDb::caller(ServerId id, const QString &login, const QString &password)
+{
+    return {id == ServerId::Club ? QStringLiteral("0") : QStringLiteral("1"), login,
+            Login::digest(password, QStringLiteral("windows-1252"))};
 }
 
 int ServerTestDb::deadPort()

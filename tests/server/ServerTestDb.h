@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/LogTable.h"
+#include "server/ServerCaller.h"
 #include "server/ServerSettings.h"
 
 #include <QList>
@@ -33,6 +34,12 @@ public:
     // Settings that reach the two databases as the program's account, over
     // TLS checked against the test authority.
     ServerConfig config() const;
+    // The same servers as the server's administrator, for tests of the
+    // connection itself that write tables directly.
+    ServerConfig adminConfig() const;
+    // Who acts, as the servers' routines take it: a session of server id,
+    // the login's call sign and the digest of password.
+    static ServerCaller caller(ServerId id, const QString &login, const QString &password);
     // A port on 127.0.0.1 where nothing listens.
     static int deadPort();
     static QString otherCa();

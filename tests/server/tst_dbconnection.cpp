@@ -364,7 +364,7 @@ private slots:
         REQUIRE_TEST_SERVER(*db);
         const QString name = QStringLiteral("PEÑÓN Ü €");
         const QString comment = QString(1000, QChar(0x00E1));
-        DbConnection c(db->config().community, QStringLiteral("test"));
+        DbConnection c(db->adminConfig().community, QStringLiteral("test"));
         QVERIFY2(c.open(), qPrintable(c.errorText()));
         QVERIFY2(c.exec(QStringLiteral("INSERT INTO activaciones (ACTIVACION, COMENTARIO) VALUES (?, ?)"),
                         {name, comment}),
@@ -383,7 +383,7 @@ private slots:
     {
         REQUIRE_TEST_SERVER(*db);
         const QString xid = QStringLiteral("qd-test-%1").arg(QCoreApplication::applicationPid());
-        DbConnection c(db->config().community, QStringLiteral("test"));
+        DbConnection c(db->adminConfig().community, QStringLiteral("test"));
         QVERIFY2(c.open(), qPrintable(c.errorText()));
         QVERIFY2(c.execDirect(QStringLiteral("XA START '%1'").arg(xid)), qPrintable(c.errorText()));
         QVERIFY2(c.exec(QStringLiteral("INSERT INTO activaciones (ACTIVACION) VALUES (?)"), {xid}),
@@ -400,29 +400,38 @@ private slots:
         QCOMPARE(db->count(ServerId::Community, xid), 0);
     }
 
-    // The shared account runs the program's statements and nothing else.
+    // The shared account touches no table by itself: it calls the servers'
+    // routines and reads the announcements, nothing else.
     void accountGrants_data()
     {
         QTest::addColumn<bool>("club");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("insert QSO") << true << "INSERT INTO activaciones (ACTIVACION) VALUES ('X')" << true;
-        QTest::newRow("delete QSOs") << true << "DELETE FROM activaciones WHERE ACTIVACION = 'X'" << true;
-        QTest::newRow("read users") << true << "SELECT * FROM jos_users" << true;
+        QTest::newRow("read announcements") << false << "SELECT * FROM cluster" << true;
+        QTest::newRow("call a routine") << true << "CALL qd_login('NADIE', '')" << true;
+        QTest::newRow("read digests") << true << "SELECT logpassword FROM jos_users" << false;
+        QTest::newRow("read users") << false << "SELECT username FROM quirvo_users" << false;
+        QTest::newRow("read groups") << true << "SELECT * FROM jos_user_usergroup_map" << false;
+        QTest::newRow("read QSOs") << false << "SELECT * FROM activaciones" << false;
+        QTest::newRow("insert QSO") << true << "INSERT INTO activaciones (ACTIVACION) VALUES ('X')" << false;
+        QTest::newRow("delete QSOs") << true << "DELETE FROM activaciones WHERE ACTIVACION = 'X'" << false;
+        QTest::newRow("update QSOs") << false << "UPDATE activaciones SET QRA = 'x'" << false;
         QTest::newRow("block a user") << true << "UPDATE jos_users SET block = 1, permlog = 2 WHERE username = 'x'"
-                                      << true;
-        QTest::newRow("delete a user") << false << "DELETE FROM quirvo_users WHERE id = 0" << true;
-        QTest::newRow("announce") << false << "INSERT INTO cluster (DE) VALUES ('30QQ000')" << true;
-        QTest::newRow("reorder announcements") << false << "ALTER TABLE cluster ORDER BY id DESC" << true;
+                                      << false;
+        QTest::newRow("delete a user") << false << "DELETE FROM quirvo_users WHERE id = 0" << false;
+        QTest::newRow("announce directly") << false << "INSERT INTO cluster (DE) VALUES ('30QQ000')" << false;
+        QTest::newRow("reorder announcements") << false << "ALTER TABLE cluster ORDER BY id DESC" << false;
         QTest::newRow("change a password") << true << "UPDATE jos_users SET logpassword = '' WHERE id = 0" << false;
         QTest::newRow("make an administrator") << true << "INSERT INTO jos_user_usergroup_map VALUES (1, 8)" << false;
         QTest::newRow("add a user") << false << "INSERT INTO quirvo_users (username) VALUES ('x')" << false;
         QTest::newRow("drop QSOs") << true << "DROP TABLE activaciones" << false;
         QTest::newRow("alter QSOs") << false << "ALTER TABLE activaciones ADD COLUMN x INT" << false;
         QTest::newRow("truncate QSOs") << false << "TRUNCATE TABLE activaciones" << false;
-        QTest::newRow("update QSOs") << false << "UPDATE activaciones SET QRA = 'x'" << false;
         QTest::newRow("other database") << true << "SELECT * FROM mysql.user" << false;
         QTest::newRow("new table") << true << "CREATE TABLE t (i INT)" << false;
+        QTest::newRow("replace a routine") << true << "CREATE OR REPLACE PROCEDURE qd_login() SELECT 1" << false;
+        QTest::newRow("drop a routine") << false << "DROP PROCEDURE qd_rights" << false;
+        QTest::newRow("inner routine") << true << "CALL qd_taken('X', 'Y', 0, @taken)" << false;
     }
     void accountGrants()
     {
@@ -434,6 +443,9 @@ private slots:
         QVERIFY2(c.open(), qPrintable(c.errorText()));
         const bool ran = c.exec(sql).has_value();
         QVERIFY2(ran == allowed, qPrintable(c.errorText()));
+        // A routine's answer is read whole: the next statement finds the
+        // connection ready.
+        QVERIFY2(c.scalar(QStringLiteral("SELECT 1")), qPrintable(c.errorText()));
         if (!allowed) {
             QVERIFY2(c.errorText().contains(QLatin1String("denied")), qPrintable(c.errorText()));
             // A refused statement leaves the link as it was.

@@ -44,6 +44,17 @@ class TestLogDelete : public QObject
     Q_OBJECT
     std::unique_ptr<ServerTestDb> db;
 
+    // The request of kUser, logged in to the community server, who is an
+    // administrator or not; his account is made here.
+    LogDelete::Request request(const QString &logName, const QString &firstCell, bool admin)
+    {
+        if (db->described())
+            db->addUser(ServerId::Community, kUser, QStringLiteral("pw"), 0, QStringLiteral("4"), admin ? 8 : 2);
+        LogDelete::Request r{logName, firstCell, kUser, admin};
+        r.caller = ServerTestDb::caller(ServerId::Community, kUser, QStringLiteral("pw"));
+        return r;
+    }
+
 private slots:
     void init() { db = std::make_unique<ServerTestDb>(); }
     void cleanup() { db.reset(); }
@@ -101,7 +112,7 @@ private slots:
 
         Sink sink;
         sink.answer = answer;
-        LogDelete::Request r{logName, hasQsos ? logName : QString(), kUser, admin};
+        LogDelete::Request r = request(logName, hasQsos ? logName : QString(), admin);
         QCOMPARE(LogDelete::run(r, db->config(), sink), end);
         if (asked) {
             QCOMPARE(sink.questions, QStringList{text});
@@ -170,7 +181,7 @@ private slots:
         const auto club = db->rows(ServerId::Club);
         const auto community = db->rows(ServerId::Community);
         Sink sink;
-        QCOMPARE(LogDelete::run({kLog, kLog, kUser, admin}, db->config(), sink), end);
+        QCOMPARE(LogDelete::run(request(kLog, kLog, admin), db->config(), sink), end);
         if (end == End::Deleted) {
             QCOMPARE(db->count(ServerId::Club, kLog), 0);
             QCOMPARE(db->count(ServerId::Community, kLog), 0);
@@ -197,7 +208,7 @@ private slots:
         sink.beforeAnswer = [&] {
             db->exec(ServerId::Community, QStringLiteral("RENAME TABLE activaciones TO activaciones_old"));
         };
-        QCOMPARE(LogDelete::run({kLog, kLog, kUser, true}, db->config(), sink), End::Failed);
+        QCOMPARE(LogDelete::run(request(kLog, kLog, true), db->config(), sink), End::Failed);
         QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
         QCOMPARE(sink.closes, 1);
         QCOMPARE(db->rows(ServerId::Club), club);

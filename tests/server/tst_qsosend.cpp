@@ -25,6 +25,8 @@ QsoSend::Request request(const QString &sessionServer, bool admin, bool owner)
     r.logName = kLog;
     r.creator = owner ? kUser : QStringLiteral("30KUX999");
     r.row = qsoRow(kLog, QStringLiteral("007"), QStringLiteral("14AT012"), QStringLiteral("QSB"));
+    r.caller = ServerTestDb::caller(sessionServer == QLatin1String("0") ? ServerId::Club : ServerId::Community, kUser,
+                                    QStringLiteral("pw"));
     return r;
 }
 

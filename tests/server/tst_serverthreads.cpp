@@ -59,6 +59,9 @@ Upload::Snapshot adminSnapshot(const LogTable::Rows &rows, const QString &sessio
     s.creator = s.sessionUser = kUser;
     s.sessionServer = sessionServer;
     s.admin = true;
+    // An administrator of both servers, made by addAdministrator().
+    s.caller = ServerTestDb::caller(sessionServer == QLatin1String("0") ? ServerId::Club : ServerId::Community,
+                                    QStringLiteral("30KUX000"), QStringLiteral("pw"));
     return s;
 }
 
@@ -82,6 +85,13 @@ class TestServerThreads : public QObject
         return ids;
     }
 
+    void addAdministrator()
+    {
+        QVERIFY(db->addUser(ServerId::Club, QStringLiteral("30KUX000"), QStringLiteral("pw"), 0, QStringLiteral("0"), 8) > 0);
+        QVERIFY(db->addUser(ServerId::Community, QStringLiteral("30KUX000"), QStringLiteral("pw"), 0, QStringLiteral("3"), 8)
+                > 0);
+    }
+
 private slots:
     void init() { db = std::make_unique<ServerTestDb>(); }
     void cleanup() { db.reset(); }
@@ -89,6 +99,7 @@ private slots:
     void uploadWorksOnItsThreadAndReportsOnTheWindowThread()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrator();
         View view;
         UploadRunner runner(view);
         runner.setFinishPause(std::chrono::milliseconds(0));
@@ -106,6 +117,7 @@ private slots:
     void laterChangesDoNotReachARunningUpload()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrator();
         View view;
         UploadRunner runner(view);
         runner.setFinishPause(std::chrono::milliseconds(0));
@@ -120,6 +132,7 @@ private slots:
     void uploadsNeverInterleave()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrator();
         View view;
         UploadRunner runner(view);
         runner.setFinishPause(std::chrono::milliseconds(0));
@@ -138,6 +151,7 @@ private slots:
     void monitorNeverTouchesAnUpload()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrator();
         ServerLink link;
         link.setConfig(db->config());
         QList<qint64> probeSessions;
@@ -214,6 +228,7 @@ private slots:
     void sendWaitsOnlyAsLongAsAsked()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrator();
         db->addUser(ServerId::Community, kUser, QStringLiteral("pw"), 0, QStringLiteral("3"), 2);
         ServerLink link;
         link.setConfig(db->config());
@@ -224,6 +239,7 @@ private slots:
         r.logName = kLog;
         r.creator = kUser;
         r.row = qsoRow(kLog, QStringLiteral("001"));
+        r.caller = ServerTestDb::caller(ServerId::Community, kUser, QStringLiteral("pw"));
         // A reachable server: the answer comes within the wait.
         const std::optional<QsoSend::Result> sent = link.send(r, std::chrono::hours(1));
         QVERIFY(sent);

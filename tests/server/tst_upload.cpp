@@ -16,6 +16,8 @@ namespace {
 
 const QString kUser = QStringLiteral("30KUX001");
 const QString kOther = QStringLiteral("30KUX999");
+// An administrator of both servers, who runs the administrators' uploads.
+const QString kAdmin = QStringLiteral("30KUX000");
 const QString kLog = QStringLiteral("30KUX001 FIELD DAY");
 
 Upload::Snapshot snapshot(const LogTable::Rows &rows, const QString &sessionServer, bool admin,
@@ -27,8 +29,10 @@ Upload::Snapshot snapshot(const LogTable::Rows &rows, const QString &sessionServ
     s.logName = logName;
     s.creator = creator;
     s.sessionServer = sessionServer;
-    s.sessionUser = kUser;
+    s.sessionUser = admin ? kAdmin : kUser;
     s.admin = admin;
+    s.caller = ServerTestDb::caller(sessionServer == QLatin1String("0") ? ServerId::Club : ServerId::Community,
+                                    s.sessionUser, QStringLiteral("pw"));
     return s;
 }
 
@@ -63,6 +67,12 @@ class TestUpload : public QObject
     std::unique_ptr<ServerTestDb> db;
 
     // An older version of the log on both servers, and somebody else's log.
+    void addAdministrators()
+    {
+        QVERIFY(db->addUser(ServerId::Club, kAdmin, QStringLiteral("pw"), 0, QStringLiteral("0"), 8) > 0);
+        QVERIFY(db->addUser(ServerId::Community, kAdmin, QStringLiteral("pw"), 0, QStringLiteral("3"), 8) > 0);
+    }
+
     void seed(const QString &storedCreator = kUser)
     {
         QVERIFY(db->store(ServerId::Club, qsoRows(kLog, 2, QStringLiteral("OLD")), storedCreator));
@@ -86,6 +96,7 @@ private slots:
     void administrator()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         QFETCH(QString, sessionServer);
         QFETCH(bool, club);
         QFETCH(QList<int>, progress);
@@ -142,6 +153,7 @@ private slots:
     void user()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         QFETCH(QString, sessionServer);
         QFETCH(QString, permlog);
         QFETCH(bool, owner);
@@ -201,6 +213,7 @@ private slots:
     void nameChecks()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         QFETCH(ServerId, storedOn);
         QFETCH(QString, storedName);
         QFETCH(QString, storedCreator);
@@ -249,6 +262,7 @@ private slots:
     void anyRowOfAnotherCreator()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         QFETCH(QString, firstCreator);
         QFETCH(QString, laterCreator);
         QFETCH(bool, admin);
@@ -296,6 +310,7 @@ private slots:
     void repeatedUploadKeepsOneCopy()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         QFETCH(QString, name);
         for (bool admin : {true, false}) {
             db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("0"), admin ? 8 : 2);
@@ -329,6 +344,7 @@ private slots:
     void twoPhaseCommit()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         QFETCH(int, step);
         QFETCH(ServerId, victim);
         QFETCH(bool, decided);
@@ -389,6 +405,7 @@ private slots:
     void frozenServer()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         seed();
         const auto oldClub = db->rows(ServerId::Club);
         const auto oldCommunity = db->rows(ServerId::Community);
@@ -413,6 +430,7 @@ private slots:
     void emptyLogWritesNothing()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         seed();
         const auto club = db->rows(ServerId::Club);
         const auto community = db->rows(ServerId::Community);
@@ -444,6 +462,7 @@ private slots:
     void failureHalfWay()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         QFETCH(QString, sessionServer);
         QFETCH(ServerId, victim);
         QFETCH(int, atPercent);
@@ -477,6 +496,7 @@ private slots:
     void unreachableServer()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         seed();
         const auto club = db->rows(ServerId::Club);
         ServerConfig config = db->config();
@@ -494,6 +514,7 @@ private slots:
     void statementsPerUpload()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         QList<qint64> executed;
         for (int n : {1, 500, 501, 1200}) {
             RecordingSink sink;
@@ -517,6 +538,7 @@ private slots:
     void hostileValuesStoredVerbatim()
     {
         REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
         const QString name = QStringLiteral("O'BRIEN \\ LOG'; DROP TABLE activaciones; --");
         LogTable::Rows rows = qsoRows(name, 4);
         rows[0][LogTable::ColComment] = QStringLiteral("'; DROP TABLE activaciones; --");

@@ -3,6 +3,7 @@
 
 #include "model/EntryForm.h"
 #include "model/LogSession.h"
+#include "server/Login.h"
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
 #include "model/PrgIndex.h"
@@ -21,6 +22,8 @@ struct FakeSession : LogSession {
         setSessionUser(QStringLiteral("30KUX001"));
         setSessionUserName(QStringLiteral("30KUX001"));
         setSessionGroupId(QStringLiteral("0"));
+        // The digest of "clave", the password of the tests' accounts.
+        setSessionDigest(Login::digest(QStringLiteral("clave"), QStringLiteral("windows-1252")));
         setConnected(LogSession::yes);
         setUploadMode(QStringLiteral("0"));
         setCurrentFileName(QStringLiteral("/logs/shown.kux"));

@@ -55,9 +55,15 @@ class TestFormAbrir : public QObject
         QWidget mainWindow;
         QWidget *logView = new QWidget(&mainWindow);
         std::unique_ptr<TFormAbrir> form;
+        // make() gives the session's call sign an account on the session's
+        // server, with the session's group and the password "clave".
+        bool addAccount = true;
 
         void make()
         {
+            if (addAccount && (session.sessionServer() == QLatin1String("0") || session.sessionServer() == QLatin1String("1")))
+                db.addUser(session.sessionServer() == QLatin1String("0") ? ServerId::Club : ServerId::Community,
+                           session.sessionCallSign(), "clave", 0, "4", session.sessionGroupId().toInt());
             config = db.config();
             form = std::make_unique<TFormAbrir>(nullptr, dialogs, config, session, table, window,
                                                 MainCursor{&mainWindow, logView});
@@ -97,7 +103,7 @@ private slots:
         // The club dialog looks the group up again; the stored one is not used.
         QTest::newRow("club administrator") << "0" << "30kux001" << "0" << 8 << QStringList{"CLUB1", "CLUB2"};
         QTest::newRow("club user: own logs") << "0" << "14ABC002" << "8" << 2 << QStringList{"CLUB2"};
-        QTest::newRow("club user unknown") << "0" << "99ZZ999" << "8" << 0 << QStringList{};
+        QTest::newRow("club user in no group") << "0" << "99ZZ999" << "8" << 0 << QStringList{};
     }
     void lists()
     {
@@ -111,6 +117,10 @@ private slots:
         f.storeLogs();
         f.db.addUser(ServerId::Club, "30KUX001", "clave", 0, "0", 8);
         f.db.addUser(ServerId::Club, "14ABC002", "clave", 0, "0", 2);
+        f.db.addUser(ServerId::Club, "99ZZ999", "clave", 0, "0", -1);
+        if (server == "1")
+            f.db.addUser(ServerId::Community, callSign, "clave", 0, "4", group);
+        f.addAccount = false;
         f.session.setSessionServer(server);
         f.session.setSessionCallSign(callSign);
         f.session.setSessionUserName(callSign);

@@ -38,8 +38,13 @@ class TestFormCluster : public QObject
         QWidget *logView = new QWidget(&mainWindow);
         std::unique_ptr<TFormCluster> form;
 
+        // The session's call sign gets an account with the password
+        // "clave" on the session's server.
         void make()
         {
+            if (ServerTestDb::described())
+                db.addUser(session.sessionServer() == QLatin1String("0") ? ServerId::Club : ServerId::Community,
+                           session.sessionCallSign(), "clave", 0, "4", 2);
             config = db.config();
             form = std::make_unique<TFormCluster>(nullptr, dialogs, clock, config.community, session,
                                                   MainCursor{&mainWindow, logView});

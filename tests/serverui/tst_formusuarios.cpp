@@ -152,17 +152,32 @@ private slots:
         QVERIFY(!f.form->isVisible());
     }
 
-    void communityLooksUpTheUserName()
+    // The window's rights are those of the account that logged in, never
+    // those of another account whose name is the login's without its dots.
+    void rightsOfTheLoggedInAccount_data()
     {
+        QTest::addColumn<int>("loginGroup");
+        QTest::addColumn<int>("undottedGroup");
+        QTest::addColumn<bool>("administration");
+        QTest::newRow("the undotted account is an administrator") << 2 << 8 << false;
+        QTest::newRow("the login is an administrator") << 8 << 2 << true;
+    }
+    void rightsOfTheLoggedInAccount()
+    {
+        QFETCH(int, loginGroup);
+        QFETCH(int, undottedGroup);
+        QFETCH(bool, administration);
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
-        // Known on the community server without the dots of the login.
-        f.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "3", 8);
+        f.db.addUser(ServerId::Community, "30KUX001", "otra", 0, "3", undottedGroup);
+        f.db.addUser(ServerId::Community, "30.KUX.001", "clave", 0, "3", loginGroup);
         f.session.setSessionCallSign("30.KUX.001");
         f.session.setSessionUserName("30KUX001");
         f.make(ServerId::Community);
         f.form->prepare();
-        QVERIFY(f.form->StringGridUsuarios->isVisibleTo(f.form.get()));
+        QCOMPARE(f.form->StringGridUsuarios->isVisibleTo(f.form.get()), administration);
+        QCOMPARE(f.form->GroupBoxAcciones->isEnabled(), administration);
+        QVERIFY(f.dialogs.shown.isEmpty());
     }
 
     void actions_data()
@@ -251,9 +266,9 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("ACTIVADO refused") << Action::Activado << "revoke" << "Error";
-        QTest::newRow("BLOQUEADO refused") << Action::Bloqueado << "revoke" << "Error";
-        QTest::newRow("AISLADO refused") << Action::Aislado << "revoke" << "Quirvo+Dex";
+        QTest::newRow("ACTIVADO refused") << Action::Activado << "refuse" << "Error";
+        QTest::newRow("BLOQUEADO refused") << Action::Bloqueado << "refuse" << "Error";
+        QTest::newRow("AISLADO refused") << Action::Aislado << "refuse" << "Quirvo+Dex";
         QTest::newRow("ACTIVADO not kept") << Action::Activado << "trigger" << "Error";
         QTest::newRow("AISLADO not kept") << Action::Aislado << "trigger" << "Error";
     }
@@ -270,10 +285,9 @@ private slots:
         f.form->prepare();
         f.form->clickRow(f.rowOf("14ABC002"));
         QCOMPARE(f.form->shownState(), State::None);
-        if (breakage == "revoke") {
-            QVERIFY(f.db.exec(ServerId::Community,
-                              QStringLiteral("REVOKE UPDATE (permlog, block) ON %1.quirvo_users FROM '%2'@'127.0.0.1'")
-                                  .arg(f.db.databaseName(ServerId::Community), qEnvironmentVariable("QD_TEST_DB_APP_USER"))));
+        if (breakage == "refuse") {
+            QVERIFY(f.db.exec(ServerId::Community, "CREATE TRIGGER refuse BEFORE UPDATE ON quirvo_users FOR EACH ROW "
+                                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
         } else {
             QVERIFY(f.db.exec(ServerId::Community, "CREATE TRIGGER keep BEFORE UPDATE ON quirvo_users FOR EACH ROW "
                                                    "SET NEW.permlog = OLD.permlog, NEW.block = OLD.block"));

@@ -179,17 +179,6 @@ private slots:
         QVERIFY(ServerImportRules::listsEveryLog(8));
         QVERIFY(!ServerImportRules::listsEveryLog(0));
         QVERIFY(!ServerImportRules::listsEveryLog(2));
-        QVERIFY(!ServerImportRules::listStatement(true).contains(u'?'));
-        QCOMPARE(ServerImportRules::listStatement(false).count(u'?'), 1);
-    }
-
-    void userListReadsNoPassword()
-    {
-        for (Server server : {Server::Community, Server::Club}) {
-            const QString sql = UserAdminRules::userListStatement(server);
-            QVERIFY(!sql.contains(QStringLiteral("*")));
-            QVERIFY(!sql.contains(QStringLiteral("password"), Qt::CaseInsensitive));
-        }
     }
 };
 
