@@ -308,13 +308,13 @@ BEGIN
                                   ENVIE, COMENTARIO, CREADO)
         SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, p_creator
           FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (
-              c0 TEXT CHARACTER SET utf8mb4 PATH '$[0]', c1 TEXT CHARACTER SET utf8mb4 PATH '$[1]',
-              c2 TEXT CHARACTER SET utf8mb4 PATH '$[2]', c3 TEXT CHARACTER SET utf8mb4 PATH '$[3]',
-              c4 TEXT CHARACTER SET utf8mb4 PATH '$[4]', c5 TEXT CHARACTER SET utf8mb4 PATH '$[5]',
-              c6 TEXT CHARACTER SET utf8mb4 PATH '$[6]', c7 TEXT CHARACTER SET utf8mb4 PATH '$[7]',
-              c8 TEXT CHARACTER SET utf8mb4 PATH '$[8]', c9 TEXT CHARACTER SET utf8mb4 PATH '$[9]',
-              c10 TEXT CHARACTER SET utf8mb4 PATH '$[10]', c11 TEXT CHARACTER SET utf8mb4 PATH '$[11]',
-              c12 TEXT CHARACTER SET utf8mb4 PATH '$[12]')) j;
+              c0 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[0]', c1 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[1]',
+              c2 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[2]', c3 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[3]',
+              c4 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[4]', c5 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[5]',
+              c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
+              c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
+              c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
+              c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j;
         SELECT 'ok' AS outcome;
     END IF;
 END$$

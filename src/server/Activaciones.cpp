@@ -3,9 +3,6 @@
 
 #include "server/DbConnection.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <algorithm>
 
 namespace {
@@ -62,14 +59,40 @@ Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &cr
 
 QByteArray rowsJson(std::span<const LogTable::Row> rows)
 {
-    QJsonArray list;
-    for (const LogTable::Row &row : rows) {
-        QJsonArray cells;
-        for (const QString &cell : row)
-            cells.append(cell.isNull() ? QString(QLatin1String("")) : cell);
-        list.append(cells);
+    // Written by hand: a batch is thousands of texts, and this is the one
+    // pass that turns them into the UTF-8 the server reads.
+    QByteArray out;
+    out.reserve(qsizetype(rows.size()) * 160 + 2);
+    out += '[';
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r)
+            out += ',';
+        out += '[';
+        for (int c = 0; c < LogTable::ColumnCount; ++c) {
+            if (c)
+                out += ',';
+            out += '"';
+            const QByteArray utf8 = rows[r][size_t(c)].toUtf8();
+            for (const char ch : utf8) {
+                const auto u = static_cast<unsigned char>(ch);
+                if (ch == '"' || ch == '\\') {
+                    out += '\\';
+                    out += ch;
+                } else if (u < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += hex[u >> 4];
+                    out += hex[u & 15];
+                } else {
+                    out += ch;
+                }
+            }
+            out += '"';
+        }
+        out += ']';
     }
-    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+    out += ']';
+    return out;
 }
 
 Write insertRows(DbConnection &db, const ServerCaller &caller, std::span<const LogTable::Row> rows,
@@ -82,11 +105,11 @@ Write insertRows(DbConnection &db, const ServerCaller &caller, std::span<const L
     if (!call)
         return Write::Failed;
     QVariantList values = caller.values();
-    values << DbConnection::text(creator) << QString();
+    values << DbConnection::text(creator) << QByteArray();
     size_t done = 0;
     while (done < rows.size()) {
         const size_t n = std::min<size_t>(size_t(rowsPerStatement), rows.size() - done);
-        values.last() = QString::fromUtf8(rowsJson(rows.subspan(done, n)));
+        values.last() = rowsJson(rows.subspan(done, n));
         std::optional<DbResult> r = call->exec(values);
         if (!r || !r->next())
             return Write::Failed;

@@ -63,7 +63,8 @@ bool tlsErrorOfTheLink(const QString &message)
 }
 
 // The values of one run of a statement, bound in order: integers as
-// integers, everything else as UTF-8 text; only an empty QVariant is NULL.
+// integers, byte arrays as the UTF-8 text they hold, everything else as
+// UTF-8 text; only an empty QVariant is NULL.
 // The texts share one buffer: a batch of rows is thousands of values.
 class Params
 {
@@ -102,6 +103,13 @@ public:
                 break;
             case QMetaType::UnknownType:
                 b.buffer_type = MYSQL_TYPE_NULL;
+                break;
+            case QMetaType::QByteArray:
+                // Text already in UTF-8 (a batch of rows as JSON): sent as it is.
+                starts[i] = mTexts.size();
+                mTexts += v.toByteArray();
+                mLengths[i] = static_cast<unsigned long>(mTexts.size() - starts[i]);
+                b.buffer_type = MYSQL_TYPE_STRING;
                 break;
             default:
                 // A null QString is an empty text, never NULL.
