@@ -129,15 +129,21 @@ void TFormPrincipal::buildTable(QWidget *content)
     connect(Tabla->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFormPrincipal::headerClicked);
     Tabla->setMinimumHeight(Tabla->horizontalHeader()->sizeHint().height()
                             + 4 * Tabla->verticalHeader()->defaultSectionSize() + 4);
-    // The widths the user left, else the designed ones; a caption wider
-    // than its designed column (another font) widens the column.
+    // The widths the user left, else the designed ones; where this font
+    // needs more for the caption or for a usual value, the column is wider.
     const auto saved = WindowPlace::parseWidths(mSettings.text(AppSettings::columnWidthsKey()),
                                                 LogTable::ColumnCount);
+    static const char *const usual[LogTable::ColumnCount] = {
+        "30MONTSERRAT", "30KUX002FAR", "000", "30KUX002AB", "FRANCISCO", "00/00/0000", "00:00",
+        "00000", "CONTESTI", "599", "SI", "SI", ""};
     const QFontMetrics header = Tabla->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = Tabla->fontMetrics();
+    const int margin = 2 * Tabla->horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
     for (int col = 0; col < LogTable::ColumnCount; ++col) {
         const int designed = LogTable::columnWidths()[size_t(col)];
-        const int caption = header.horizontalAdvance(LogTable::defaultCaptions()[size_t(col)]) + 12;
-        Tabla->setColumnWidth(col, saved ? (*saved)[col] : std::max(designed, caption));
+        const int caption = header.horizontalAdvance(LogTable::defaultCaptions()[size_t(col)]) + margin;
+        const int value = cells.horizontalAdvance(QString::fromLatin1(usual[col])) + margin;
+        Tabla->setColumnWidth(col, saved ? (*saved)[col] : std::max({designed, caption, value}));
     }
     Tabla->setWordWrap(false);
     // The table is one stop of the Tab order: Tab leaves it instead of

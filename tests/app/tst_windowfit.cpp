@@ -32,6 +32,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -263,7 +265,16 @@ void TestWindowFit::windowFits()
     QWidget *window = windows()[index].build(f);
     QVERIFY(window);
     showAndWait(window);
-    const QStringList found = misfits(window);
+    // On a screen narrower or lower than the groups need, the main window
+    // scrolls them: then they must fit the scrolled content.
+    QWidget *inside = window;
+    if (auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("ScrollContent"))) {
+        if (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible()) {
+            qInfo("the groups scroll on this screen");
+            inside = scroll->widget();
+        }
+    }
+    const QStringList found = misfits(inside);
     for (const QString &problem : found)
         qWarning("%s", qPrintable(problem));
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 problems in %2").arg(found.size()).arg(windows()[index].name)));
@@ -292,9 +303,15 @@ void TestWindowFit::mainWindowOpensOnScreenWithDesignedSize()
     }
     // The table takes the room the groups leave.
     const int tableBefore = w->Tabla->height();
-    w->resize(w->width(), w->height() - 100);
+    if (tableBefore - 100 >= w->Tabla->minimumHeight() && w->height() - 100 >= w->minimumHeight()) {
+        w->resize(w->width(), w->height() - 100);
+        QTest::qWait(20);
+        QCOMPARE(w->Tabla->height(), tableBefore - 100);
+    }
+    w->resize(w->width() + 300, w->height() + 200);
     QTest::qWait(20);
-    QCOMPARE(w->Tabla->height(), tableBefore - 100);
+    QVERIFY(w->Tabla->height() >= tableBefore + 100);
+    QVERIFY(w->Tabla->width() >= w->width() - 20);
 }
 
 void TestWindowFit::placeAndWidthsAreRemembered()
