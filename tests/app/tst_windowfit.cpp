@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -273,6 +274,12 @@ void TestWindowFit::windowFits()
             qInfo("the groups scroll on this screen");
             inside = scroll->widget();
         }
+    }
+    // QD_WINDOW_SHOTS=<folder> keeps a picture of each window as tested.
+    if (const QString shots = qEnvironmentVariable("QD_WINDOW_SHOTS"); !shots.isEmpty()) {
+        QString file = QString::fromLatin1(QTest::currentDataTag());
+        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        window->grab().save(QDir(shots).filePath(file + QStringLiteral(".png")));
     }
     const QStringList found = misfits(inside);
     for (const QString &problem : found)
