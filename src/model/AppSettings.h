@@ -13,8 +13,9 @@
 // Every key the program knows is in the file, so that the user finds each
 // one to edit: a missing file is created with the defaults, readable by its
 // owner only (it holds passwords), and a file that lacks keys gets them
-// added. Nothing else is ever written, and the permissions of a file the
-// user made are left as they are. A path that names no regular file (a
+// added. Nothing else is ever written but the main window's size, place
+// and column widths as it closes, and the permissions of a file the user
+// made are left as they are. A path that names no regular file (a
 // folder, a pipe) is refused and neither read nor changed.
 class AppSettings
 {
