@@ -254,10 +254,8 @@ void TFormPrincipal::buildEntryGroup(QWidget *content, QBoxLayout *band)
     ComboBoxModo->setCompleter(nullptr);
     ComboBoxModo->setMaxVisibleItems(18);
     ComboBoxModo->setToolTip(QStringLiteral("Modo de transmisión."));
-    // The longest mode, "CONTESTI", and the arrow beside it.
-    fitWidth(ComboBoxModo, 80,
-             QStringLiteral("CONTESTI")
-                 + QString(3, u'0'));
+    // The longest mode, "CONTESTI", and room for the arrow beside it.
+    fitWidth(ComboBoxModo, 80, QStringLiteral("CONTESTI000"));
     ComboBoxModo->installEventFilter(this);
     ComboBoxModo->lineEdit()->setProperty(kFieldProperty, int(Field::Free));
     ComboBoxModo->lineEdit()->installEventFilter(this);
@@ -642,7 +640,12 @@ void TFormPrincipal::placeWindow()
     if (!screens.empty())
         smallest = smallest.boundedTo(screens.front().marginsRemoved(frame).size());
     setMinimumSize(smallest);
-    const WindowPlace::Placement place = WindowPlace::place(saved, designed, smallest, frame, screens);
+    // The frame of the last run was on the screen; this run's is not known
+    // before the window shows (keepOnScreen checks it then), so the saved
+    // place is taken as it was, and only a new place allows for a frame.
+    WindowPlace::Placement place = WindowPlace::place(saved, designed, smallest, QMargins(), screens);
+    if (!saved.position || place.position != *saved.position)
+        place = WindowPlace::place(saved, designed, smallest, frame, screens);
     resize(place.size);
     move(place.position);
     if (saved.maximized)

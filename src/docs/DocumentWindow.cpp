@@ -78,7 +78,6 @@ void DocumentWindow::centreOnDesktop()
     const QSize titleBar = frameExtra.isEmpty() ? QSize(16, 40) : frameExtra;
     resize(size().boundedTo(area.size() - titleBar));
     QRect frame = frameGeometry();
-    frame.setSize(size() + titleBar);
     frame.moveCenter(area.center());
     move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
 }

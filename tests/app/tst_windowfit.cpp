@@ -325,10 +325,13 @@ void TestWindowFit::placeAndWidthsAreRemembered()
 {
     MainWindowFixture f;
     TFormPrincipal *w = f.open();
+    // A size and place of the user's, on the screen whatever its size.
     const QRect area = w->screen()->availableGeometry();
-    const QSize size(std::min(900, area.width() - 40), std::min(500, area.height() - 60));
+    const QSize frame = w->frameGeometry().size() - w->size();
+    const QSize size = QSize(900, 500).boundedTo(area.size() - frame - QSize(12, 12)).expandedTo(w->minimumSize());
     w->resize(size);
-    w->move(area.topLeft() + QPoint(10, 12));
+    w->move(area.topLeft() + QPoint(std::min(10, area.width() - size.width() - frame.width()),
+                                    std::min(12, area.height() - size.height() - frame.height())));
     w->Tabla->setColumnWidth(LogTable::ColQra, 150);
     QTest::qWait(20);
     const QPoint place = w->pos();
