@@ -63,31 +63,11 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
 {
     setObjectName(QStringLiteral("TFormPrincipal"));
     setWindowTitle(QStringLiteral("*** Quirvo+Dex ***"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setMinimumSize(800, 400);
-    setMaximumSize(1066, 640);
-    resize(1066, 640);
-
-    // The content keeps its designed size; a smaller window scrolls it.
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // Not a stop of the Tab order: it would hold the focus where nothing shows it.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto *content = new QWidget;
-    content->setFixedSize(1050, 584);
-    buildTable(content);
-    buildEntryGroup(content);
-    buildSideGroups(content);
-    setEntryTabOrder();
-    scroll->setWidget(content);
-    setCentralWidget(scroll);
-
+    buildContent();
     buildMenu();
     buildTimers();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->setSizeGripEnabled(false);
 
     // A code page the system does not know is told before anything is read
     // in the default that stands in for it.
@@ -112,11 +92,7 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     connect(mTable, &QAbstractItemModel::rowsInserted, this, &TFormPrincipal::applyCommandStates);
     connect(mTable, &QAbstractItemModel::rowsRemoved, this, &TFormPrincipal::applyCommandStates);
     showSession();
-
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    placeWindow();
 }
 
 TFormPrincipal::~TFormPrincipal() = default;
@@ -202,6 +178,7 @@ void TFormPrincipal::showEvent(QShowEvent *event)
     if (!mFirstShow)
         return;
     mFirstShow = false;
+    keepOnScreen();
     mEntry->focusQrz();
     if (!mStartupFile.isEmpty())
         QTimer::singleShot(0, this, [this] { mLogFiles->openStartupFile(mStartupFile); });
@@ -228,6 +205,7 @@ void TFormPrincipal::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    saveWindowPlace();
     event->accept();
 }
 

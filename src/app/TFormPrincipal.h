@@ -28,6 +28,7 @@ class ServerCommands;
 class TFormActivador;
 class TFormNuevo;
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -222,9 +223,21 @@ private:
     // The property that tells an entry field's character set.
     static constexpr const char *kFieldProperty = "qdField";
 
+    // The table above the band of groups, in a scroll area that shows
+    // scroll bars only when the window is smaller than the groups.
+    void buildContent();
     void buildTable(QWidget *content);
-    void buildEntryGroup(QWidget *content);
-    void buildSideGroups(QWidget *content);
+    void buildEntryGroup(QWidget *content, QBoxLayout *band);
+    void buildSideGroups(QWidget *content, QBoxLayout *band);
+    // The size and place of the last run, or the designed size centred,
+    // always within a screen.
+    void placeWindow();
+    // Once the frame is known: a title bar that does not fit the screen
+    // brings the window back onto it.
+    void keepOnScreen();
+    void saveWindowPlace();
+    // A click on the caption of a sortable column runs the menu's sort.
+    void headerClicked(int column);
     void buildMenu();
     void setEntryTabOrder();
     void buildTimers();

@@ -6,12 +6,22 @@
 #include "model/EntryForm.h"
 #include "model/EntryRules.h"
 #include "model/LengthValidator.h"
+#include "model/AppSettings.h"
+#include "model/DialogSize.h"
 #include "model/LogTable.h"
+#include "model/WindowPlace.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QStatusBar>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 
 using CommandStates::Command;
@@ -30,32 +41,110 @@ using EntryRules::Field;
 
 namespace {
 
-QLabel *captionLabel(QWidget *parent, const QString &text, int x, int y, int w = 120)
+// Room for text in a line edit or a label: the text itself, the style's
+// frame and margins, and a little air so that no letter touches the border.
+int textRoom(const QWidget *widget, const QString &sample)
 {
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(x, y, w, 14);
-    return label;
+    const int text = widget->fontMetrics().horizontalAdvance(sample);
+    const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+    return text + 2 * frame + 12;
+}
+
+// A field never narrower than it was designed nor than its longest usual
+// value; it keeps that width when the window grows.
+void fitWidth(QWidget *field, int designed, const QString &sample)
+{
+    field->setFixedWidth(std::max(designed, textRoom(field, sample)));
+}
+
+// A caption above its field, as every entry field is shown.
+QVBoxLayout *captioned(QWidget *parent, const QString &caption, QWidget *field, QWidget *beside = nullptr)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(field);
+    auto *cell = new QVBoxLayout;
+    cell->setSpacing(1);
+    if (beside) {
+        auto *top = new QHBoxLayout;
+        top->setSpacing(6);
+        top->addWidget(label);
+        top->addWidget(beside);
+        top->addStretch();
+        cell->addLayout(top);
+    } else {
+        cell->addWidget(label);
+    }
+    cell->addWidget(field);
+    return cell;
 }
 
 } // namespace
+
+void TFormPrincipal::buildContent()
+{
+    // Content smaller than the groups' room scrolls; any other room goes to
+    // the table. The scroll area is no stop of the Tab order: it would hold
+    // the focus where nothing shows it.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScrollContent"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("Content"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 8, 8, 6);
+    column->setSpacing(8);
+    buildTable(content);
+    column->addWidget(Tabla, 1);
+    auto *band = new QHBoxLayout;
+    band->setSpacing(8);
+    buildEntryGroup(content, band);
+    buildSideGroups(content, band);
+    band->addStretch(1);
+    column->addLayout(band);
+    setEntryTabOrder();
+    scroll->setWidget(content);
+    setCentralWidget(scroll);
+}
 
 void TFormPrincipal::buildTable(QWidget *content)
 {
     Tabla = new QTableView(content);
     Tabla->setObjectName(QStringLiteral("Tabla"));
-    Tabla->setGeometry(8, 8, 1034, 440);
     Tabla->setModel(mTable);
     Tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
     Tabla->setSelectionMode(QAbstractItemView::SingleSelection);
     Tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tabla->verticalHeader()->setVisible(false);
     Tabla->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Tabla->verticalHeader()->setDefaultSectionSize(18);
-    Tabla->horizontalHeader()->setSectionsClickable(false);
+    // A row as high as its text, 18 pixels as designed with the designed font.
+    Tabla->verticalHeader()->setDefaultSectionSize(std::max(18, Tabla->fontMetrics().height() + 4));
+    // Only the sortable captions react to a click (headerClicked); none is
+    // drawn as pressed or selected.
+    Tabla->horizontalHeader()->setSectionsClickable(true);
     Tabla->horizontalHeader()->setHighlightSections(false);
     Tabla->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int col = 0; col < LogTable::ColumnCount; ++col)
-        Tabla->setColumnWidth(col, LogTable::columnWidths()[size_t(col)]);
+    connect(Tabla->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFormPrincipal::headerClicked);
+    Tabla->setMinimumHeight(Tabla->horizontalHeader()->sizeHint().height()
+                            + 4 * Tabla->verticalHeader()->defaultSectionSize() + 4);
+    // The widths the user left, else the designed ones; where this font
+    // needs more for the caption or for a usual value, the column is wider.
+    const auto saved = WindowPlace::parseWidths(mSettings.text(AppSettings::columnWidthsKey()),
+                                                LogTable::ColumnCount);
+    static const char *const usual[LogTable::ColumnCount] = {
+        "30MONTSERRAT", "30KUX002FAR", "000", "30KUX002AB", "FRANCISCO", "00/00/0000", "00:00",
+        "00000", "CONTESTI", "599", "SI", "SI", ""};
+    const QFontMetrics header = Tabla->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = Tabla->fontMetrics();
+    const int margin = 2 * Tabla->horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+    for (int col = 0; col < LogTable::ColumnCount; ++col) {
+        const int designed = LogTable::columnWidths()[size_t(col)];
+        const int caption = header.horizontalAdvance(LogTable::defaultCaptions()[size_t(col)]) + margin;
+        const int value = cells.horizontalAdvance(QString::fromLatin1(usual[col])) + margin;
+        Tabla->setColumnWidth(col, saved ? (*saved)[col] : std::max({designed, caption, value}));
+    }
     Tabla->setWordWrap(false);
     // The table is one stop of the Tab order: Tab leaves it instead of
     // walking its cells, each of which would load its row. The frame shows
@@ -77,18 +166,29 @@ void TFormPrincipal::buildTable(QWidget *content)
     });
 }
 
-void TFormPrincipal::buildEntryGroup(QWidget *content)
+void TFormPrincipal::headerClicked(int column)
+{
+    // The same commands as the menu "Ordenar Por...", while it is offered.
+    if (!MenuOrdenarPor->isEnabled())
+        return;
+    if (column == LogTable::ColOperator)
+        ActionOrdenarActivador->trigger();
+    else if (column == LogTable::ColPrg)
+        ActionOrdenarPrg->trigger();
+    else if (column == LogTable::ColQrz)
+        ActionOrdenarQrz->trigger();
+}
+
+void TFormPrincipal::buildEntryGroup(QWidget *content, QBoxLayout *band)
 {
     auto *group = new QGroupBox(QStringLiteral("DATOS QSO"), content);
     group->setObjectName(QStringLiteral("GroupBoxDatosQso"));
-    group->setGeometry(8, 456, 625, 119);
 
-    auto makeEdit = [this, group](const char *name, const QString &caption, int x, int y, int w,
-                                  int maxLength, Field field, const QString &hint) {
-        captionLabel(group, caption, x, y - 15, w + 40);
+    auto makeEdit = [this, group](const char *name, int width, const QString &sample, int maxLength, Field field,
+                                  const QString &hint) {
         auto *edit = new QLineEdit(group);
         edit->setObjectName(QString::fromUtf8(name));
-        edit->setGeometry(x, y, w, 21);
+        fitWidth(edit, width, sample);
         if (maxLength > 0)
             edit->setValidator(new LengthValidator(maxLength, edit));
         edit->setToolTip(hint);
@@ -97,69 +197,65 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
         return edit;
     };
 
-    // Top row.
-    const int top = 32;
-    EditActivacion = makeEdit("EditActivacion", QStringLiteral("NOMBRE LOG:"), 8, top, 92, 12, Field::Free,
+    // Top row: the log's fields, the comment, the QSL boxes.
+    EditActivacion = makeEdit("EditActivacion", 92, QStringLiteral("30MONTSERRAT"), 12, Field::Free,
         QStringLiteral("Nombre de la Activación sin puntos ni guiones. Si su color es verde se puede editar (ver menú Tabla)."));
     EditActivacion->setReadOnly(true);
-    EditActivador = makeEdit("EditActivador", QStringLiteral("OPERADOR:"), 106, top, 92, 13, Field::Operator,
+    EditActivador = makeEdit("EditActivador", 92, QStringLiteral("30KUX002/QRP"), 13, Field::Operator,
         QStringLiteral("Introduce tu Indicativo sin puntos y sin guiones (Ejemplo: ***KUX***)."));
-    EditComentario = makeEdit("EditComentario", QStringLiteral("COMENTARIO:"), 204, top, 250, 38, Field::Free,
+    EditComentario = makeEdit("EditComentario", 250, QString(), 38, Field::Free,
         QStringLiteral("Escribe un comentario (Max. 38 caracteres)."));
     LabelCaracteres = new QLabel(QStringLiteral("(Máx. 38 caracteres)"), group);
     LabelCaracteres->setObjectName(QStringLiteral("LabelCaracteres"));
-    LabelCaracteres->setGeometry(280, top - 15, 170, 14);
     QFont italic = LabelCaracteres->font();
     italic.setItalic(true);
     LabelCaracteres->setFont(italic);
     LabelCaracteres->setStyleSheet(QStringLiteral("color: #404040;"));
+    // Room for the widest count, so that counting down never moves it.
+    LabelCaracteres->setMinimumWidth(textRoom(LabelCaracteres, QStringLiteral("(Máx. 38 caracteres)")) - 8);
 
     CheckBoxRcv = new QCheckBox(QStringLiteral("QSL RCV"), group);
     CheckBoxRcv->setObjectName(QStringLiteral("CheckBoxRcv"));
-    CheckBoxRcv->setGeometry(462, 16, 72, 18);
     CheckBoxRcv->setToolTip(QStringLiteral("Marcar cuando se reciba la confirmación."));
     CheckBoxRcv->installEventFilter(this);
     CheckBoxEnv = new QCheckBox(QStringLiteral("QSL ENV"), group);
     CheckBoxEnv->setObjectName(QStringLiteral("CheckBoxEnv"));
-    CheckBoxEnv->setGeometry(462, 36, 72, 18);
     CheckBoxEnv->setToolTip(QStringLiteral("Marcar cuanco se envíe la confirmación."));
     CheckBoxEnv->installEventFilter(this);
 
     ButtonAgregar = new QPushButton(QStringLiteral("AGREGAR\nACTUALIZAR"), group);
     ButtonAgregar->setObjectName(QStringLiteral("ButtonAgregar"));
-    ButtonAgregar->setGeometry(538, 12, 78, 49);
+    DialogSize::atLeast(ButtonAgregar, QSize(78, 49));
+    ButtonAgregar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ButtonAgregar->setToolTip(QStringLiteral("Agrega y modifica QSO's."));
     ButtonAgregar->setAutoDefault(false);
     connect(ButtonAgregar, &QPushButton::clicked, this, &TFormPrincipal::ButtonAgregarClick);
 
-    // Bottom row.
-    const int bottom = 86;
-    EditProg = makeEdit("EditProg", QStringLiteral("PRG:"), 8, bottom, 34, 3, Field::Prg,
-                        QStringLiteral("Número progresivo."));
+    // Bottom row: the QSO itself.
+    EditProg = makeEdit("EditProg", 34, QStringLiteral("000"), 3, Field::Prg, QStringLiteral("Número progresivo."));
     EditProg->setText(EntryRules::firstPrg);
-    EditQrz = makeEdit("EditQrz", QStringLiteral("QRZ:"), 46, bottom, 86, 10, Field::Qrz,
+    EditQrz = makeEdit("EditQrz", 86, QStringLiteral("30KUX002AB"), 10, Field::Qrz,
         QStringLiteral("Indicativo del interlocutor sin puntos y sin guiones (Ejemplo: ***KUX***)."));
-    EditQra = makeEdit("EditQra", QStringLiteral("QRA:"), 136, bottom, 82, 10, Field::Free,
+    EditQra = makeEdit("EditQra", 82, QStringLiteral("FRANCISCOS"), 10, Field::Free,
                        QStringLiteral("Nombre personal del interlocutor."));
-    EditFecha = makeEdit("EditFecha", QStringLiteral("FECHA:"), 222, bottom, 74, 10, Field::Date,
+    EditFecha = makeEdit("EditFecha", 74, QStringLiteral("00/00/0000"), 10, Field::Date,
                          QStringLiteral("Fecha del contacto."));
     EditFecha->setPlaceholderText(EntryRules::datePlaceholder);
-    EditHora = makeEdit("EditHora", QStringLiteral("HORA:"), 300, bottom, 42, 5, Field::Time,
-                        QStringLiteral("Hora del contacto."));
+    EditHora = makeEdit("EditHora", 42, QStringLiteral("00:00"), 5, Field::Time, QStringLiteral("Hora del contacto."));
     EditHora->setPlaceholderText(EntryRules::timePlaceholder);
-    EditQrg = makeEdit("EditQrg", QStringLiteral("QRG:"), 346, bottom, 46, 5, Field::Qrg,
+    EditQrg = makeEdit("EditQrg", 46, QStringLiteral("00000"), 5, Field::Qrg,
                        QStringLiteral("Frecuencia del contacto sin decimal (Ejemplo: 27555)."));
     EditQrg->setText(EntryRules::defaultQrg);
 
-    captionLabel(group, QStringLiteral("MODO:"), 396, bottom - 15);
     ComboBoxModo = new QComboBox(group);
     ComboBoxModo->setObjectName(QStringLiteral("ComboBoxModo"));
-    ComboBoxModo->setGeometry(396, bottom, 80, 21);
     ComboBoxModo->setEditable(true);
     ComboBoxModo->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxModo->setCompleter(nullptr);
     ComboBoxModo->setMaxVisibleItems(18);
     ComboBoxModo->setToolTip(QStringLiteral("Modo de transmisión."));
+    // The longest mode, "CONTESTI", and room for the arrow beside it.
+    fitWidth(ComboBoxModo, 80, QStringLiteral("CONTESTI000"));
     ComboBoxModo->installEventFilter(this);
     ComboBoxModo->lineEdit()->setProperty(kFieldProperty, int(Field::Free));
     ComboBoxModo->lineEdit()->installEventFilter(this);
@@ -168,22 +264,62 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
         ComboBoxModoSelect(ComboBoxModo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     });
 
-    EditSeñal = makeEdit("EditSeñal", QStringLiteral("QSA:"), 480, bottom, 34, 3, Field::Qsa,
+    EditSeñal = makeEdit("EditSeñal", 34, QStringLiteral("599"), 3, Field::Qsa,
                          QStringLiteral("Introduce la señal recivida (Santiago y Radio)."));
     EditSeñal->setText(EntryRules::defaultQsa);
 
     ButtonInicio = new QToolButton(group);
     ButtonInicio->setObjectName(QStringLiteral("ButtonInicio"));
-    ButtonInicio->setGeometry(538, bottom - 4, 36, 27);
+    DialogSize::atLeast(ButtonInicio, QSize(36, 27));
     ButtonInicio->setArrowType(Qt::UpArrow);
     ButtonInicio->setToolTip(QStringLiteral("Ir a la primera fila."));
     connect(ButtonInicio, &QToolButton::clicked, this, &TFormPrincipal::goToFirstRow);
     ButtonFin = new QToolButton(group);
     ButtonFin->setObjectName(QStringLiteral("ButtonFin"));
-    ButtonFin->setGeometry(580, bottom - 4, 36, 27);
+    DialogSize::atLeast(ButtonFin, QSize(36, 27));
     ButtonFin->setArrowType(Qt::DownArrow);
     ButtonFin->setToolTip(QStringLiteral("Ir a la última fila para introducir datos."));
     connect(ButtonFin, &QToolButton::clicked, this, &TFormPrincipal::goToEntryRow);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addLayout(captioned(group, QStringLiteral("NOMBRE LOG:"), EditActivacion));
+    top->addLayout(captioned(group, QStringLiteral("OPERADOR:"), EditActivador));
+    top->addLayout(captioned(group, QStringLiteral("COMENTARIO:"), EditComentario, LabelCaracteres), 1);
+    auto *qsl = new QVBoxLayout;
+    qsl->setSpacing(2);
+    qsl->addWidget(CheckBoxRcv);
+    qsl->addWidget(CheckBoxEnv);
+    top->addLayout(qsl);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(4);
+    bottom->addLayout(captioned(group, QStringLiteral("PRG:"), EditProg));
+    bottom->addLayout(captioned(group, QStringLiteral("QRZ:"), EditQrz));
+    bottom->addLayout(captioned(group, QStringLiteral("QRA:"), EditQra));
+    bottom->addLayout(captioned(group, QStringLiteral("FECHA:"), EditFecha));
+    bottom->addLayout(captioned(group, QStringLiteral("HORA:"), EditHora));
+    bottom->addLayout(captioned(group, QStringLiteral("QRG:"), EditQrg));
+    bottom->addLayout(captioned(group, QStringLiteral("MODO:"), ComboBoxModo));
+    bottom->addLayout(captioned(group, QStringLiteral("QSA:"), EditSeñal));
+    bottom->addStretch(1);
+
+    auto *rowButtons = new QHBoxLayout;
+    rowButtons->setSpacing(6);
+    rowButtons->addWidget(ButtonInicio);
+    rowButtons->addWidget(ButtonFin);
+
+    // The add button stands over the two row buttons at the right.
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 4, 8, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->addLayout(top, 0, 0, Qt::AlignBottom);
+    grid->addWidget(ButtonAgregar, 0, 1, Qt::AlignCenter);
+    grid->addLayout(bottom, 1, 0, Qt::AlignBottom);
+    grid->addLayout(rowButtons, 1, 1, Qt::AlignBottom);
+    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    band->addWidget(group, 0, Qt::AlignTop);
 
     // The log name label follows the log name field.
     connect(EditActivacion, &QLineEdit::textChanged, &mSession, &LogSession::setLogName);
@@ -197,43 +333,54 @@ void TFormPrincipal::buildEntryGroup(QWidget *content)
     mCommandControls[size_t(Command::ButtonFin)] = ButtonFin;
 }
 
-void TFormPrincipal::buildSideGroups(QWidget *content)
+void TFormPrincipal::buildSideGroups(QWidget *content, QBoxLayout *band)
 {
     auto *division = new QGroupBox(QStringLiteral("DIVISION"), content);
     division->setObjectName(QStringLiteral("GroupBoxDivision"));
-    division->setGeometry(641, 456, 204, 53);
     Edit12 = new QLineEdit(DivisionTable::noDivisionText(), division);
     Edit12->setObjectName(QStringLiteral("Edit12"));
-    Edit12->setGeometry(11, 22, 182, 21);
+    Edit12->setMinimumWidth(182);
     Edit12->setReadOnly(true);
     Edit12->setFocusPolicy(Qt::NoFocus);
     Edit12->installEventFilter(this);
+    auto *divisionLayout = new QVBoxLayout(division);
+    divisionLayout->setContentsMargins(10, 4, 10, 8);
+    divisionLayout->addWidget(Edit12);
 
     auto *search = new QGroupBox(QStringLiteral("BUSCAR QRZ"), content);
     search->setObjectName(QStringLiteral("GroupBoxBuscar"));
-    search->setGeometry(641, 515, 204, 60);
-    auto makeSearchButton = [search](const char *name, const QString &caption, int x, const QString &hint) {
+    auto *searchLayout = new QHBoxLayout(search);
+    searchLayout->setContentsMargins(8, 4, 8, 8);
+    searchLayout->setSpacing(3);
+    auto makeSearchButton = [search, searchLayout](const char *name, const QString &caption, const QString &hint) {
         auto *button = new QPushButton(caption, search);
         button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(x, 24, 60, 25);
+        DialogSize::atLeast(button, QSize(60, 25));
         button->setToolTip(hint);
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::TabFocus);
+        searchLayout->addWidget(button);
         return button;
     };
-    SpeedButton1 = makeSearchButton("SpeedButton1", QStringLiteral("BUSCAR"), 9,
+    SpeedButton1 = makeSearchButton("SpeedButton1", QStringLiteral("BUSCAR"),
                                     QStringLiteral("Busca el contenido de la casilla QRZ."));
-    SpeedButton2 = makeSearchButton("SpeedButton2", QStringLiteral("SUBIR"), 72, QStringLiteral("Resultado anterior."));
-    SpeedButton3 = makeSearchButton("SpeedButton3", QStringLiteral("BAJAR"), 135, QStringLiteral("Resultado siguiente."));
+    SpeedButton2 = makeSearchButton("SpeedButton2", QStringLiteral("SUBIR"), QStringLiteral("Resultado anterior."));
+    SpeedButton3 = makeSearchButton("SpeedButton3", QStringLiteral("BAJAR"), QStringLiteral("Resultado siguiente."));
     for (QPushButton *button : {SpeedButton1, SpeedButton2, SpeedButton3})
         button->installEventFilter(this);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFormPrincipal::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TFormPrincipal::SpeedButton2Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &TFormPrincipal::SpeedButton3Click);
 
+    // DIVISION above BUSCAR QRZ, as high together as DATOS QSO.
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(6);
+    middle->addWidget(division);
+    middle->addWidget(search);
+    band->addLayout(middle);
+
     auto *info = new QGroupBox(QStringLiteral("INFORMACION"), content);
     info->setObjectName(QStringLiteral("GroupBoxInformacion"));
-    info->setGeometry(849, 456, 193, 119);
     const QStringList captions = {
         QStringLiteral("NOMBRE LOG - - - - - - - - - - "),
         QStringLiteral("CREADO POR - - - - - - - - - - "),
@@ -244,16 +391,25 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
                                  QStringLiteral("0"), QStringLiteral("NO")};
     const char *names[] = {"LabelActn", "LabelActivador1n", "LabelQsosn", "LabelDivisionesn",
                            "LabelConectadon"};
+    auto *infoLayout = new QGridLayout(info);
+    infoLayout->setContentsMargins(6, 4, 6, 6);
+    infoLayout->setHorizontalSpacing(2);
+    infoLayout->setVerticalSpacing(3);
     QLabel *values[5] = {};
     for (int i = 0; i < 5; ++i) {
         auto *caption = new QLabel(captions[i], info);
-        caption->setGeometry(6, 20 + i * 19, 108, 16);
         caption->setTextFormat(Qt::PlainText);
         values[i] = new QLabel(initial[i], info);
         values[i]->setObjectName(QString::fromLatin1(names[i]));
-        values[i]->setGeometry(116, 20 + i * 19, 74, 16);
         values[i]->setTextFormat(Qt::PlainText);
+        // A log name (12 letters) or a creator (13) of the widest usual
+        // letters, so that the group keeps its width as logs change.
+        values[i]->setMinimumWidth(std::max(74, textRoom(values[i], QStringLiteral("30KUX002/QRP")) - 10));
+        infoLayout->addWidget(caption, i, 0);
+        infoLayout->addWidget(values[i], i, 1);
     }
+    infoLayout->setColumnStretch(0, 1);
+    infoLayout->setRowStretch(5, 1);
     LabelActn = values[0];
     LabelActivador1n = values[1];
     LabelQsosn = values[2];
@@ -262,14 +418,22 @@ void TFormPrincipal::buildSideGroups(QWidget *content)
 
     GroupBoxServidor = new QGroupBox(QStringLiteral("SERVIDOR"), content);
     GroupBoxServidor->setObjectName(QStringLiteral("GroupBoxServidor"));
-    GroupBoxServidor->setGeometry(849, 404, 193, 50);
     ButtonEnviar = new QPushButton(QStringLiteral("ENVIAR"), GroupBoxServidor);
     ButtonEnviar->setObjectName(QStringLiteral("ButtonEnviar"));
-    ButtonEnviar->setGeometry(8, 18, 70, 25);
+    DialogSize::atLeast(ButtonEnviar, QSize(70, 25));
     LabelEnlace = new QLabel(GroupBoxServidor);
     LabelEnlace->setObjectName(QStringLiteral("LabelEnlace"));
-    LabelEnlace->setGeometry(86, 22, 100, 16);
+    auto *serverLayout = new QHBoxLayout(GroupBoxServidor);
+    serverLayout->setContentsMargins(8, 4, 8, 6);
+    serverLayout->addWidget(ButtonEnviar);
+    serverLayout->addWidget(LabelEnlace, 1);
     GroupBoxServidor->hide();
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(6);
+    right->addWidget(GroupBoxServidor);
+    right->addWidget(info, 1);
+    band->addLayout(right);
 
     // QSOs that wait for the link to reach the servers; shown only then.
     LabelEnEspera = new QLabel(this);
@@ -425,4 +589,104 @@ void TFormPrincipal::buildTimers()
     // only after the first tick.
     Timer4Timer();
     Timer1Timer();
+}
+
+namespace {
+
+// What the window system adds around the window; before the window is first
+// shown it is not known, and a usual title bar and border stand in for it.
+QMargins frameOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (window->isVisible() && frame != inner)
+        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom()};
+    return {8, 32, 8, 8};
+}
+
+std::vector<QRect> availableAreas()
+{
+    std::vector<QRect> areas;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        areas.push_back(primary->availableGeometry());
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            areas.push_back(screen->availableGeometry());
+    }
+    return areas;
+}
+
+} // namespace
+
+void TFormPrincipal::placeWindow()
+{
+    // The designed size, or what the groups need in this font, menu and
+    // status line included.
+    QSize designed(1066, 640);
+    if (auto *scroll = qobject_cast<QScrollArea *>(centralWidget()); scroll && scroll->widget()) {
+        QSize need = scroll->widget()->minimumSizeHint();
+        need.rheight() += menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+        designed = designed.expandedTo(need);
+    }
+    WindowPlace::Saved saved;
+    saved.size = WindowPlace::parseSize(mSettings.text(AppSettings::windowSizeKey()));
+    saved.position = WindowPlace::parsePosition(mSettings.text(AppSettings::windowPositionKey()));
+    saved.maximized = mSettings.text(AppSettings::windowMaximizedKey()) == QLatin1String("1");
+    const QMargins frame = frameOf(this);
+    const std::vector<QRect> screens = availableAreas();
+    // The designed smallest size, unless the screen is smaller still.
+    QSize smallest(800, 400);
+    if (!screens.empty())
+        smallest = smallest.boundedTo(screens.front().marginsRemoved(frame).size());
+    setMinimumSize(smallest);
+    // The frame of the last run was on the screen; this run's is not known
+    // before the window shows (keepOnScreen checks it then), so the saved
+    // place is taken as it was, and only a new place allows for a frame.
+    WindowPlace::Placement place = WindowPlace::place(saved, designed, smallest, QMargins(), screens);
+    if (!saved.position || place.position != *saved.position)
+        place = WindowPlace::place(saved, designed, smallest, frame, screens);
+    resize(place.size);
+    move(place.position);
+    if (saved.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFormPrincipal::keepOnScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QRect frame = frameGeometry();
+    const std::vector<QRect> screens = availableAreas();
+    for (const QRect &screen : screens) {
+        if (screen.contains(frame))
+            return;
+    }
+    WindowPlace::Saved now;
+    now.size = size();
+    now.position = frame.topLeft();
+    const WindowPlace::Placement place = WindowPlace::place(now, size(), minimumSize(), frameOf(this), screens);
+    resize(place.size);
+    move(place.position);
+}
+
+void TFormPrincipal::saveWindowPlace()
+{
+    // A maximised window keeps the size and place it had before, for the
+    // day it is no longer maximised.
+    const bool full = isMaximized() || isFullScreen();
+    const QRect normal = full ? normalGeometry() : geometry();
+    const QMargins frame = frameOf(this);
+    const QPoint frameTopLeft = full ? normal.topLeft() - QPoint(frame.left(), frame.top()) : pos();
+    QList<int> widths;
+    for (int col = 0; col < LogTable::ColumnCount; ++col)
+        widths << Tabla->columnWidth(col);
+    if (normal.isValid()) {
+        mSettings.setValue(AppSettings::windowSizeKey(), WindowPlace::sizeText(normal.size()));
+        mSettings.setValue(AppSettings::windowPositionKey(),
+                           WindowPlace::positionText(frameTopLeft));
+    }
+    mSettings.setValue(AppSettings::windowMaximizedKey(),
+                       isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+    mSettings.setValue(AppSettings::columnWidthsKey(), WindowPlace::widthsText(widths));
 }

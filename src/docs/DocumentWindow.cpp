@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -70,7 +72,12 @@ void DocumentWindow::centreOnDesktop()
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // Never larger than the screen can show, title bar included.
+    const QRect area = screen->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    const QSize titleBar = frameExtra.isEmpty() ? QSize(16, 40) : frameExtra;
+    resize(size().boundedTo(area.size() - titleBar));
     QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    frame.moveCenter(area.center());
+    move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
 }

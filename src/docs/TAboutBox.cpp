@@ -3,6 +3,7 @@
 
 #include "docs/ProgramArt.h"
 #include "docs/ProgramInfo.h"
+#include "model/DialogSize.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -77,7 +78,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     layout->addWidget(panel, 1);
     layout->addWidget(mButtonOk, 0, Qt::AlignHCenter);
 
-    setFixedSize(321, 224);
+    DialogSize::fixToContents(this, QSize(321, 224));
 }
 
 QString TAboutBox::versionText()

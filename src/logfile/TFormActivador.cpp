@@ -4,15 +4,20 @@
 #include "logfile/LogFileCommands.h"
 #include "model/CharFilter.h"
 #include "model/CommonTexts.h"
+#include "model/DialogSize.h"
 #include "model/Dialogs.h"
 #include "model/EntryForm.h"
 #include "model/EntryRules.h"
 #include "model/LogSession.h"
 #include "model/LogWindow.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TFormActivador::TFormActivador(LogSession &session, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles)
     : QDialog(window.widget(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -25,21 +30,37 @@ TFormActivador::TFormActivador(LogSession &session, Dialogs &dialogs, LogWindow 
     setObjectName(QStringLiteral("TFormActivador"));
     setWindowTitle(QStringLiteral("Indicativo"));
     setModal(true);
-    setFixedSize(250, 110);
 
-    auto *label = new QLabel(QStringLiteral("TU INDICATIVO:"), this);
-    label->setGeometry(16, 18, 100, 16);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(120, 15, 112, 22);
+    Edit1->setMinimumWidth(std::max(112, DialogSize::textRoom(Edit1, QStringLiteral("30KUX002/QRP"))));
+    auto *label = new QLabel(QStringLiteral("TU INDICATIVO:"), this);
+    label->setBuddy(Edit1);
     Button1 = new QPushButton(QStringLiteral("Aceptar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(36, 64, 80, 28);
+    DialogSize::atLeast(Button1, QSize(80, 28));
     Button1->setAutoDefault(false);
     Button2 = new QPushButton(QStringLiteral("Cancelar"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(134, 64, 80, 28);
+    DialogSize::atLeast(Button2, QSize(80, 28));
     Button2->setAutoDefault(false);
+
+    auto *field = new QHBoxLayout;
+    field->setSpacing(8);
+    field->addWidget(label);
+    field->addWidget(Edit1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(18);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 15, 16, 16);
+    layout->addLayout(field);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    DialogSize::fixToContents(this, QSize(250, 110));
     connect(Button1, &QPushButton::clicked, this, &TFormActivador::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 

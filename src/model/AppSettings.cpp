@@ -62,6 +62,11 @@ const QList<AppSettings::Key> &AppSettings::keys()
         {codePageKey(), CodePage::defaultName()},
         // The document web site; until it is configured, this computer.
         {QStringLiteral("docs/host"), QStringLiteral("127.0.0.1:8000")},
+        // Empty: the designed size, centred, and the designed widths.
+        {windowSizeKey(), QString()},
+        {windowPositionKey(), QString()},
+        {windowMaximizedKey(), QStringLiteral("0")},
+        {columnWidthsKey(), QString()},
     };
     return all;
 }
@@ -181,6 +186,14 @@ bool AppSettings::addMissing(const QList<Key> &keys)
         }
     }
     return !added || save();
+}
+
+QString AppSettings::text(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(u',');
+    return v.toString();
 }
 
 QString AppSettings::installFolder() const

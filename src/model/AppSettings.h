@@ -13,8 +13,9 @@
 // Every key the program knows is in the file, so that the user finds each
 // one to edit: a missing file is created with the defaults, readable by its
 // owner only (it holds passwords), and a file that lacks keys gets them
-// added. Nothing else is ever written, and the permissions of a file the
-// user made are left as they are. A path that names no regular file (a
+// added. Nothing else is ever written but the main window's size, place
+// and column widths as it closes, and the permissions of a file the user
+// made are left as they are. A path that names no regular file (a
 // folder, a pipe) is refused and neither read nor changed.
 class AppSettings
 {
@@ -37,9 +38,20 @@ public:
     static const QList<Key> &keys();
     static QString installFolderKey() { return QStringLiteral("program/installFolder"); }
     static QString codePageKey() { return QStringLiteral("program/codePage"); }
+    // The main window as the user left it: its size ("1066x640"), the top
+    // left of its frame ("x,y"), whether it was maximised ("1"/"0") and the
+    // widths of the log table's columns ("85,80,..."). Empty: as designed,
+    // centred on the screen.
+    static QString windowSizeKey() { return QStringLiteral("window/size"); }
+    static QString windowPositionKey() { return QStringLiteral("window/position"); }
+    static QString windowMaximizedKey() { return QStringLiteral("window/maximized"); }
+    static QString columnWidthsKey() { return QStringLiteral("window/columnWidths"); }
 
     QString path() const { return mPath; }
     QVariant value(const QString &key, const QVariant &defaultValue = {}) const;
+    // A value as text; a list the INI syntax made of a text with commas
+    // ("85,80,42") reads back as that text.
+    QString text(const QString &key) const;
     // Sets a value and saves the file; false when it could not be saved
     // (problem() says why). The value holds for this run either way.
     bool setValue(const QString &key, const QVariant &value);

@@ -2,10 +2,16 @@
 #include "IdentityDialog.h"
 
 #include "model/CharFilter.h"
+#include "model/DialogSize.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 bool IdentityDialog::isLetterOrDigit(QChar c)
 {
@@ -22,32 +28,52 @@ IdentityDialog::IdentityDialog(QWidget *parent, Dialogs &dialogs, const QString 
     setObjectName(objectName);
     setWindowTitle(title);
     setModal(true);
-    setFixedSize(260, 150);
 
-    auto *nameLabel = new QLabel(QStringLiteral("NOMBRE LOG:"), this);
-    nameLabel->setGeometry(16, 16, 110, 16);
     EditActivacionN = new QLineEdit(this);
     EditActivacionN->setObjectName(QStringLiteral("EditActivacionN"));
-    EditActivacionN->setGeometry(130, 13, 110, 22);
     EditActivacionN->setMaxLength(12);
     EditActivacionN->setToolTip(QStringLiteral("Introduce el nombre de la Activación sin guiones ni espacios."));
+    EditActivacionN->setMinimumWidth(std::max(110, DialogSize::textRoom(EditActivacionN, QStringLiteral("30MONTSERRAT"))));
+    auto *nameLabel = new QLabel(QStringLiteral("NOMBRE LOG:"), this);
+    nameLabel->setBuddy(EditActivacionN);
 
-    auto *callLabel = new QLabel(QStringLiteral("TU INDICATIVO:"), this);
-    callLabel->setGeometry(16, 52, 110, 16);
     EditActivadorN = new QLineEdit(this);
     EditActivadorN->setObjectName(QStringLiteral("EditActivadorN"));
-    EditActivadorN->setGeometry(130, 49, 110, 22);
     EditActivadorN->setMaxLength(13);
     EditActivadorN->setToolTip(QStringLiteral("Introduce tu Indicativo sin espacios ni guiones."));
+    EditActivadorN->setMinimumWidth(std::max(110, DialogSize::textRoom(EditActivadorN, QStringLiteral("30KUX002/QRP"))));
+    auto *callLabel = new QLabel(QStringLiteral("TU INDICATIVO:"), this);
+    callLabel->setBuddy(EditActivadorN);
 
     ButtonAceptarN = new QPushButton(QStringLiteral("Aceptar"), this);
     ButtonAceptarN->setObjectName(QStringLiteral("ButtonAceptarN"));
-    ButtonAceptarN->setGeometry(40, 100, 80, 28);
+    DialogSize::atLeast(ButtonAceptarN, QSize(80, 28));
     ButtonAceptarN->setAutoDefault(false);
     ButtonCancelarN = new QPushButton(QStringLiteral("Cancelar"), this);
     ButtonCancelarN->setObjectName(QStringLiteral("ButtonCancelarN"));
-    ButtonCancelarN->setGeometry(140, 100, 80, 28);
+    DialogSize::atLeast(ButtonCancelarN, QSize(80, 28));
     ButtonCancelarN->setAutoDefault(false);
+
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(12);
+    fields->addWidget(nameLabel, 0, 0);
+    fields->addWidget(EditActivacionN, 0, 1);
+    fields->addWidget(callLabel, 1, 0);
+    fields->addWidget(EditActivadorN, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    buttons->addStretch();
+    buttons->addWidget(ButtonAceptarN);
+    buttons->addWidget(ButtonCancelarN);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 13, 16, 16);
+    layout->addLayout(fields);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    DialogSize::fixToContents(this, QSize(260, 150));
+
     connect(ButtonAceptarN, &QPushButton::clicked, this, [this] { ButtonAceptarNClick(); });
     connect(ButtonCancelarN, &QPushButton::clicked, this, [this] { ButtonCancelarNClick(); });
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TFormAbrir.h"
 
+#include "model/DialogSize.h"
 #include "model/Dialogs.h"
 #include "server/DbConnection.h"
 #include "serverui/ServerImport.h"
@@ -10,11 +11,14 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -37,13 +41,13 @@ TFormAbrir::TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &se
     setObjectName(QStringLiteral("TFormAbrir"));
     setWindowTitle(QStringLiteral("*** Importar Tabla ***"));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(258, 215);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
+    // The two lists take the same place; the session's server shows one.
     auto makeList = [this](const char *name) {
         auto *list = new QListWidget(this);
         list->setObjectName(QLatin1String(name));
-        list->setGeometry(8, 8, 242, 94);
+        list->setMinimumSize(242, 94);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->hide();
         // A double click anywhere on the list, on an entry or not, accepts.
@@ -55,31 +59,52 @@ TFormAbrir::TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &se
 
     GroupBoxBuscar = new QGroupBox(QStringLiteral("BUSCAR"), this);
     GroupBoxBuscar->setObjectName(QStringLiteral("GroupBoxBuscar"));
-    GroupBoxBuscar->setGeometry(8, 106, 242, 48);
     EditBuscar = new QLineEdit(GroupBoxBuscar);
     EditBuscar->setObjectName(QStringLiteral("EditBuscar"));
-    EditBuscar->setGeometry(8, 18, 148, 22);
+    EditBuscar->setMinimumWidth(148);
     ButtonBuscar = new QPushButton(QStringLiteral("BUSCAR"), GroupBoxBuscar);
     ButtonBuscar->setObjectName(QStringLiteral("ButtonBuscar"));
-    ButtonBuscar->setGeometry(162, 17, 72, 24);
+    DialogSize::atLeast(ButtonBuscar, QSize(72, 24));
     ButtonBuscar->setAutoDefault(false);
+    auto *searchLayout = new QHBoxLayout(GroupBoxBuscar);
+    searchLayout->setContentsMargins(8, 4, 8, 6);
+    searchLayout->addWidget(EditBuscar, 1);
+    searchLayout->addWidget(ButtonBuscar);
 
     const QString grey = QStringLiteral("color: gray;");
     auto *line1 = new QLabel(QStringLiteral("Desde aquí puedes importar todas los LOG"), this);
-    line1->setGeometry(8, 157, 242, 14);
     line1->setStyleSheet(grey);
     auto *line2 = new QLabel(QStringLiteral("que tu hayas creado, así como modificarlas."), this);
-    line2->setGeometry(8, 170, 242, 14);
     line2->setStyleSheet(grey);
 
     ButtonCancelar = new QPushButton(QStringLiteral("CANCELAR"), this);
     ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
-    ButtonCancelar->setGeometry(40, 186, 80, 24);
+    DialogSize::atLeast(ButtonCancelar, QSize(80, 24));
     ButtonAceptar = new QPushButton(QStringLiteral("ACEPTAR"), this);
     ButtonAceptar->setObjectName(QStringLiteral("ButtonAceptar"));
-    ButtonAceptar->setGeometry(138, 186, 80, 24);
+    DialogSize::atLeast(ButtonAceptar, QSize(80, 24));
     for (QPushButton *button : {ButtonCancelar, ButtonAceptar})
         button->setAutoDefault(false);
+
+    auto *lists = new QGridLayout;
+    lists->addWidget(ListBoxComunidad, 0, 0);
+    lists->addWidget(ListBoxClub, 0, 0);
+    lists->setRowMinimumHeight(0, 94);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(18);
+    buttons->addStretch();
+    buttons->addWidget(ButtonCancelar);
+    buttons->addWidget(ButtonAceptar);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 5);
+    layout->addLayout(lists, 1);
+    layout->addWidget(GroupBoxBuscar);
+    layout->setSpacing(2);
+    layout->addWidget(line1);
+    layout->addWidget(line2);
+    layout->addLayout(buttons);
+    DialogSize::fixToContents(this, QSize(258, 215));
 
     connect(ButtonBuscar, &QPushButton::clicked, this, &TFormAbrir::ButtonBuscarClick);
     connect(ButtonAceptar, &QPushButton::clicked, this, &TFormAbrir::ButtonAceptarClick);

@@ -2,6 +2,7 @@
 #include "TFormCluster.h"
 
 #include "model/Clock.h"
+#include "model/DialogSize.h"
 #include "model/Dialogs.h"
 #include "server/DbConnection.h"
 #include "serverui/ClusterBoard.h"
@@ -10,11 +11,15 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,19 +42,31 @@ TFormCluster::TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock
     setObjectName(QStringLiteral("TFormCluster"));
     setWindowTitle(QStringLiteral("*** Anunciar Activación ***"));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(625, 196);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     StringGridCluster = new QTableWidget(0, 6, this);
     StringGridCluster->setObjectName(QStringLiteral("StringGridCluster"));
-    StringGridCluster->setGeometry(8, 8, 609, 142);
+    StringGridCluster->setMinimumSize(609, 142);
     StringGridCluster->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("INDICATIVO"),
                                                   QStringLiteral("F - H (UTC)"), QStringLiteral("FREC."),
                                                   QStringLiteral("MODO"), QStringLiteral("COMENTARIO")});
     StringGridCluster->setColumnHidden(0, true);
+    // Each column as designed, or as wide as its caption and its usual
+    // values need in this font; the comment takes what is left.
     const int widths[] = {0, 70, 115, 45, 45, 326};
-    for (int col = 1; col < 6; ++col)
-        StringGridCluster->setColumnWidth(col, widths[col]);
+    const QString samples[] = {QString(), QStringLiteral("30KUX002/QRP"), QStringLiteral("2026/12/15-10:30:00"),
+                               QStringLiteral("27555"), QStringLiteral("PSK125"), QString()};
+    const QFontMetrics header = StringGridCluster->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = StringGridCluster->fontMetrics();
+    int used = 0;
+    for (int col = 1; col < 5; ++col) {
+        const int caption = header.horizontalAdvance(StringGridCluster->horizontalHeaderItem(col)->text()) + 12;
+        const int value = cells.horizontalAdvance(samples[col]) + 10;
+        StringGridCluster->setColumnWidth(col, std::max({widths[col], caption, value}));
+        used += StringGridCluster->columnWidth(col);
+    }
+    StringGridCluster->setColumnWidth(5, std::max(widths[5], 609 - 2 - used));
+    StringGridCluster->setMinimumWidth(used + StringGridCluster->columnWidth(5) + 2);
     StringGridCluster->verticalHeader()->hide();
     StringGridCluster->verticalHeader()->setDefaultSectionSize(18);
     StringGridCluster->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -60,7 +77,7 @@ TFormCluster::TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock
 
     EditFrecuencia = new QLineEdit(this);
     EditFrecuencia->setObjectName(QStringLiteral("EditFrecuencia"));
-    EditFrecuencia->setGeometry(8, 162, 80, 24);
+    EditFrecuencia->setMinimumSize(std::max(80, DialogSize::textRoom(EditFrecuencia, QStringLiteral("FRECUENCIA"))), 24);
     EditFrecuencia->setMaxLength(5);
     EditFrecuencia->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EditFrecuencia));
@@ -69,7 +86,7 @@ TFormCluster::TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock
 
     ComboBoxModo = new QComboBox(this);
     ComboBoxModo->setObjectName(QStringLiteral("ComboBoxModo"));
-    ComboBoxModo->setGeometry(94, 162, 80, 24);
+    DialogSize::atLeast(ComboBoxModo, QSize(80, 24));
     ComboBoxModo->setEditable(true);
     ComboBoxModo->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxModo->addItems(ClusterRules::modes());
@@ -83,7 +100,7 @@ TFormCluster::TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock
 
     EditComentario = new QLineEdit(this);
     EditComentario->setObjectName(QStringLiteral("EditComentario"));
-    EditComentario->setGeometry(180, 162, 265, 24);
+    EditComentario->setMinimumSize(265, 24);
     EditComentario->setMaxLength(50);
     EditComentario->setToolTip(QStringLiteral("Introduce un comentario."));
     EditComentario->setPlaceholderText(QStringLiteral("COMENTARIO (Max. 50 caracteres)."));
@@ -99,12 +116,27 @@ TFormCluster::TFormCluster(QWidget *parent, Dialogs &dialogs, const Clock &clock
 
     ButtonEnviar = new QPushButton(QStringLiteral("ENVIAR"), this);
     ButtonEnviar->setObjectName(QStringLiteral("ButtonEnviar"));
-    ButtonEnviar->setGeometry(455, 162, 78, 24);
+    DialogSize::atLeast(ButtonEnviar, QSize(78, 24));
     ButtonCerrar = new QPushButton(QStringLiteral("CERRAR"), this);
     ButtonCerrar->setObjectName(QStringLiteral("ButtonCerrar"));
-    ButtonCerrar->setGeometry(539, 162, 78, 24);
+    DialogSize::atLeast(ButtonCerrar, QSize(78, 24));
     for (QPushButton *button : {ButtonEnviar, ButtonCerrar})
         button->setAutoDefault(false);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(EditFrecuencia);
+    row->addWidget(ComboBoxModo);
+    row->addWidget(EditComentario, 1);
+    row->addSpacing(4);
+    row->addWidget(ButtonEnviar);
+    row->addWidget(ButtonCerrar);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 10);
+    layout->setSpacing(12);
+    layout->addWidget(StringGridCluster, 1);
+    layout->addLayout(row);
+    DialogSize::fixToContents(this, QSize(625, 196));
 
     // The Tab key moves between the two buttons only.
     for (QWidget *w : {static_cast<QWidget *>(StringGridCluster), static_cast<QWidget *>(EditFrecuencia),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UserAdminWindow.h"
 
+#include "model/DialogSize.h"
 #include "model/Dialogs.h"
 #include "server/DbConnection.h"
 #include "model/LogSession.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 using UserAdminRules::Action;
 using UserAdminRules::State;
@@ -40,13 +43,12 @@ UserAdminWindow::UserAdminWindow(ServerId server, QWidget *parent, Dialogs &dial
 {
     setWindowTitle(QStringLiteral("*** Usuarios ***"));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(325, 320);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     const UserAdminRules::Layout &layout = UserAdminRules::layout(server);
 
     StringGridUsuarios = new QTableWidget(0, 2, this);
     StringGridUsuarios->setObjectName(QStringLiteral("StringGridUsuarios"));
-    StringGridUsuarios->setGeometry(8, 8, 172, 304);
+    StringGridUsuarios->setMinimumSize(172, 304);
     StringGridUsuarios->setHorizontalHeaderLabels({layout.usernameCaption, QStringLiteral("ID")});
     StringGridUsuarios->setColumnWidth(0, layout.usernameWidth);
     StringGridUsuarios->setColumnWidth(1, layout.idWidth);
@@ -65,39 +67,64 @@ UserAdminWindow::UserAdminWindow(ServerId server, QWidget *parent, Dialogs &dial
 
     GroupBoxAcciones = new QGroupBox(QStringLiteral("ACCIONES"), this);
     GroupBoxAcciones->setObjectName(QStringLiteral("GroupBoxAcciones"));
-    GroupBoxAcciones->setGeometry(188, 8, 129, 130);
-    auto makeRadio = [this](const char *name, const QString &text, int y) {
+    auto *actions = new QVBoxLayout(GroupBoxAcciones);
+    actions->setContentsMargins(10, 4, 8, 8);
+    actions->setSpacing(2);
+    auto makeRadio = [this, actions](const char *name, const QString &text) {
         auto *radio = new QRadioButton(text, GroupBoxAcciones);
         radio->setObjectName(QLatin1String(name));
-        radio->setGeometry(10, y, 112, 20);
+        radio->setMinimumHeight(20);
+        actions->addWidget(radio);
         // The checked button always shows the user's state on the server,
         // so only the program checks it.
         radio->setAutoExclusive(false);
         radio->installEventFilter(this);
         return radio;
     };
-    RadioButtonActivado = makeRadio("RadioButtonActivado", QStringLiteral("ACTIVADO"), 20);
-    RadioButtonBloqueado = makeRadio("RadioButtonBloqueado", QStringLiteral("BLOQUEADO"), 42);
-    RadioButtonAislado = makeRadio("RadioButtonAislado", QStringLiteral("AISLADO"), 64);
+    RadioButtonActivado = makeRadio("RadioButtonActivado", QStringLiteral("ACTIVADO"));
+    RadioButtonBloqueado = makeRadio("RadioButtonBloqueado", QStringLiteral("BLOQUEADO"));
+    RadioButtonAislado = makeRadio("RadioButtonAislado", QStringLiteral("AISLADO"));
     ButtonEliminar = new QPushButton(QStringLiteral("ELIMINAR USUARIO"), GroupBoxAcciones);
     ButtonEliminar->setObjectName(QStringLiteral("ButtonEliminar"));
-    ButtonEliminar->setGeometry(8, 94, 113, 26);
+    DialogSize::atLeast(ButtonEliminar, QSize(113, 26));
+    actions->addSpacing(8);
+    actions->addWidget(ButtonEliminar);
 
     GroupBoxBuscar = new QGroupBox(QStringLiteral("BUSCAR"), this);
     GroupBoxBuscar->setObjectName(QStringLiteral("GroupBoxBuscar"));
-    GroupBoxBuscar->setGeometry(188, 146, 129, 86);
     EditBuscar = new QLineEdit(GroupBoxBuscar);
     EditBuscar->setObjectName(QStringLiteral("EditBuscar"));
-    EditBuscar->setGeometry(8, 22, 113, 22);
+    EditBuscar->setMinimumWidth(113);
     ButtonBuscar = new QPushButton(QStringLiteral("BUSCAR"), GroupBoxBuscar);
     ButtonBuscar->setObjectName(QStringLiteral("ButtonBuscar"));
-    ButtonBuscar->setGeometry(8, 52, 113, 26);
+    DialogSize::atLeast(ButtonBuscar, QSize(113, 26));
+    auto *search = new QVBoxLayout(GroupBoxBuscar);
+    search->setContentsMargins(8, 6, 8, 8);
+    search->setSpacing(8);
+    search->addWidget(EditBuscar);
+    search->addWidget(ButtonBuscar);
 
     ButtonCerrar = new QPushButton(QStringLiteral("CERRAR"), this);
     ButtonCerrar->setObjectName(QStringLiteral("ButtonCerrar"));
-    ButtonCerrar->setGeometry(212, 282, 88, 28);
+    DialogSize::atLeast(ButtonCerrar, QSize(88, 28));
     for (QPushButton *button : {ButtonEliminar, ButtonBuscar, ButtonCerrar})
         button->setAutoDefault(false);
+
+    // The list at the left, hidden until it is filled, keeps its place.
+    auto *right = new QVBoxLayout;
+    right->setSpacing(8);
+    right->addWidget(GroupBoxAcciones);
+    right->addWidget(GroupBoxBuscar);
+    right->addStretch(1);
+    right->addWidget(ButtonCerrar, 0, Qt::AlignHCenter);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(8);
+    grid->addWidget(StringGridUsuarios, 0, 0);
+    grid->setColumnMinimumWidth(0, 172);
+    grid->setRowMinimumHeight(0, 304);
+    grid->addLayout(right, 0, 1);
+    DialogSize::fixToContents(this, QSize(325, 320));
 
     connect(ButtonEliminar, &QPushButton::clicked, this, &UserAdminWindow::ButtonEliminarClick);
     connect(ButtonBuscar, &QPushButton::clicked, this, &UserAdminWindow::ButtonBuscarClick);

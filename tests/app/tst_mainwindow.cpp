@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -78,6 +79,8 @@ private slots:
     void searchWithPreviousAndNext();
     void sorts_data();
     void sorts();
+    void headerClickSorts_data();
+    void headerClickSorts();
     void repeatedPrgWarning();
     void menuShortcuts();
     void longValuesSurviveLoadAndUpdate();
@@ -89,10 +92,16 @@ void TestMainWindow::startUpState()
     TFormPrincipal *w = f.open();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("*** Quirvo+Dex ***"));
-    QCOMPARE(w->size(), QSize(1066, 640));
-    QCOMPARE(w->minimumSize(), QSize(800, 400));
-    QCOMPARE(w->maximumSize(), QSize(1066, 640));
-    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // The designed size as far as the screen has room for it; the window
+    // may grow and be maximised (the window fit suite has the rest).
+    const QRect area = w->screen()->availableGeometry();
+    QVERIFY(area.contains(w->frameGeometry()));
+    if (area.width() >= 1200 && area.height() >= 800)
+        QCOMPARE(w->size(), QSize(1066, 640));
+    else
+        QVERIFY(w->width() <= 1066 && w->height() <= 640);
+    QCOMPARE(w->minimumSize(), QSize(800, 400).boundedTo(w->size()));
+    QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(f.dialogs.messages().isEmpty());
 
     QCOMPARE(w->logTable()->totalRows(), 2);
@@ -104,7 +113,8 @@ void TestMainWindow::startUpState()
     const QList<int> widths = {85, 80, 42, 80, 88, 76, 42, 47, 72, 40, 54, 52, 296};
     for (int col = 0; col < 13; ++col) {
         QCOMPARE(f.cell(col, 0), captions[col]);
-        QCOMPARE(w->Tabla->columnWidth(col), widths[col]);
+        // The designed widths, wider where the font needs it.
+        QVERIFY(w->Tabla->columnWidth(col) >= widths[col]);
     }
 
     QCOMPARE(w->ComboBoxModo->count(), 18);
@@ -846,6 +856,63 @@ void TestMainWindow::sorts()
     QVERIFY(w->EditQrz->text().isEmpty());
     QCOMPARE(w->logTable()->totalRows(), 5);
     QVERIFY(w->logTable()->row(w->logTable()->entryRow()) == LogTable::Row());
+}
+
+void TestMainWindow::headerClickSorts_data()
+{
+    // The captions of the menu's three sorts sort as the menu does; every
+    // other caption leaves the order as it was typed.
+    const QStringList typed = {"30CD001", "14AT001", "30AB001"};
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("qrzs");
+    QTest::newRow("OPERADOR") << int(LogTable::ColOperator) << QStringList{"30AB001", "30CD001", "14AT001"};
+    QTest::newRow("PRG.") << int(LogTable::ColPrg) << QStringList{"30AB001", "14AT001", "30CD001"};
+    QTest::newRow("QRZ") << int(LogTable::ColQrz) << QStringList{"14AT001", "30AB001", "30CD001"};
+    QTest::newRow("NOMBRE LOG") << int(LogTable::ColLogName) << typed;
+    QTest::newRow("QRA") << int(LogTable::ColQra) << typed;
+    QTest::newRow("COMENTARIO") << int(LogTable::ColComment) << typed;
+}
+
+void TestMainWindow::headerClickSorts()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, qrzs);
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    const QStringList typed = {"30CD001", "14AT001", "30AB001"};
+    const QStringList operators = {"BBB", "CCC", "AAA"};
+    const QStringList prgs = {"003", "002", "001"};
+    const QStringList qras = {"ANA", "ZOE", "MIA"};
+    for (int i = 0; i < 3; ++i) {
+        w->EditActivador->setText(operators[i]);
+        w->EditProg->setText(prgs[i]);
+        f.enterQso(typed[i], qras[i], qras[i]);
+    }
+    auto order = [&] {
+        QStringList got;
+        for (int row = 1; row <= 3; ++row)
+            got << f.cell(LogTable::ColQrz, row);
+        return got;
+    };
+    QCOMPARE(order(), typed);
+    QHeaderView *header = w->Tabla->horizontalHeader();
+    auto clickCaption = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+
+    // No log shown: the menu "Ordenar Por..." is not offered, nor the click.
+    clickCaption();
+    QCOMPARE(order(), typed);
+
+    w->session().setLogActive(true);
+    QVERIFY(w->MenuOrdenarPor->isEnabled());
+    clickCaption();
+    QCOMPARE(order(), qrzs);
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QVERIFY(w->EditQrz->text().isEmpty());
+    QCOMPARE(w->logTable()->totalRows(), 5);
 }
 
 void TestMainWindow::repeatedPrgWarning()
