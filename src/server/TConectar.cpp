@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TConectar.h"
 
+#include "model/DialogSize.h"
 #include "model/Dialogs.h"
 #include "server/DbConnection.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,31 +21,52 @@ TConectar::TConectar(QWidget *mainWindow, Dialogs &dialogs, Hooks hooks)
     setObjectName(QStringLiteral("TConectar"));
     setWindowTitle(QStringLiteral("Conectar"));
     setModal(true);
-    setFixedSize(300, 130);
 
+    // Two rows of a caption and its field, the buttons below: laid out, so
+    // nothing is cut at any scale or font; 300 x 130 is the size it was
+    // drawn at and the least it takes.
     auto *callLabel = new QLabel(QStringLiteral("INDICATIVO:"), this);
-    callLabel->setGeometry(16, 18, 100, 16);
     EditIndicativo = new QLineEdit(this);
     EditIndicativo->setObjectName(QStringLiteral("EditIndicativo"));
-    EditIndicativo->setGeometry(120, 15, 160, 22);
     EditIndicativo->setToolTip(QStringLiteral("Introduce un Indicativo válido."));
+    DialogSize::atLeast(EditIndicativo, QSize(160, 22));
 
     auto *passwordLabel = new QLabel(QStringLiteral("CONTRASEÑA:"), this);
-    passwordLabel->setGeometry(16, 50, 100, 16);
     EditContrasena = new QLineEdit(this);
     EditContrasena->setObjectName(QStringLiteral("EditContrasena"));
-    EditContrasena->setGeometry(120, 47, 160, 22);
     EditContrasena->setEchoMode(QLineEdit::Password);
     EditContrasena->setToolTip(QStringLiteral("Introduce una contraseña válida."));
+    DialogSize::atLeast(EditContrasena, QSize(160, 22));
 
     ButtonConectar = new QPushButton(QStringLiteral("Conectar"), this);
     ButtonConectar->setObjectName(QStringLiteral("ButtonConectar"));
-    ButtonConectar->setGeometry(50, 88, 90, 28);
     ButtonConectar->setToolTip(QStringLiteral("Conectar al servidor."));
+    DialogSize::atLeast(ButtonConectar, QSize(90, 28));
     ButtonCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
-    ButtonCancelar->setGeometry(160, 88, 90, 28);
     ButtonCancelar->setToolTip(QStringLiteral("Cancelar conexión al servidor."));
+    DialogSize::atLeast(ButtonCancelar, QSize(90, 28));
+
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(4);
+    fields->setVerticalSpacing(10);
+    fields->addWidget(callLabel, 0, 0);
+    fields->addWidget(EditIndicativo, 0, 1);
+    fields->addWidget(passwordLabel, 1, 0);
+    fields->addWidget(EditContrasena, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonConectar);
+    buttons->addSpacing(20);
+    buttons->addWidget(ButtonCancelar);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 15, 16, 14);
+    layout->addLayout(fields);
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+    DialogSize::fixToContents(this, QSize(300, 130));
+
     connect(ButtonConectar, &QPushButton::clicked, this, &TConectar::ButtonConectarClick);
     connect(ButtonCancelar, &QPushButton::clicked, this, &QDialog::reject);
 

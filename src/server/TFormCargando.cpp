@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TFormCargando.h"
 
+#include "model/DialogSize.h"
+
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -13,33 +16,39 @@ TFormCargando::TFormCargando(QWidget *mainWindow)
     setObjectName(QStringLiteral("TFormCargando"));
     setWindowTitle(QStringLiteral("Sincronizando Datos"));
     setModal(false);
-    setFixedSize(360, 170);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setCursor(Qt::WaitCursor);
 
+    // Four lines of text, the bar and the percentage, one below the other;
+    // 360 x 170 is the size it was drawn at and the least it takes.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(2);
     const QStringList lines{
         QStringLiteral("SINCRONIZANDO DATOS."),
         QStringLiteral("ESPERE POR FAVOR,"),
         QStringLiteral("ESTA TAREA PUEDE LLEVAR UNOS MINUTOS,"),
         QStringLiteral("EN CUANTO TERMINE,  ESTA VENTANA SE CERRARA."),
     };
-    int y = 12;
     for (const QString &text : lines) {
         auto *label = new QLabel(text, this);
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(8, y, 344, 18);
-        y += 20;
+        layout->addWidget(label);
     }
+    layout->addSpacing(12);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(16, 104, 328, 20);
+    ProgressBar1->setMinimumHeight(20);
+    layout->addWidget(ProgressBar1);
+    layout->addSpacing(8);
     LabelPorcentaje = new QLabel(QStringLiteral("0%"), this);
     LabelPorcentaje->setObjectName(QStringLiteral("LabelPorcentaje"));
     LabelPorcentaje->setAlignment(Qt::AlignCenter);
-    LabelPorcentaje->setGeometry(8, 134, 344, 18);
+    layout->addWidget(LabelPorcentaje);
+    DialogSize::fixToContents(this, QSize(360, 170));
 }
 
 void TFormCargando::setProgress(int percent)
