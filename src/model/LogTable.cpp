@@ -14,18 +14,23 @@ LogTable::LogTable(QObject *parent)
 
 const LogTable::Row &LogTable::defaultCaptions()
 {
-    static const Row captions = {
-        QStringLiteral("NOMBRE LOG"), QStringLiteral("OPERADOR"), QStringLiteral("PRG."),
-        QStringLiteral("QRZ"),        QStringLiteral("QRA"),      QStringLiteral("FECHA"),
-        QStringLiteral("HORA"),       QStringLiteral("QRG"),      QStringLiteral("MODO"),
-        QStringLiteral("SEÑAL"),      QStringLiteral("RECIBI"),   QStringLiteral("ENVIE"),
-        QStringLiteral("COMENTARIO")};
+    static const Row captions = [] {
+        Row r;
+        for (const QsoColumns::Column &c : QsoColumns::columns)
+            r[size_t(c.index)] = QString::fromUtf16(c.caption.data(), qsizetype(c.caption.size()));
+        return r;
+    }();
     return captions;
 }
 
 const std::array<int, LogTable::ColumnCount> &LogTable::columnWidths()
 {
-    static const std::array<int, ColumnCount> widths = {85, 80, 42, 80, 88, 76, 42, 47, 72, 40, 54, 52, 296};
+    static const std::array<int, ColumnCount> widths = [] {
+        std::array<int, ColumnCount> w{};
+        for (const QsoColumns::Column &c : QsoColumns::columns)
+            w[size_t(c.index)] = c.width;
+        return w;
+    }();
     return widths;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/LargeBlock.h"
+#include "model/QsoColumns.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -22,21 +23,22 @@ class LogTable : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // The columns of QsoColumns, under the table's names.
     enum Column {
-        ColLogName = 0,
-        ColOperator,
-        ColPrg,
-        ColQrz,
-        ColQra,
-        ColDate,
-        ColTime,
-        ColQrg,
-        ColMode,
-        ColQsa,
-        ColQslRcv,
-        ColQslSent,
-        ColComment,
-        ColumnCount
+        ColLogName = QsoColumns::LogName,
+        ColOperator = QsoColumns::Operator,
+        ColPrg = QsoColumns::Prg,
+        ColQrz = QsoColumns::Qrz,
+        ColQra = QsoColumns::Qra,
+        ColDate = QsoColumns::Date,
+        ColTime = QsoColumns::Time,
+        ColQrg = QsoColumns::Qrg,
+        ColMode = QsoColumns::Mode,
+        ColQsa = QsoColumns::Qsa,
+        ColQslRcv = QsoColumns::QslReceived,
+        ColQslSent = QsoColumns::QslSent,
+        ColComment = QsoColumns::Comment,
+        ColumnCount = QsoColumns::Count
     };
     using Row = std::array<QString, ColumnCount>;
     // A large log's rows take tens of megabytes: they live in large blocks.
