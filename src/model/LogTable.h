@@ -90,8 +90,18 @@ public:
     void replaceAll(const Row &captions, Rows qsos, const Row &entry = Row());
     // Stable ascending sort of the QSO rows by one column, comparing the
     // cells by character code; the entry row is emptied. Returns the row
-    // that QSO row follow has moved to (0 when follow is no QSO row).
-    int sortByColumn(int col, int follow = 0);
+    // that QSO row follow has moved to (0 when follow is no QSO row). When
+    // order is given it receives, for each QSO place after the sort, the
+    // place (0-based) its row came from; it stays empty when no row moved.
+    int sortByColumn(int col, int follow = 0, std::vector<uint32_t> *order = nullptr);
+    // Puts the QSO rows into an order that sortByColumn reported, or back
+    // out of it (inverse).
+    void reorder(const std::vector<uint32_t> &order, bool inverse);
+    // A QSO row put in at row (1..entryRow()); the rows from there on move
+    // down one.
+    void insertQso(int row, const Row &values);
+    // Takes QSO row row out of the log; the rows below move up one.
+    Row takeQso(int row);
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -3,6 +3,7 @@
 #include "ServerUiFakes.h"
 #include "ScriptedDialogs.h"
 
+#include "divisions/DivisionTable.h"
 #include "serverui/TFormAbrir.h"
 
 #include <QGroupBox>
@@ -49,9 +50,10 @@ class TestFormAbrir : public QObject
         ServerTestDb db;
         ServerConfig config;
         ScriptedDialogs dialogs;
-        FakeSession session;
-        LogTable table;
-        FakeLogWindow window{table};
+        LogDocument document{&DivisionTable::countDivisions};
+        LogSession &session = fakeLogin(document.session());
+        LogTable &table = document.table();
+        FakeLogWindow window{document};
         QWidget mainWindow;
         QWidget *logView = new QWidget(&mainWindow);
         std::unique_ptr<TFormAbrir> form;
@@ -59,7 +61,7 @@ class TestFormAbrir : public QObject
         void make()
         {
             config = db.config();
-            form = std::make_unique<TFormAbrir>(nullptr, dialogs, config, session, table, window,
+            form = std::make_unique<TFormAbrir>(nullptr, dialogs, config, document, window,
                                                 MainCursor{&mainWindow, logView});
         }
         // Logs on both servers by two creators.
