@@ -3,6 +3,7 @@
 
 #include "interchange/AdifImport.h"
 #include "interchange/AdifWriter.h"
+#include "interchange/ExportFlow.h"
 #include "interchange/TFormAdif.h"
 #include "model/AppSettings.h"
 #include "model/Clock.h"
@@ -53,29 +54,19 @@ void AdifCommands::exportAdif()
         mDialogs.inform(parent, CommonTexts::infoTitle, kNoEntries, Dialogs::Icon::Error);
         return;
     }
-    const QString path = mDialogs.saveFileName(parent, QStringLiteral("Exportar ADIF"),
-                                               FileNames::proposed(mWindow.entryForm().logName()),
-                                               QStringLiteral("ADI|*.adi"), kSuffix);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo::exists(path) && !mDialogs.ask(parent, CommonTexts::replaceFileTitle, CommonTexts::replaceFileQuestion))
-        return;
-
     AdifExportHeader header;
     header.creator = mSession.creatorCallSign();
     header.logName = mSession.logName();
     header.qsoCount = QString::number(mSession.qsoCount());
     header.divisionCount = mSession.divisionCount();
-    header.localTime = mClock.utcNow().toLocalTime();
-    // The old file goes only when the new one is complete.
-    const SafeFile::Result written = AdifWriter::writeFile(path, header, mTable.qsoRows());
-    if (!written) {
-        mDialogs.inform(parent, CommonTexts::title,
-                        CommonTexts::fileNotCreated(QDir::toNativeSeparators(path)) + u'\n' + written.error,
-                        Dialogs::Icon::Error);
-        return;
-    }
-    mDialogs.inform(parent, CommonTexts::title, CommonTexts::fileCreated, Dialogs::Icon::None);
+    ExportFlow::run(mDialogs, parent,
+                    {QStringLiteral("Exportar ADIF"), FileNames::proposed(mWindow.entryForm().logName()),
+                     QStringLiteral("ADI|*.adi"), kSuffix},
+                    [&](const QString &path) {
+                        // The header's local time is that of the write.
+                        header.localTime = mClock.utcNow().toLocalTime();
+                        return AdifWriter::writeFile(path, header, mTable.qsoRows());
+                    });
 }
 
 // ---------------------------------------------------------------- import
