@@ -1055,6 +1055,8 @@ void TFormPrincipal::selectRow()
     else if (entry)
         setQrzColour(mTable->hasPrefix(LogTable::ColQrz, qrz)); // a draft's call sign
     Edit12->setText(divisionTable.lookupOnSelection(qrz, entry));
+    // "Borrar QSO" follows the row shown, however it became current.
+    showHistoryCommands();
 }
 
 void TFormPrincipal::goToFirstRow()

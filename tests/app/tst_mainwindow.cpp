@@ -957,7 +957,10 @@ void TestMainWindow::deleteUndoAndRedoFromTheMenu()
     // The entry row's draft waits while a QSO row is shown.
     QTest::keyClicks(w->EditQrz, QStringLiteral("7ZZ9"));
 
-    w->clickRow(2);
+    // Selected with the mouse, as a user picks the QSO to delete.
+    const QRect rect = w->Tabla->visualRect(w->logTable()->index(1, 3));
+    QTest::mouseClick(w->Tabla->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(w->currentRow(), 2);
     QVERIFY(w->ActionBorrarQso->isEnabled());
     f.dialogs.answers << Dialogs::Answer::No;
     w->ActionBorrarQso->trigger();
