@@ -84,6 +84,7 @@ private slots:
     void longValuesSurviveLoadAndUpdate();
     void deleteUndoAndRedoFromTheMenu();
     void undoKeepsTheDraftAndStoresNothing();
+    void entryFieldOfEveryColumnShowsIt();
 };
 
 void TestMainWindow::startUpState()
@@ -1044,6 +1045,35 @@ void TestMainWindow::undoKeepsTheDraftAndStoresNothing()
     QCOMPARE(f.cell(LogTable::ColPrg, 2), QStringLiteral("002"));
     // A new step drops what was undone.
     QVERIFY(!w->ActionRehacer->isEnabled());
+}
+
+// Each column's entry field, as the column table names it, shows that
+// column of a selected QSO row.
+void TestMainWindow::entryFieldOfEveryColumnShowsIt()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    LogTable::Row row;
+    for (const QsoColumns::Column &c : QsoColumns::columns)
+        row[size_t(c.index)] = QStringLiteral("C%1").arg(c.index);
+    row[LogTable::ColQslRcv] = QStringLiteral("SI");
+    row[LogTable::ColQslSent] = QStringLiteral("NO");
+    w->logTable()->replaceAll(LogTable::defaultCaptions(), {row});
+    w->clickRow(1);
+    for (const QsoColumns::Column &c : QsoColumns::columns) {
+        const QString name = QString::fromUtf8(c.entryWidget.data(), qsizetype(c.entryWidget.size()));
+        QWidget *field = w->findChild<QWidget *>(name);
+        QVERIFY2(field, qPrintable(name));
+        const QString &cell = row[size_t(c.index)];
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            QCOMPARE(edit->text(), cell);
+        else if (auto *combo = qobject_cast<QComboBox *>(field))
+            QCOMPARE(combo->currentText(), cell);
+        else if (auto *box = qobject_cast<QCheckBox *>(field))
+            QCOMPARE(box->isChecked(), cell == QLatin1String("SI"));
+        else
+            QFAIL(qPrintable(name));
+    }
 }
 
 int main(int argc, char **argv)
