@@ -179,6 +179,28 @@ private:
             return LogTable::defaultCaptions()[size_t(column)];
         }
     }
+    // Sorts one after the other are one step: the order before the first
+    // comes back at once, and a log sorted again and again keeps one
+    // order of its rows, not one per sort.
+    int id() const override { return 1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const SortStep *>(other);
+        if (next->mOrder.size() != mOrder.size())
+            return false;
+        // The row at k came from next->mOrder[k], which came from mOrder[that].
+        std::vector<uint32_t> combined(mOrder.size());
+        for (size_t k = 0; k < combined.size(); ++k)
+            combined[k] = mOrder[next->mOrder[k]];
+        mOrder = std::move(combined);
+        setText(other->text());
+        bool moved = false;
+        for (size_t k = 0; k < mOrder.size() && !moved; ++k)
+            moved = mOrder[k] != k;
+        // Back where the first sort found the rows: no step at all.
+        setObsolete(!moved);
+        return true;
+    }
     void apply() override { table().reorder(mOrder, false); }
     void takeBack() override { table().reorder(mOrder, true); }
 
@@ -194,6 +216,9 @@ LogDocument::LogDocument(DivisionCounter countDivisions, QObject *parent)
 {
     // The captions stand in the header row from the start.
     mTable->setRow(0, LogTable::defaultCaptions());
+    // Far more steps than a session takes back; a bound all the same for
+    // the rows that deleted and emptied steps keep.
+    mHistory.setUndoLimit(1000);
 }
 
 LogDocument::~LogDocument()

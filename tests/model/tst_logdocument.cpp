@@ -241,6 +241,31 @@ private slots:
         QCOMPARE(saved, shown);
     }
 
+    // Sorts one after another are one step, which brings back the order
+    // before the first; sorted back into that order, they are none.
+    void sortsInARowAreOneStep()
+    {
+        Fixture f;
+        LogDocument &doc = f.doc;
+        doc.storeQso(doc.table().entryRow(), qso("000", "9ZZ000"));
+        const QStringList stored = lines(doc.table().qsoRows());
+        doc.sortLogTable(LogTable::ColQrz);
+        doc.sortLogTable(LogTable::ColPrg);
+        QCOMPARE(column(doc, LogTable::ColPrg), (QStringList{"000", "001", "002", "003"}));
+        QCOMPARE(doc.history().count(), 2);
+        QCOMPARE(doc.history().undoText(), QString("ordenar por Prg."));
+        doc.undo();
+        QCOMPARE(lines(doc.table().qsoRows()), stored);
+        QCOMPARE(doc.history().undoText(), QString("agregar QSO 000"));
+        doc.redo();
+        QCOMPARE(column(doc, LogTable::ColPrg), (QStringList{"000", "001", "002", "003"}));
+
+        Fixture g;
+        g.doc.sortLogTable(LogTable::ColQrz);
+        g.doc.sortLogTable(LogTable::ColPrg);
+        QVERIFY(!g.doc.canUndo());
+    }
+
     // A sort that moves nothing is no step; another log starts a new history.
     void historyHoldsOnlyThisLogsChanges()
     {
