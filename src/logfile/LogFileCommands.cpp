@@ -18,6 +18,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QString kFilter = QStringLiteral("KUX|*.kux");
@@ -188,6 +190,7 @@ bool LogFileCommands::readLogFile(const QString &path)
     entry.setPrg(index.nextPrg());
 
     mWindow.sortLogTable(LogTable::ColPrg);
+    mDocument.startHistory();
     mWindow.selectEntryRow();
     mWindow.startEntryClock();
     mSession.setHasFile(true);
@@ -236,9 +239,14 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
     const bool ok = result.ok || result.completeExceptLogName();
     const QString cause = result.error;
     KuxTableContents contents = KuxFile::toTable(std::move(result));
+    // An added file and the sort that follows it are one step of the
+    // history.
+    std::optional<LogDocument::Step> step;
+    if (!first)
+        step.emplace(mDocument, QStringLiteral("unir log"));
     if (first) {
         // The first file takes the shown log's place: a new history.
-        mDocument.history().clear();
+        mDocument.startHistory();
         contents.applyTo(mTable);
     } else {
         // The file's header row is dropped; its QSOs follow the ones shown,
@@ -258,6 +266,9 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
     }
     mDocument.computeNextPrg();
     mWindow.sortLogTable(LogTable::ColOperator);
+    step.reset();
+    if (first)
+        mDocument.startHistory();
     // The fields wait for a new QSO, not on the first row of the sort.
     mWindow.selectEntryRow();
     // The joined log belongs to no file yet; the first file asks at once

@@ -207,6 +207,18 @@ private:
     std::vector<uint32_t> mOrder;
 };
 
+// Whether a step, or one of the steps it is made of, changed QSOs.
+bool changesQsos(const QUndoCommand *command)
+{
+    if (const auto *step = dynamic_cast<const LogStep *>(command))
+        return step->changesQsos();
+    for (int i = 0; i < command->childCount(); ++i) {
+        if (changesQsos(command->child(i)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LogDocument::LogDocument(DivisionCounter countDivisions, QObject *parent)
@@ -317,8 +329,7 @@ void LogDocument::undo()
 {
     if (!mHistory.canUndo())
         return;
-    const auto *step = static_cast<const LogStep *>(mHistory.command(mHistory.index() - 1));
-    const bool changedQsos = step->changesQsos();
+    const bool changedQsos = changesQsos(mHistory.command(mHistory.index() - 1));
     mHistory.undo();
     afterHistoryStep(changedQsos);
 }
@@ -327,8 +338,7 @@ void LogDocument::redo()
 {
     if (!mHistory.canRedo())
         return;
-    const auto *step = static_cast<const LogStep *>(mHistory.command(mHistory.index()));
-    const bool changedQsos = step->changesQsos();
+    const bool changedQsos = changesQsos(mHistory.command(mHistory.index()));
     mHistory.redo();
     afterHistoryStep(changedQsos);
 }

@@ -70,11 +70,27 @@ public:
     void replaceQsos(LogTable::Rows rows, const QString &text);
 
     // ---- History
+    // The changes made while a Step lives are one step of the history,
+    // named text (a merge with the sort that follows it).
+    class Step
+    {
+    public:
+        Step(LogDocument &document, const QString &text) : mHistory(document.mHistory) { mHistory.beginMacro(text); }
+        ~Step() { mHistory.endMacro(); }
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+    private:
+        QUndoStack &mHistory;
+    };
     // Takes back the last step (or does it again): the table, PRG index,
     // counters and divisions follow, and a step that changed QSOs marks the
     // log as changed for the servers and saves it as an add does.
     void undo();
     void redo();
+    // The log as a load leaves it (sorted, counted) is where its history
+    // begins: the load's own sorts are not steps to take back.
+    void startHistory() { mHistory.clear(); }
     bool canUndo() const { return mHistory.canUndo(); }
     bool canRedo() const { return mHistory.canRedo(); }
 

@@ -47,6 +47,7 @@ void load(LogDocument &document, LogWindow &window, ServerImportRules::ServerLog
     document.recountDivisions();
     document.computeNextPrg();
     window.sortLogTable(LogTable::ColOperator);
+    document.startHistory();
     // The sort leaves row 1 in the fields: the entry row is made current
     // with empty fields, so that Enter adds a new QSO and changes none.
     window.selectEntryRow();

@@ -233,6 +233,8 @@ private slots:
         // after the last sort, which loaded row 1.
         QCOMPARE(f.window.calls.mid(f.window.calls.lastIndexOf("sortLogTable 1") + 1),
                  (QStringList{"selectEntryRow", "startEntryClock"}));
+        // The import's sorts are no steps to take back.
+        QVERIFY(!f.document.canUndo());
         QCOMPARE(f.form->ListBoxComunidad->count(), 0);
         QVERIFY(!f.form->ListBoxComunidad->isVisibleTo(f.form.get()));
     }
