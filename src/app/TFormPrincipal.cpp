@@ -39,6 +39,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 
 using CommandStates::Command;
 using EntryRules::Field;
@@ -59,7 +60,10 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     , mDialogs(dialogs)
     , mClock(clock)
     , mStartupFile(startupFile)
-    , mTable(new LogTable(this))
+    , mDocument(&DivisionTable::countDivisions)
+    , mSession(mDocument.session())
+    , mTable(&mDocument.table())
+    , mPrgIndex(mDocument.prgIndex())
 {
     setObjectName(QStringLiteral("TFormPrincipal"));
     setWindowTitle(QStringLiteral("*** Quirvo+Dex ***"));
@@ -84,6 +88,19 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     connectCommands();
 
     connect(&mSession, &LogSession::changed, this, &TFormPrincipal::showSession);
+    // A new log takes the place of the one shown: a new name was meant for
+    // the log that is going, and the next PRG starts again.
+    connect(&mDocument, &LogDocument::logCleared, this, [this] {
+        leaveRenameMode();
+        mEntry->setPrg(EntryRules::firstPrg);
+    });
+    connect(&mDocument, &LogDocument::nextPrgComputed, this, [this](const QString &prg) { mEntry->setPrg(prg); });
+    connect(&mDocument, &LogDocument::historyStepped, this, &TFormPrincipal::onHistoryStepped);
+    connect(&mDocument.history(), &QUndoStack::indexChanged, this, &TFormPrincipal::showHistoryCommands);
+    connect(&mDocument.history(), &QUndoStack::undoTextChanged, this, &TFormPrincipal::showHistoryCommands);
+    connect(&mDocument.history(), &QUndoStack::redoTextChanged, this, &TFormPrincipal::showHistoryCommands);
+    mDocument.setSaver([this] { return saveLog(); });
+    showHistoryCommands();
     connect(mTable, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { mDataRowBeforeReset = mCurrentRow != mTable->entryRow(); });
     connect(mTable, &QAbstractItemModel::modelReset, this, &TFormPrincipal::tableReset);
@@ -100,20 +117,20 @@ TFormPrincipal::~TFormPrincipal() = default;
 void TFormPrincipal::createWindows()
 {
     // Every window lives for the whole run, created here in a fixed order.
-    mLogFiles = std::make_unique<LogFileCommands>(mSession, *mTable, mDialogs, *this);
+    mLogFiles = std::make_unique<LogFileCommands>(mDocument, mDialogs, *this);
     mPrinter = std::make_unique<LogPrinter>(
         this, *mTable, mDialogs,
         LogPrinter::Sources{[this] { return mSession.logName(); },
                             [this] { return QString::number(mSession.qsoCount()); },
                             [this] { return mSession.divisionCount(); }, {}});
     mDocuments = std::make_unique<DocumentCommands>(this, Tabla, mDialogs, mSettings, Timer3, mSession);
-    mAdif = std::make_unique<AdifCommands>(mSession, *mTable, mDialogs, *this, mClock, mSettings);
+    mAdif = std::make_unique<AdifCommands>(mDocument, mDialogs, *this, mClock, mSettings);
     mCabrillo = new CabrilloWizard(
         this, *mTable, mDialogs,
         CabrilloWizard::Sources{[this] { return mSession.logName(); }, [this] { return mSession.creatorCallSign(); },
                                 [this] { return mEntry->logName(); }},
         this);
-    mServer = std::make_unique<ServerCommands>(mSession, *mTable, mDialogs, *this, mClock, ServerConfig::read(mSettings),
+    mServer = std::make_unique<ServerCommands>(mDocument, mDialogs, *this, mClock, ServerConfig::read(mSettings),
                                                MainCursor{this, Tabla}, *Timer2);
 }
 
@@ -145,6 +162,9 @@ void TFormPrincipal::connectCommands()
     connect(ActionOrdenarActivador, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColOperator); });
     connect(ActionOrdenarPrg, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColPrg); });
     connect(ActionOrdenarQrz, &QAction::triggered, this, [this] { sortLogTable(LogTable::ColQrz); });
+    connect(ActionDeshacer, &QAction::triggered, this, [this] { stepHistory(false); });
+    connect(ActionRehacer, &QAction::triggered, this, [this] { stepHistory(true); });
+    connect(ActionBorrarQso, &QAction::triggered, this, &TFormPrincipal::deleteCurrentQso);
     connect(ActionConectar, &QAction::triggered, this, [this] { mServer->connectToServer(); });
     connect(ActionDesconectar, &QAction::triggered, this, &TFormPrincipal::ActionDesconectarClick);
     connect(ActionEnviarTabla, &QAction::triggered, this, [this] { mServer->sendTable(); });
@@ -314,6 +334,7 @@ void TFormPrincipal::showSession()
     showText(LabelCaracteres, QStringLiteral("(Máx. ") + QString::number(mSession.commentCharsLeft())
                                   + QStringLiteral(" caracteres)"));
     applyCommandStates();
+    showHistoryCommands();
 }
 
 CommandStates::States TFormPrincipal::commandStates() const
@@ -405,6 +426,7 @@ void TFormPrincipal::syncViewToCurrentRow()
     Tabla->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     mSyncingView = false;
+    showHistoryCommands();
 }
 
 void TFormPrincipal::setCurrentRow(int row)
@@ -433,7 +455,7 @@ void TFormPrincipal::tableReset()
     // its first row itself.
     mCurrentRow = mTable->entryRow();
     syncViewToCurrentRow();
-    if (mSorting)
+    if (mSorting || mSteppingHistory)
         return;
     // A draft kept for the entry row belonged to the rows that are gone.
     mEntry->dropDraft();
@@ -780,6 +802,8 @@ void TFormPrincipal::runCommandCode()
 
 void TFormPrincipal::enterRenameMode()
 {
+    if (!mRenameMode)
+        mNameBeforeRename = mSession.logName();
     mRenameMode = true;
     EditActivacion->setReadOnly(false);
     EditActivacion->setStyleSheet(QStringLiteral("color: green;"));
@@ -788,8 +812,12 @@ void TFormPrincipal::enterRenameMode()
 
 void TFormPrincipal::emptyLog()
 {
-    // The counters follow the emptied table; the flags stay.
-    clearLogTable();
+    // The counters follow the emptied table; the flags stay. One step of
+    // the history: the QSOs come back with "Deshacer".
+    leaveRenameMode();
+    mDocument.emptyLog();
+    mPrgIndex.rebuild(*mTable);
+    mEntry->setPrg(EntryRules::firstPrg);
     mSession.setQsoCount(0);
     recountDivisions();
     mEntry->change([](EntryFields &f) { f.resetAfterEmptyLog(); });
@@ -839,12 +867,7 @@ void TFormPrincipal::addOrUpdateQso()
 
 void TFormPrincipal::renameEveryRow(const QString &logName)
 {
-    mTable->updateDataRows([&logName](LogTable::Row &row) {
-        if (row[LogTable::ColLogName] == logName)
-            return false;
-        row[LogTable::ColLogName] = logName;
-        return true;
-    });
+    mDocument.renameLog(logName, mNameBeforeRename);
     leaveRenameMode();
     mEntry->clearQslBoxes();
 }
@@ -860,7 +883,7 @@ void TFormPrincipal::storeFields(const EntryFields &fields)
 {
     const int row = mCurrentRow;
     const bool append = row == mTable->entryRow();
-    mTable->setRow(row, fields.toRow(mTable->row(row)));
+    mDocument.storeQso(row, fields.toRow(mTable->row(row)));
     if (!append) {
         mEntry->change([&](EntryFields &f) {
             f.clearAfterStore(mTable->row(row));
@@ -872,7 +895,6 @@ void TFormPrincipal::storeFields(const EntryFields &fields)
         // The fields hold the new QSO now, no longer a draft.
         mFieldsOnEntryRow = false;
         sendNewQso(row);
-        mTable->appendEntryRow();
         // The QRZ stays until the entry row is made current.
         mEntry->change([&](EntryFields &f) {
             f.clearAfterStore(mTable->row(row));
@@ -899,25 +921,77 @@ void TFormPrincipal::followLatestQso()
 
 void TFormPrincipal::clearLogTable()
 {
-    // A new name was meant for the log that is going.
-    leaveRenameMode();
-    mTable->clear();
-    // The next PRG of the emptied log must not follow the QSOs it had.
-    mPrgIndex.rebuild(*mTable);
-    mEntry->setPrg(EntryRules::firstPrg);
+    mDocument.clearLogTable();
 }
 
 void TFormPrincipal::computeNextPrg()
 {
-    mPrgIndex.rebuild(*mTable);
-    mPrgIndex.sort();
-    mEntry->setPrg(mPrgIndex.nextPrg());
+    mDocument.computeNextPrg();
 }
 
 void TFormPrincipal::recountDivisions()
 {
-    mSession.setDivisionCount(
-        QString::number(DivisionTable::countDivisions(mTable->column(LogTable::ColQrz))));
+    mDocument.recountDivisions();
+}
+
+// ---------------------------------------------------------------- history
+
+void TFormPrincipal::showHistoryCommands()
+{
+    if (!ActionDeshacer)
+        return;
+    const QUndoStack &history = mDocument.history();
+    const QString undo = history.undoText();
+    const QString redo = history.redoText();
+    ActionDeshacer->setText(undo.isEmpty() ? QStringLiteral("Deshacer") : QStringLiteral("Deshacer ") + undo);
+    ActionRehacer->setText(redo.isEmpty() ? QStringLiteral("Rehacer") : QStringLiteral("Rehacer ") + redo);
+    ActionDeshacer->setEnabled(history.canUndo());
+    ActionRehacer->setEnabled(history.canRedo());
+    ActionBorrarQso->setEnabled(mSession.logActive() && mTable->isDataRow(mCurrentRow));
+}
+
+void TFormPrincipal::stepHistory(bool forward)
+{
+    // The rows change under the fields as a sort changes them: what was
+    // typed for a new QSO stays, to be shown again on the entry row.
+    mSteppingHistory = true;
+    if (forward)
+        mDocument.redo();
+    else
+        mDocument.undo();
+    mSteppingHistory = false;
+}
+
+void TFormPrincipal::onHistoryStepped()
+{
+    // The rows moved or changed under the fields: a QSO row shown may be
+    // another QSO now, or gone. The entry row takes over, with what was
+    // typed there, and the PRG the log now follows.
+    leaveRenameMode();
+    mEntry->focusQrz();
+    selectEntryRow();
+}
+
+void TFormPrincipal::deleteCurrentQso()
+{
+    const int row = mCurrentRow;
+    if (!mTable->isDataRow(row))
+        return;
+    const LogTable::Row &qso = mTable->row(row);
+    const QString question = QStringLiteral("¿Deseas borrar el QSO %1 con %2?")
+                                 .arg(qso[LogTable::ColPrg], qso[LogTable::ColQrz]);
+    if (!mDialogs.ask(this, CommonTexts::title, question))
+        return;
+    // Saved as an add is: the log changed for the servers, the counters
+    // and the next PRG follow; the PRGs of the other QSOs stay.
+    mSession.setUnsentChanges(true);
+    mDocument.deleteQso(row);
+    mSession.setQsoCount(mTable->qsoCount());
+    computeNextPrg();
+    selectEntryRow();
+    recountDivisions();
+    saveLog();
+    mSession.setUploadMode(QStringLiteral("1"));
 }
 
 // ---------------------------------------------------------------- selection
@@ -959,6 +1033,8 @@ void TFormPrincipal::selectRow()
     else if (entry)
         setQrzColour(mTable->hasPrefix(LogTable::ColQrz, qrz)); // a draft's call sign
     Edit12->setText(divisionTable.lookupOnSelection(qrz, entry));
+    // "Borrar QSO" follows the row shown, however it became current.
+    showHistoryCommands();
 }
 
 void TFormPrincipal::goToFirstRow()
@@ -991,7 +1067,7 @@ void TFormPrincipal::sortLogTable(int column)
     // stored it before.
     const int kept = mTable->isDataRow(mCurrentRow) ? mCurrentRow : 0;
     mSorting = true;
-    const int moved = mTable->sortByColumn(column, kept);
+    const int moved = mDocument.sortLogTable(column, kept);
     mSorting = false;
     mCurrentRow = kept ? moved : mTable->entryRow();
     syncViewToCurrentRow();

@@ -3,6 +3,7 @@
 
 #include "divisions/DivisionTable.h"
 #include "model/CommandStates.h"
+#include "model/LogDocument.h"
 #include "model/LogSession.h"
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
@@ -52,22 +53,25 @@ public:
                    const QString &startupFile = QString(), QWidget *parent = nullptr);
     ~TFormPrincipal() override;
 
+    LogDocument &document() { return mDocument; }
     LogSession &session() { return mSession; }
     const LogSession &session() const { return mSession; }
     LogTable *logTable() const { return mTable; }
     EntryForm &entryForm() override { return *mEntry; }
-    PrgIndex &prgIndex() override { return mPrgIndex; }
+    PrgIndex &prgIndex() { return mPrgIndex; }
     DivisionTable divisionTable;
 
-    // ---- Named operations
+    // ---- Named operations (the log's own are the document's)
     void addOrUpdateQso();
-    void clearLogTable() override;
-    void computeNextPrg() override;
+    void clearLogTable();
+    void computeNextPrg();
     void selectRow();
     void goToFirstRow();
     void goToEntryRow();
     void sortLogTable(int column) override;
-    void recountDivisions() override;
+    void recountDivisions();
+    // "Borrar QSO": the current QSO row, after a question naming it.
+    void deleteCurrentQso();
     // Only while a log is shown; false when a log with QSOs could not be
     // saved.
     bool leaveCurrentLog() override;
@@ -179,6 +183,9 @@ public:
     QAction *ActionOrdenarActivador = nullptr;
     QAction *ActionOrdenarPrg = nullptr;
     QAction *ActionOrdenarQrz = nullptr;
+    QAction *ActionDeshacer = nullptr;
+    QAction *ActionRehacer = nullptr;
+    QAction *ActionBorrarQso = nullptr;
     QAction *ActionConectar = nullptr;
     QAction *ActionDesconectar = nullptr;
     QAction *ActionAnunciar = nullptr;
@@ -239,6 +246,13 @@ private:
     // A click on the caption of a sortable column runs the menu's sort.
     void headerClicked(int column);
     void buildMenu();
+    // "Deshacer", "Rehacer" and "Borrar QSO" follow the history and the
+    // current row.
+    void showHistoryCommands();
+    // A step of the history was taken back or done again: the entry row is
+    // made current with what was typed there.
+    void onHistoryStepped();
+    void stepHistory(bool forward);
     void setEntryTabOrder();
     void buildTimers();
     void loadDivisionTable();
@@ -292,9 +306,10 @@ private:
     Dialogs &mDialogs;
     Clock &mClock;
     QString mStartupFile;
-    LogSession mSession;
+    LogDocument mDocument;
+    LogSession &mSession;
     LogTable *mTable = nullptr;
-    PrgIndex mPrgIndex;
+    PrgIndex &mPrgIndex;
     std::unique_ptr<EntryForm> mEntry;
     int mCurrentRow = 1;
     // The fields belong to the entry row (a new QSO), not to a QSO row.
@@ -302,8 +317,11 @@ private:
     bool mSyncingView = false;
     int mPendingClickRow = -1;
     bool mRenameMode = false;
+    // The log name when rename mode began: what undoing the rename brings back.
+    QString mNameBeforeRename;
     bool mDataRowBeforeReset = false;
     bool mSorting = false;
+    bool mSteppingHistory = false;
     bool mFirstShow = true;
     std::unique_ptr<LogFileCommands> mLogFiles;
     std::unique_ptr<DocumentCommands> mDocuments;

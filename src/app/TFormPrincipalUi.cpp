@@ -522,6 +522,14 @@ void TFormPrincipal::buildMenu()
     ActionOrdenarQrz = add(MenuOrdenarPor, "ActionOrdenarQrz", QStringLiteral("Qrz"), QKeySequence(Qt::Key_F4));
     ActionOrdenarQrz->setToolTip(QStringLiteral("Ordena la Tabla por Qrz."));
     MenuTabla->addSeparator();
+    // The desktop's other undo keys: Ctrl+Z shows the about box.
+    ActionDeshacer = add(MenuTabla, "ActionDeshacer", QStringLiteral("Deshacer"), QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    ActionDeshacer->setToolTip(QStringLiteral("Deshace el último cambio de la Tabla."));
+    ActionRehacer = add(MenuTabla, "ActionRehacer", QStringLiteral("Rehacer"),
+                        QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace));
+    ActionRehacer->setToolTip(QStringLiteral("Vuelve a hacer el cambio deshecho."));
+    ActionBorrarQso = add(MenuTabla, "ActionBorrarQso", QStringLiteral("Borrar QSO"), QKeySequence());
+    ActionBorrarQso->setToolTip(QStringLiteral("Borra de la Tabla el QSO seleccionado."));
 
     MenuServidor = menuBar()->addMenu(QStringLiteral("Servidor"));
     MenuServidor->setObjectName(QStringLiteral("MenuServidor"));

@@ -3,6 +3,7 @@
 
 #include "interchange/AdifImport.h"
 #include "interchange/AdifWriter.h"
+#include "interchange/ExportFlow.h"
 #include "interchange/TFormAdif.h"
 #include "model/AppSettings.h"
 #include "model/Clock.h"
@@ -11,6 +12,7 @@
 #include "model/EntryForm.h"
 #include "model/EntryRules.h"
 #include "model/FileNames.h"
+#include "model/LogDocument.h"
 #include "model/LogSession.h"
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
@@ -30,15 +32,16 @@ const QString kNoEntries = QStringLiteral("El archivo ADIF no contiene ninguna e
 
 } // namespace
 
-AdifCommands::AdifCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window,
-                           const Clock &clock, const AppSettings &settings)
-    : mSession(session)
-    , mTable(table)
+AdifCommands::AdifCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window, const Clock &clock,
+                           const AppSettings &settings)
+    : mDocument(document)
+    , mSession(document.session())
+    , mTable(document.table())
     , mDialogs(dialogs)
     , mWindow(window)
     , mClock(clock)
     , mSettings(settings)
-    , mFormAdif(new TFormAdif(session, dialogs, window))
+    , mFormAdif(new TFormAdif(document.session(), dialogs, window))
 {
 }
 
@@ -51,29 +54,19 @@ void AdifCommands::exportAdif()
         mDialogs.inform(parent, CommonTexts::infoTitle, kNoEntries, Dialogs::Icon::Error);
         return;
     }
-    const QString path = mDialogs.saveFileName(parent, QStringLiteral("Exportar ADIF"),
-                                               FileNames::proposed(mWindow.entryForm().logName()),
-                                               QStringLiteral("ADI|*.adi"), kSuffix);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo::exists(path) && !mDialogs.ask(parent, CommonTexts::replaceFileTitle, CommonTexts::replaceFileQuestion))
-        return;
-
     AdifExportHeader header;
     header.creator = mSession.creatorCallSign();
     header.logName = mSession.logName();
     header.qsoCount = QString::number(mSession.qsoCount());
     header.divisionCount = mSession.divisionCount();
-    header.localTime = mClock.utcNow().toLocalTime();
-    // The old file goes only when the new one is complete.
-    const SafeFile::Result written = AdifWriter::writeFile(path, header, mTable.qsoRows());
-    if (!written) {
-        mDialogs.inform(parent, CommonTexts::title,
-                        CommonTexts::fileNotCreated(QDir::toNativeSeparators(path)) + u'\n' + written.error,
-                        Dialogs::Icon::Error);
-        return;
-    }
-    mDialogs.inform(parent, CommonTexts::title, CommonTexts::fileCreated, Dialogs::Icon::None);
+    ExportFlow::run(mDialogs, parent,
+                    {QStringLiteral("Exportar ADIF"), FileNames::proposed(mWindow.entryForm().logName()),
+                     QStringLiteral("ADI|*.adi"), kSuffix},
+                    [&](const QString &path) {
+                        // The header's local time is that of the write.
+                        header.localTime = mClock.utcNow().toLocalTime();
+                        return AdifWriter::writeFile(path, header, mTable.qsoRows());
+                    });
 }
 
 // ---------------------------------------------------------------- import
@@ -114,7 +107,7 @@ void AdifCommands::importAdif()
 
 void AdifCommands::importOwnFile(AdifContent content)
 {
-    mWindow.clearLogTable();
+    mDocument.clearLogTable();
     mSession.setHasFile(false);
     mSession.setCreatorCallSign(content.creator);
     mSession.setLogName(content.logName);
@@ -145,7 +138,7 @@ void AdifCommands::importForeignFile(AdifContent content)
         return;
 
     mWindow.disconnectFromServers();
-    mWindow.clearLogTable();
+    mDocument.clearLogTable();
     mSession.setHasFile(false);
     mSession.setCreatorCallSign(LogSession::noCreator);
     mSession.setLogName(LogSession::noLogName);
@@ -214,15 +207,18 @@ void AdifCommands::mergeAdif()
     std::move(content->rows.begin(), content->rows.end(), std::back_inserter(rows));
     // Dots go out of every QRG cell, the rows that were shown included.
     AdifImport::removeQrgDots(rows);
-    loadRows(std::move(rows), *content);
+    loadRows(std::move(rows), *content, QStringLiteral("unir ADIF"));
     finishLoad(false);
 }
 
 // ---------------------------------------------------------------- common steps
 
-void AdifCommands::loadRows(LogTable::Rows rows, const AdifContent &content)
+void AdifCommands::loadRows(LogTable::Rows rows, const AdifContent &content, const QString &stepText)
 {
-    mTable.replaceAll(mTable.row(0), std::move(rows));
+    if (stepText.isEmpty())
+        mTable.replaceAll(mTable.row(0), std::move(rows));
+    else
+        mDocument.replaceQsos(std::move(rows), stepText);
     // A damaged file ends the reading where the damage is. The records read
     // before it are imported as those of a whole file would be, so the
     // window ends as after any import: counters, QRG, identity and commands
@@ -233,9 +229,9 @@ void AdifCommands::loadRows(LogTable::Rows rows, const AdifContent &content)
 
 void AdifCommands::finishLoad(bool enableLogCommands)
 {
-    mWindow.prgIndex().rebuild(mTable);
+    mDocument.prgIndex().rebuild(mTable);
     mSession.setQsoCount(mTable.qsoCount());
-    mWindow.recountDivisions();
+    mDocument.recountDivisions();
     if (enableLogCommands)
         mSession.setLogActive(true);
     // Makes the entry row current: the log name and operator fields take the

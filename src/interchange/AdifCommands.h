@@ -10,6 +10,7 @@
 class AppSettings;
 class Clock;
 class Dialogs;
+class LogDocument;
 class LogSession;
 class LogTable;
 class LogWindow;
@@ -25,7 +26,7 @@ public:
     // Creates "Datos ADIF"; the clock gives the local time written into the
     // header of an exported file, the settings the code page of files that
     // are not UTF-8.
-    AdifCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window, const Clock &clock,
+    AdifCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window, const Clock &clock,
                  const AppSettings &settings);
 
     void exportAdif();
@@ -51,9 +52,11 @@ private:
     void finishLoad(bool enableLogCommands);
     // Puts the rows into the table in one go. When the file was damaged the
     // error is shown; the rows read before the damage go on to be imported.
-    void loadRows(LogTable::Rows rows, const AdifContent &content);
+    // A merge into the shown log is one step of its history (stepText).
+    void loadRows(LogTable::Rows rows, const AdifContent &content, const QString &stepText = QString());
     void resetToEmpty(EmptyReset kind);
     void reportNoEntries();
+    LogDocument &mDocument;
     LogSession &mSession;
     LogTable &mTable;
     Dialogs &mDialogs;

@@ -20,20 +20,8 @@ namespace {
 
 using C = LogTable::Column;
 
-struct KnownField
-{
-    QStringView name;
-    C column;
-};
-
-// The fields that fill the log; every other field (BAND too) is skipped.
-constexpr KnownField knownFields[] = {
-    {u"CONTEST_ID", C::ColLogName}, {u"OPERATOR", C::ColOperator}, {u"STX_STRING", C::ColPrg},
-    {u"CALL", C::ColQrz},           {u"NAME", C::ColQra},          {u"QSO_DATE", C::ColDate},
-    {u"TIME_ON", C::ColTime},       {u"FREQ", C::ColQrg},          {u"MODE", C::ColMode},
-    {u"RST_SENT", C::ColQsa},       {u"QSL_RCVD", C::ColQslRcv},   {u"QSL_SENT", C::ColQslSent},
-    {u"COMMENT", C::ColComment},
-};
+// The fields that fill the log are the columns' ADIF tags; every other
+// field (BAND too) is skipped.
 
 char16_t upperAscii(char16_t c)
 {
@@ -43,15 +31,15 @@ char16_t upperAscii(char16_t c)
 // Whether name is tag (upper case ASCII) in any letter case. Letters beyond
 // ASCII are compared by their Unicode case folding, so a name written with
 // "ſ" (long s, which folds to "s") is the same field as one written with "s".
-bool sameName(QStringView name, QStringView tag)
+bool sameName(QStringView name, std::string_view tag)
 {
-    if (name.size() != tag.size())
+    if (name.size() != qsizetype(tag.size()))
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
         if (c >= 0x80)
-            return name.compare(tag, Qt::CaseInsensitive) == 0;
-        if (upperAscii(c) != tag[i].unicode())
+            return name.compare(QLatin1StringView(tag.data(), qsizetype(tag.size())), Qt::CaseInsensitive) == 0;
+        if (upperAscii(c) != char16_t(tag[size_t(i)]))
             return false;
     }
     return true;
@@ -64,35 +52,23 @@ int columnOf(QStringView name)
     if (name.size() < 4 || name.size() > 10)
         return -1;
     const char16_t first = name[0].unicode();
-    for (const KnownField &field : knownFields) {
-        if (field.name.size() == name.size() && (upperAscii(first) == field.name[0].unicode() || first >= 0x80)
-            && sameName(name, field.name))
-            return field.column;
+    for (const QsoColumns::Column &c : QsoColumns::columns) {
+        const std::string_view tag = c.adifTag;
+        if (qsizetype(tag.size()) == name.size() && (upperAscii(first) == char16_t(tag[0]) || first >= 0x80)
+            && sameName(name, tag))
+            return c.index;
     }
     return -1;
 }
 
-bool isTag(QStringView name, QStringView tag)
+bool isTag(QStringView name, std::string_view tag)
 {
     return sameName(name, tag);
 }
 
 QString cellValue(int column, QStringView raw)
 {
-    QString value = raw.toString().toUpper();
-    switch (column) {
-    case C::ColDate:
-        return AdifValues::dateFromAdif(value);
-    case C::ColTime:
-        return AdifValues::timeFromAdif(value);
-    case C::ColQrg:
-        return AdifValues::freqFromAdif(value);
-    case C::ColQslRcv:
-    case C::ColQslSent:
-        return AdifValues::qslFromAdif(value);
-    default:
-        return value;
-    }
+    return AdifValues::fromAdif(QsoColumns::columns[size_t(column)].adifValue, raw.toString().toUpper());
 }
 
 // The first `count` lines of the text; a line ends at CR, LF or CR LF.
@@ -329,7 +305,7 @@ AdifContent readFrom(Source &source)
         pos = valueStart + length;
 
         inRecord = true;
-        if (isTag(name, u"EOR")) {
+        if (isTag(name, "EOR")) {
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
             if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); })) {
@@ -341,7 +317,7 @@ AdifContent readFrom(Source &source)
             record = LogTable::Row();
             filled = 0;
             inRecord = false;
-        } else if (isTag(name, u"EOH")) {
+        } else if (isTag(name, "EOH")) {
             record = LogTable::Row();
             filled = 0;
             inRecord = false;

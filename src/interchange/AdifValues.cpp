@@ -102,4 +102,38 @@ QString freqFromAdif(const QString &value)
     return withoutLeadingZeros(kilohertz).toString();
 }
 
+QString toAdif(QsoColumns::AdifValue kind, const QString &cell)
+{
+    switch (kind) {
+    case QsoColumns::AdifValue::Date:
+        return dateToAdif(cell);
+    case QsoColumns::AdifValue::Time:
+        return timeToAdif(cell);
+    case QsoColumns::AdifValue::Frequency:
+        return freqToAdif(cell);
+    case QsoColumns::AdifValue::Qsl:
+        return qslToAdif(cell);
+    case QsoColumns::AdifValue::Text:
+        break;
+    }
+    return cell;
+}
+
+QString fromAdif(QsoColumns::AdifValue kind, const QString &value)
+{
+    switch (kind) {
+    case QsoColumns::AdifValue::Date:
+        return dateFromAdif(value);
+    case QsoColumns::AdifValue::Time:
+        return timeFromAdif(value);
+    case QsoColumns::AdifValue::Frequency:
+        return freqFromAdif(value);
+    case QsoColumns::AdifValue::Qsl:
+        return qslFromAdif(value);
+    case QsoColumns::AdifValue::Text:
+        break;
+    }
+    return value;
+}
+
 } // namespace AdifValues

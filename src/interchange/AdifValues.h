@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/QsoColumns.h"
+
 #include <QString>
 
 // Conversions between log cells and ADIF field values, in both directions.
 // The log stores dates as dd/mm/yyyy, times as hh:mm, the QSL state as
 // "SI"/"NO"; ADIF carries yyyymmdd, hhmm and "Y"/"N".
 namespace AdifValues {
+
+// A cell as the ADIF field of its column holds it, and back (a value read
+// is already in upper case).
+QString toAdif(QsoColumns::AdifValue kind, const QString &cell);
+QString fromAdif(QsoColumns::AdifValue kind, const QString &value);
 
 // FECHA dd/mm/yyyy to QSO_DATE yyyymmdd: the "/" are dropped and the rest is
 // taken as characters 5-8, 3-4 and 1-2.

@@ -136,7 +136,6 @@ namespace {
 
 void writeTo(Utf8Out &out, const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
 {
-    using C = LogTable::Column;
 
     // Characters 8 to 25 of the version text: " 5.28.5.15.CB".
     out.line(QString(QStringLiteral("ADIF creado por Quirvo+Dex Ver.:") + header.versionText.mid(7, 18)));
@@ -156,20 +155,15 @@ void writeTo(Utf8Out &out, const AdifExportHeader &header, std::span<const LogTa
     out.line(u"<EOH>");
 
     for (const LogTable::Row &row : qsos) {
-        out.field("CONTEST_ID", row[C::ColLogName], true);
-        out.field("OPERATOR", row[C::ColOperator]);
-        out.field("STX_STRING", row[C::ColPrg]);
-        out.field("CALL", row[C::ColQrz]);
-        out.field("NAME", row[C::ColQra]);
-        out.field("QSO_DATE", AdifValues::dateToAdif(row[C::ColDate]));
-        out.field("TIME_ON", AdifValues::timeToAdif(row[C::ColTime]));
-        out.field("FREQ", AdifValues::freqToAdif(row[C::ColQrg]));
-        out.field("BAND", u"11M");
-        out.field("MODE", row[C::ColMode]);
-        out.field("RST_SENT", row[C::ColQsa]);
-        out.field("QSL_RCVD", AdifValues::qslToAdif(row[C::ColQslRcv]));
-        out.field("QSL_SENT", AdifValues::qslToAdif(row[C::ColQslSent]));
-        out.field("COMMENT", row[C::ColComment]);
+        for (const QsoColumns::Column &c : QsoColumns::columns) {
+            const QString &cell = row[size_t(c.index)];
+            if (c.adifValue == QsoColumns::AdifValue::Text)
+                out.field(c.adifTag, cell, c.index == 0);
+            else
+                out.field(c.adifTag, AdifValues::toAdif(c.adifValue, cell), c.index == 0);
+            if (c.index == QsoColumns::bandFollows)
+                out.field("BAND", u"11M");
+        }
         out.line(u" <EOR>");
     }
 }

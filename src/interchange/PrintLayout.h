@@ -15,13 +15,13 @@
 // 300, 600 or 1200 dpi, and shrinks it where it would be wider than the
 // paper. No painting here; LogPrinter draws what this describes.
 //
-// Printed columns are 1 (OPERADOR) to 12 (COMENTARIO) of the log table; the
-// log name column is left out because the title carries the name.
+// The printed columns are those QsoColumns marks printed (OPERADOR to
+// COMENTARIO); the log name is left out because the title carries it.
 class PrintLayout
 {
 public:
-    static constexpr int FirstColumn = LogTable::ColOperator;
-    static constexpr int LastColumn = LogTable::ColComment;
+    static constexpr int FirstColumn = QsoColumns::firstPrinted();
+    static constexpr int LastColumn = QsoColumns::lastPrinted();
 
     static constexpr int UnitsPerInch = 600;
 

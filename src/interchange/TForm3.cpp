@@ -4,6 +4,7 @@
 #include "CabrilloWizard.h"
 #include "CabrilloWriter.h"
 #include "TForm2.h"
+#include "interchange/ExportFlow.h"
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
 #include "model/LogTable.h"
@@ -62,35 +63,20 @@ void TForm3::ButtonAceptarClick()
     answers.operator2 = operators->Edit2->text();
     answers.station = ComboBoxEstacion->currentText();
 
-    Dialogs &dialogs = mWizard.dialogs();
-    const QString fileName = dialogs.saveFileName(
-        this, QStringLiteral("Exportar CABRILLO"), CabrilloWriter::proposedFileName(mWizard.entryLogName()),
-        QStringLiteral("CBR|*cbr"), QStringLiteral("cbr"));
-
-    if (!fileName.isEmpty()) {
-        if (QFileInfo::exists(fileName)) {
-            if (!dialogs.ask(this, CommonTexts::replaceFileTitle, CommonTexts::replaceFileQuestion)) {
-                // The answers stay for the next try, multi-operator included.
-                ComboBoxEstacion->setCurrentIndex(0);
-                close();
-                return;
-            }
-            // The old file goes only once the new one is complete.
-        }
-
-        const SafeFile::Result written =
-            CabrilloWriter::writeFile(fileName, answers, mWizard.log().qsoRows());
-        if (!written) {
-            // Nothing written: the page stays as it is for another try.
-            dialogs.inform(this, CommonTexts::title,
-                           CommonTexts::fileNotCreated(QDir::toNativeSeparators(fileName)) + u'\n'
-                               + written.error,
-                           Dialogs::Icon::Error);
-            return;
-        }
-        dialogs.inform(this, CommonTexts::title, CommonTexts::fileCreated,
-                       Dialogs::Icon::None);
+    const ExportFlow::Outcome outcome = ExportFlow::run(
+        mWizard.dialogs(), this,
+        {QStringLiteral("Exportar CABRILLO"), CabrilloWriter::proposedFileName(mWizard.entryLogName()),
+         QStringLiteral("CBR|*cbr"), QStringLiteral("cbr")},
+        [&](const QString &path) { return CabrilloWriter::writeFile(path, answers, mWizard.log().qsoRows()); });
+    if (outcome == ExportFlow::Outcome::Declined) {
+        // The answers stay for the next try, multi-operator included.
+        ComboBoxEstacion->setCurrentIndex(0);
+        close();
+        return;
     }
+    // Nothing written: the page stays as it is for another try.
+    if (outcome == ExportFlow::Outcome::Failed)
+        return;
 
     mWizard.setMultiOperator(false);
     operators->resetOperators();

@@ -9,6 +9,7 @@
 #include "model/EntryForm.h"
 #include "model/EntryRules.h"
 #include "model/FileNames.h"
+#include "model/LogDocument.h"
 #include "model/LogSession.h"
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
@@ -17,6 +18,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QString kFilter = QStringLiteral("KUX|*.kux");
@@ -24,13 +27,14 @@ const QString kSuffix = QStringLiteral("kux");
 
 } // namespace
 
-LogFileCommands::LogFileCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window)
-    : mSession(session)
-    , mTable(table)
+LogFileCommands::LogFileCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window)
+    : mDocument(document)
+    , mSession(document.session())
+    , mTable(document.table())
     , mDialogs(dialogs)
     , mWindow(window)
-    , mFormNuevo(new TFormNuevo(session, dialogs, window, *this))
-    , mFormActivador(new TFormActivador(session, dialogs, window, *this))
+    , mFormNuevo(new TFormNuevo(document, dialogs, window, *this))
+    , mFormActivador(new TFormActivador(document.session(), dialogs, window, *this))
 {
 }
 
@@ -150,11 +154,11 @@ bool LogFileCommands::readLogFile(const QString &path)
         // The next save asks for a name instead of writing into this file,
         // and the next QSO follows the ones that were read.
         mSession.setHasFile(false);
-        mWindow.computeNextPrg();
+        mDocument.computeNextPrg();
         return false;
     };
 
-    mWindow.clearLogTable();
+    mDocument.clearLogTable();
     prepareForLoad();
     mSession.setCurrentFileName(path);
 
@@ -181,11 +185,12 @@ bool LogFileCommands::readLogFile(const QString &path)
 
     // The next PRG follows the greatest number, so that a file this program
     // wrote always opens, whatever its last PRG cell holds.
-    PrgIndex &index = mWindow.prgIndex();
+    PrgIndex &index = mDocument.prgIndex();
     index.rebuild(mTable);
     entry.setPrg(index.nextPrg());
 
     mWindow.sortLogTable(LogTable::ColPrg);
+    mDocument.startHistory();
     mWindow.selectEntryRow();
     mWindow.startEntryClock();
     mSession.setHasFile(true);
@@ -234,25 +239,36 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
     const bool ok = result.ok || result.completeExceptLogName();
     const QString cause = result.error;
     KuxTableContents contents = KuxFile::toTable(std::move(result));
+    // An added file and the sort that follows it are one step of the
+    // history.
+    std::optional<LogDocument::Step> step;
+    if (!first)
+        step.emplace(mDocument, QStringLiteral("unir log"));
     if (first) {
+        // The first file takes the shown log's place: a new history.
+        mDocument.startHistory();
         contents.applyTo(mTable);
     } else {
-        // The file's header row is dropped; its QSOs follow the ones shown.
+        // The file's header row is dropped; its QSOs follow the ones shown,
+        // as one step of the history.
         LogTable::Rows rows = mTable.dataRows();
         rows.reserve(rows.size() + contents.qsos.size());
         std::move(contents.qsos.begin(), contents.qsos.end(), std::back_inserter(rows));
-        mTable.replaceAll(mTable.row(0), std::move(rows));
+        mDocument.replaceQsos(std::move(rows), QStringLiteral("unir log"));
     }
     mSession.setQsoCount(mTable.qsoCount());
     if (!ok) {
         reportUnreadable(cause);
         // As after a failed open: the saves no longer go into that file.
         mSession.setHasFile(false);
-        mWindow.computeNextPrg();
+        mDocument.computeNextPrg();
         return;
     }
-    mWindow.computeNextPrg();
+    mDocument.computeNextPrg();
     mWindow.sortLogTable(LogTable::ColOperator);
+    step.reset();
+    if (first)
+        mDocument.startHistory();
     // The fields wait for a new QSO, not on the first row of the sort.
     mWindow.selectEntryRow();
     // The joined log belongs to no file yet; the first file asks at once
@@ -261,7 +277,7 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
     mSession.setMergeUnderway(true);
     if (first)
         mFormActivador->exec();
-    mWindow.recountDivisions();
+    mDocument.recountDivisions();
     mSession.setUploadMode(QStringLiteral("1"));
     if (first)
         mSession.setLogLoaded(true);

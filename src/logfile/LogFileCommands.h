@@ -4,6 +4,7 @@
 #include <QString>
 
 class Dialogs;
+class LogDocument;
 class LogSession;
 class LogTable;
 class LogWindow;
@@ -16,7 +17,7 @@ class TFormNuevo;
 class LogFileCommands
 {
 public:
-    LogFileCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window);
+    LogFileCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window);
 
     void newLog();
     // Each save says whether the log is now in a file: false when the file
@@ -48,6 +49,7 @@ private:
     // their QSOs.
     void mergeFile(const QString &path, bool first);
 
+    LogDocument &mDocument;
     LogSession &mSession;
     LogTable &mTable;
     Dialogs &mDialogs;

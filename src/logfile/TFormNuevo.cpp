@@ -6,18 +6,20 @@
 #include "model/Dialogs.h"
 #include "model/EntryForm.h"
 #include "model/EntryRules.h"
+#include "model/LogDocument.h"
 #include "model/LogSession.h"
 #include "model/LogWindow.h"
 
 #include <QLineEdit>
 
-TFormNuevo::TFormNuevo(LogSession &session, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles)
+TFormNuevo::TFormNuevo(LogDocument &document, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles)
     : IdentityDialog(window.widget(), dialogs, QStringLiteral("TFormNuevo"), QStringLiteral("Crear Log"),
                      {[](QChar c) { return isLetterOrDigit(c) || c == u' ' || c == u'-' || c == u'/'; },
                       CommonTexts::refusedChar + QStringLiteral("\nSolamente números, letras sin espacios y caracter '/'.")},
                      {[](QChar c) { return isLetterOrDigit(c) || c == u'-'; },
                       CommonTexts::refusedChar + QStringLiteral("\nSolamente números y letras sin espacios.")})
-    , mSession(session)
+    , mDocument(document)
+    , mSession(document.session())
     , mWindow(window)
     , mLogFiles(logFiles)
 {
@@ -56,7 +58,7 @@ void TFormNuevo::ButtonAceptarNClick()
     EditActivadorN->setText(call);
 
     mSession.setUploadMode(QStringLiteral("1"));
-    mWindow.clearLogTable();
+    mDocument.clearLogTable();
     mSession.setQsoCount(0);
     mSession.setDivisionCount(QStringLiteral("0"));
     mSession.setLogActive(true);

@@ -5,6 +5,7 @@
 
 class LogFileCommands;
 class LogSession;
+class LogDocument;
 class LogWindow;
 
 // "Crear Log": asks for the name and the creator of a new log.
@@ -12,7 +13,7 @@ class TFormNuevo : public IdentityDialog
 {
     Q_OBJECT
 public:
-    TFormNuevo(LogSession &session, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles);
+    TFormNuevo(LogDocument &document, Dialogs &dialogs, LogWindow &window, LogFileCommands &logFiles);
 
     void ButtonAceptarNClick() override;
     void ButtonCancelarNClick() override;
@@ -21,6 +22,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    LogDocument &mDocument;
     LogSession &mSession;
     LogWindow &mWindow;
     LogFileCommands &mLogFiles;

@@ -14,18 +14,23 @@ LogTable::LogTable(QObject *parent)
 
 const LogTable::Row &LogTable::defaultCaptions()
 {
-    static const Row captions = {
-        QStringLiteral("NOMBRE LOG"), QStringLiteral("OPERADOR"), QStringLiteral("PRG."),
-        QStringLiteral("QRZ"),        QStringLiteral("QRA"),      QStringLiteral("FECHA"),
-        QStringLiteral("HORA"),       QStringLiteral("QRG"),      QStringLiteral("MODO"),
-        QStringLiteral("SEÑAL"),      QStringLiteral("RECIBI"),   QStringLiteral("ENVIE"),
-        QStringLiteral("COMENTARIO")};
+    static const Row captions = [] {
+        Row r;
+        for (const QsoColumns::Column &c : QsoColumns::columns)
+            r[size_t(c.index)] = QString::fromUtf16(c.caption.data(), qsizetype(c.caption.size()));
+        return r;
+    }();
     return captions;
 }
 
 const std::array<int, LogTable::ColumnCount> &LogTable::columnWidths()
 {
-    static const std::array<int, ColumnCount> widths = {85, 80, 42, 80, 88, 76, 42, 47, 72, 40, 54, 52, 296};
+    static const std::array<int, ColumnCount> widths = [] {
+        std::array<int, ColumnCount> w{};
+        for (const QsoColumns::Column &c : QsoColumns::columns)
+            w[size_t(c.index)] = c.width;
+        return w;
+    }();
     return widths;
 }
 
@@ -166,8 +171,10 @@ void LogTable::replaceAll(const Row &captions, Rows qsos, const Row &entry)
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-int LogTable::sortByColumn(int col, int follow)
+int LogTable::sortByColumn(int col, int follow, std::vector<uint32_t> *order)
 {
+    if (order)
+        order->clear();
     if (!isDataRow(follow))
         follow = 0;
     if (col < 0 || col >= ColumnCount || qsoCount() == 0)
@@ -185,17 +192,59 @@ int LogTable::sortByColumn(int col, int follow)
         ordered = QString::compare(cellAt(i - 1), cellAt(i), Qt::CaseSensitive) <= 0;
     mRows.back() = Row();
     if (!ordered) {
-        std::vector<uint32_t> order = stableTextOrder(n, cellAt);
-        order.push_back(uint32_t(n)); // the entry row stays last
-        applyOrder(mRows, order);
+        std::vector<uint32_t> places = stableTextOrder(n, cellAt);
+        places.push_back(uint32_t(n)); // the entry row stays last
+        applyOrder(mRows, places);
         if (follow) {
-            // order[k] is the old place of the row now at k.
-            const auto at = std::find(order.begin(), order.end(), uint32_t(follow - 1));
-            follow = int(at - order.begin()) + 1;
+            // places[k] is the old place of the row now at k.
+            const auto at = std::find(places.begin(), places.end(), uint32_t(follow - 1));
+            follow = int(at - places.begin()) + 1;
+        }
+        if (order) {
+            places.pop_back();
+            *order = std::move(places);
         }
     }
     endResetModel();
     return follow;
+}
+
+void LogTable::reorder(const std::vector<uint32_t> &order, bool inverse)
+{
+    if (order.empty() || order.size() != mRows.size() - 1)
+        return;
+    beginResetModel();
+    std::vector<uint32_t> places(order.size() + 1);
+    if (inverse) {
+        // The row now at k came from order[k]: it goes back there.
+        for (size_t k = 0; k < order.size(); ++k)
+            places[order[k]] = uint32_t(k);
+    } else {
+        std::copy(order.begin(), order.end(), places.begin());
+    }
+    places.back() = uint32_t(order.size());
+    applyOrder(mRows, places);
+    endResetModel();
+}
+
+void LogTable::insertQso(int row, const Row &values)
+{
+    if (row < 1 || row > entryRow())
+        return;
+    beginInsertRows(QModelIndex(), row - 1, row - 1);
+    mRows.insert(mRows.begin() + (row - 1), values);
+    endInsertRows();
+}
+
+LogTable::Row LogTable::takeQso(int row)
+{
+    if (!isDataRow(row))
+        return {};
+    beginRemoveRows(QModelIndex(), row - 1, row - 1);
+    Row taken = std::move(mRows[size_t(row - 1)]);
+    mRows.erase(mRows.begin() + (row - 1));
+    endRemoveRows();
+    return taken;
 }
 
 int LogTable::rowCount(const QModelIndex &parent) const

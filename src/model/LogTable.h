@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/LargeBlock.h"
+#include "model/QsoColumns.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -22,21 +23,22 @@ class LogTable : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // The columns of QsoColumns, under the table's names.
     enum Column {
-        ColLogName = 0,
-        ColOperator,
-        ColPrg,
-        ColQrz,
-        ColQra,
-        ColDate,
-        ColTime,
-        ColQrg,
-        ColMode,
-        ColQsa,
-        ColQslRcv,
-        ColQslSent,
-        ColComment,
-        ColumnCount
+        ColLogName = QsoColumns::LogName,
+        ColOperator = QsoColumns::Operator,
+        ColPrg = QsoColumns::Prg,
+        ColQrz = QsoColumns::Qrz,
+        ColQra = QsoColumns::Qra,
+        ColDate = QsoColumns::Date,
+        ColTime = QsoColumns::Time,
+        ColQrg = QsoColumns::Qrg,
+        ColMode = QsoColumns::Mode,
+        ColQsa = QsoColumns::Qsa,
+        ColQslRcv = QsoColumns::QslReceived,
+        ColQslSent = QsoColumns::QslSent,
+        ColComment = QsoColumns::Comment,
+        ColumnCount = QsoColumns::Count
     };
     using Row = std::array<QString, ColumnCount>;
     // A large log's rows take tens of megabytes: they live in large blocks.
@@ -88,8 +90,18 @@ public:
     void replaceAll(const Row &captions, Rows qsos, const Row &entry = Row());
     // Stable ascending sort of the QSO rows by one column, comparing the
     // cells by character code; the entry row is emptied. Returns the row
-    // that QSO row follow has moved to (0 when follow is no QSO row).
-    int sortByColumn(int col, int follow = 0);
+    // that QSO row follow has moved to (0 when follow is no QSO row). When
+    // order is given it receives, for each QSO place after the sort, the
+    // place (0-based) its row came from; it stays empty when no row moved.
+    int sortByColumn(int col, int follow = 0, std::vector<uint32_t> *order = nullptr);
+    // Puts the QSO rows into an order that sortByColumn reported, or back
+    // out of it (inverse).
+    void reorder(const std::vector<uint32_t> &order, bool inverse);
+    // A QSO row put in at row (1..entryRow()); the rows from there on move
+    // down one.
+    void insertQso(int row, const Row &values);
+    // Takes QSO row row out of the log; the rows below move up one.
+    Row takeQso(int row);
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

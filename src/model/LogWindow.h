@@ -2,17 +2,15 @@
 #pragma once
 
 class EntryForm;
-class PrgIndex;
 class QString;
 class QWidget;
 
-// What the commands of the other folders ask of the main window: the named
-// operations on the log table's current row and on the entry fields, and
-// nothing of its widgets. The commands read and set the program state in
-// LogSession and the log in LogTable; this is only for what moves the
-// window itself. A command that replaces, empties or sorts the whole table
-// needs no call for the fields: the window then makes the entry row
-// current itself, so the fields never show a QSO that is no longer there.
+// What the commands of the other folders ask of the main window: the entry
+// fields, the current row, the dialogs' parent, and nothing of its widgets.
+// The log itself and the program state are the LogDocument's; this is only
+// for what moves the window. A command that replaces, empties or sorts the
+// whole table needs no call for the fields: the window then makes the entry
+// row current itself, so the fields never show a QSO that is no longer there.
 class LogWindow
 {
 public:
@@ -21,18 +19,13 @@ public:
     // The window the commands' dialogs and messages belong to.
     virtual QWidget *widget() = 0;
     virtual EntryForm &entryForm() = 0;
-    virtual PrgIndex &prgIndex() = 0;
 
-    // Every QSO removed, the entry row current, PRG field "001".
-    virtual void clearLogTable() = 0;
-    // prgIndex rebuilt and sorted, the next PRG in its field.
-    virtual void computeNextPrg() = 0;
     // Makes the entry row current and readies the fields for a new QSO of
     // the log shown, as a click on the entry row does (also when it was
     // current).
     virtual void selectEntryRow() = 0;
+    // The document's sort, with the row that was current kept current.
     virtual void sortLogTable(int column) = 0;
-    virtual void recountDivisions() = 0;
     // Offers the upload and saves the shown log before it is replaced. False
     // when the log could not be saved (the file dialog was cancelled, the
     // write failed): the log must then not be replaced.

@@ -5,6 +5,7 @@
 #include "model/EntryForm.h"
 #include "model/LogSession.h"
 #include "model/LogTable.h"
+#include "model/LogDocument.h"
 #include "model/LogWindow.h"
 #include "server/DbConnection.h"
 #include "server/Activaciones.h"
@@ -51,12 +52,12 @@ private:
 
 } // namespace
 
-ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window,
-                               const Clock &clock, ServerConfig config, MainCursor cursor, QTimer &monitorTimer,
-                               QObject *parent)
+ServerCommands::ServerCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window, const Clock &clock,
+                               ServerConfig config, MainCursor cursor, QTimer &monitorTimer, QObject *parent)
     : QObject(parent)
-    , mSession(session)
-    , mTable(table)
+    , mDocument(document)
+    , mSession(document.session())
+    , mTable(document.table())
     , mDialogs(dialogs)
     , mWindow(window)
     , mConfig(std::move(config))
@@ -129,7 +130,7 @@ ServerCommands::ServerCommands(LogSession &session, LogTable &table, Dialogs &di
     mConectar = new TConectar(parentWindow, mDialogs, std::move(hooks));
     mCargando = new TFormCargando(parentWindow);
     connect(mCargando, &TFormCargando::closed, this, [this] { mWindow.entryForm().focusQrz(); });
-    mAbrir = new TFormAbrir(parentWindow, mDialogs, mConfig, mSession, mTable, mWindow, mCursor);
+    mAbrir = new TFormAbrir(parentWindow, mDialogs, mConfig, mDocument, mWindow, mCursor);
     mCluster = new TFormCluster(parentWindow, mDialogs, clock, mConfig.community, mSession, mCursor);
     mUsuarios = new TFormUsuarios(parentWindow, mDialogs, mConfig.community, mSession, mCursor);
     mUsuariosClub = new TFormUsuariosClub(parentWindow, mDialogs, mConfig.club, mSession, mCursor);

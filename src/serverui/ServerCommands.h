@@ -16,6 +16,7 @@
 class Clock;
 class DbConnection;
 class Dialogs;
+class LogDocument;
 class LogSession;
 class LogTable;
 class LogWindow;
@@ -42,7 +43,7 @@ public:
     // monitorTimer is the main window's connection monitor (Timer2): it is
     // started by a login that reached both servers and stopped by
     // "Desconectar"; each of its ticks runs monitorTick().
-    ServerCommands(LogSession &session, LogTable &table, Dialogs &dialogs, LogWindow &window, const Clock &clock,
+    ServerCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window, const Clock &clock,
                    ServerConfig config, MainCursor cursor, QTimer &monitorTimer, QObject *parent = nullptr);
     ~ServerCommands() override;
 
@@ -130,6 +131,7 @@ private:
     void uploadEnded(Upload::End end);
     QWidget *widget() const;
 
+    LogDocument &mDocument;
     LogSession &mSession;
     LogTable &mTable;
     Dialogs &mDialogs;

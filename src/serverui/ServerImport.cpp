@@ -2,6 +2,7 @@
 #include "ServerImport.h"
 
 #include "model/Dialogs.h"
+#include "model/LogDocument.h"
 #include "model/LogSession.h"
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
@@ -25,9 +26,11 @@ void offerUpload(const LogSession &session, LogWindow &window, Dialogs &dialogs)
     window.saveLog();
 }
 
-void load(LogSession &session, LogTable &table, LogWindow &window, ServerImportRules::ServerLog log)
+void load(LogDocument &document, LogWindow &window, ServerImportRules::ServerLog log)
 {
-    window.clearLogTable();
+    LogSession &session = document.session();
+    LogTable &table = document.table();
+    document.clearLogTable();
     const int count = int(log.rows.size());
     const QString name = log.rows.empty() ? QString() : log.rows.front()[LogTable::ColLogName];
     table.replaceAll(LogTable::defaultCaptions(), std::move(log.rows));
@@ -41,9 +44,10 @@ void load(LogSession &session, LogTable &table, LogWindow &window, ServerImportR
     session.setLogActive(true);
     window.sortLogTable(LogTable::ColPrg);
     session.setCurrentFileName(QString());
-    window.recountDivisions();
-    window.computeNextPrg();
+    document.recountDivisions();
+    document.computeNextPrg();
     window.sortLogTable(LogTable::ColOperator);
+    document.startHistory();
     // The sort leaves row 1 in the fields: the entry row is made current
     // with empty fields, so that Enter adds a new QSO and changes none.
     window.selectEntryRow();

@@ -6,6 +6,7 @@
 class Dialogs;
 class LogSession;
 class LogTable;
+class LogDocument;
 class LogWindow;
 
 // Importing a log read from a server into the log table.
@@ -23,6 +24,6 @@ void offerUpload(const LogSession &session, LogWindow &window, Dialogs &dialogs)
 // fields ready for a new QSO. Rows whose PRG is not a number are kept as
 // they are and end the import like any other: the log is loaded, usable
 // and saved like any other.
-void load(LogSession &session, LogTable &table, LogWindow &window, ServerImportRules::ServerLog log);
+void load(LogDocument &document, LogWindow &window, ServerImportRules::ServerLog log);
 
 } // namespace ServerImport

@@ -6,7 +6,7 @@
 #include "server/DbConnection.h"
 #include "serverui/ServerImport.h"
 #include "serverui/ServerLogs.h"
-#include "model/LogSession.h"
+#include "model/LogDocument.h"
 #include "serverui/UserAccounts.h"
 
 #include <QEvent>
@@ -27,14 +27,14 @@ const QString kUnreachable =
 
 } // namespace
 
-TFormAbrir::TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, LogSession &session,
-                       LogTable &table, LogWindow &window, MainCursor cursor)
+TFormAbrir::TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, LogDocument &document,
+                       LogWindow &window, MainCursor cursor)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , mDialogs(dialogs)
     , mServers(servers)
-    , mSession(session)
-    , mTable(table)
+    , mDocument(document)
+    , mSession(document.session())
     , mWindow(window)
     , mCursor(cursor)
 {
@@ -219,7 +219,7 @@ void TFormAbrir::ButtonAceptarClick()
         return;
     }
     ServerImport::offerUpload(mSession, mWindow, mDialogs);
-    ServerImport::load(mSession, mTable, mWindow, std::move(*log));
+    ServerImport::load(mDocument, mWindow, std::move(*log));
     accept();
 }
 

@@ -10,8 +10,8 @@
 
 class DbConnection;
 class Dialogs;
+class LogDocument;
 class LogSession;
-class LogTable;
 class LogWindow;
 class QGroupBox;
 class QLabel;
@@ -25,8 +25,8 @@ class TFormAbrir : public QDialog
 {
     Q_OBJECT
 public:
-    TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, LogSession &session,
-               LogTable &table, LogWindow &window, MainCursor cursor);
+    TFormAbrir(QWidget *parent, Dialogs &dialogs, const ServerConfig &servers, LogDocument &document,
+               LogWindow &window, MainCursor cursor);
     ~TFormAbrir() override;
 
     // The command "Importar Log": fills the list and shows the dialog
@@ -65,8 +65,8 @@ private:
 
     Dialogs &mDialogs;
     const ServerConfig &mServers;
+    LogDocument &mDocument;
     LogSession &mSession;
-    LogTable &mTable;
     LogWindow &mWindow;
     MainCursor mCursor;
     std::unique_ptr<DbConnection> mClub;

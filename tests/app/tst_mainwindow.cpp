@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include "app/Application.h"
+#include "logfile/KuxFile.h"
 #include "model/LengthValidator.h"
 
 #include <QAction>
@@ -84,6 +85,9 @@ private slots:
     void repeatedPrgWarning();
     void menuShortcuts();
     void longValuesSurviveLoadAndUpdate();
+    void deleteUndoAndRedoFromTheMenu();
+    void undoKeepsTheDraftAndStoresNothing();
+    void entryFieldOfEveryColumnShowsIt();
 };
 
 void TestMainWindow::startUpState()
@@ -991,6 +995,152 @@ void TestMainWindow::longValuesSurviveLoadAndUpdate()
     QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("30ABCDEFGH123"));
     QCOMPARE(f.cell(LogTable::ColComment, 1), QString(45, u'X'));
     QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("999"));
+}
+
+namespace {
+
+// The QRZs of the log as its file holds them.
+QStringList savedQrzs(const QString &path)
+{
+    QStringList out;
+    for (const LogTable::Row &row : KuxFile::toTable(KuxFile::load(path)).qsos)
+        out << row[LogTable::ColQrz];
+    return out;
+}
+
+} // namespace
+
+void TestMainWindow::deleteUndoAndRedoFromTheMenu()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    const QString file = f.path(QStringLiteral("log.kux"));
+    w->session().setCurrentFileName(file);
+    w->session().setHasFile(true);
+    w->session().setLogActive(true);
+    f.enterQso(QStringLiteral("30AB001"));
+    f.enterQso(QStringLiteral("14AT012"));
+    f.enterQso(QStringLiteral("30AB003"));
+    QVERIFY(!w->ActionBorrarQso->isEnabled()); // on the entry row
+    // The entry row's draft waits while a QSO row is shown.
+    QTest::keyClicks(w->EditQrz, QStringLiteral("7ZZ9"));
+
+    // Selected with the mouse, as a user picks the QSO to delete.
+    const QRect rect = w->Tabla->visualRect(w->logTable()->index(1, 3));
+    QTest::mouseClick(w->Tabla->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(w->currentRow(), 2);
+    QVERIFY(w->ActionBorrarQso->isEnabled());
+    f.dialogs.answers << Dialogs::Answer::No;
+    w->ActionBorrarQso->trigger();
+    QCOMPARE(f.dialogs.messages().last().text, QStringLiteral("¿Deseas borrar el QSO 002 con 14AT012?"));
+    QCOMPARE(f.dialogs.messages().last().caption, QStringLiteral("Quirvo+Dex"));
+    QCOMPARE(f.dialogs.messages().last().buttons, Dialogs::Buttons::YesNo);
+    QCOMPARE(w->logTable()->qsoCount(), 3);
+
+    w->session().setUnsentChanges(false);
+    w->session().setUploadMode(QStringLiteral("0"));
+    w->ActionBorrarQso->trigger();
+    QCOMPARE(w->logTable()->qsoCount(), 2);
+    QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
+    QCOMPARE(f.cell(LogTable::ColPrg, 2), QStringLiteral("003"));
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("2"));
+    QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("1"));
+    QCOMPARE(savedQrzs(file), (QStringList{"30AB001", "30AB003"}));
+    QVERIFY(w->session().unsentChanges());
+    QCOMPARE(w->session().uploadMode(), QStringLiteral("1"));
+    QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("7ZZ9"));
+    QCOMPARE(w->EditProg->text(), QStringLiteral("004"));
+    QCOMPARE(w->ActionDeshacer->text(), QStringLiteral("Deshacer borrar QSO 002"));
+
+    // The desktop's undo keys, from inside a field.
+    w->session().setUnsentChanges(false);
+    QTest::keyClick(w->EditQrz, Qt::Key_Backspace, Qt::AltModifier);
+    QCOMPARE(w->logTable()->qsoCount(), 3);
+    QCOMPARE(f.cell(LogTable::ColQrz, 2), QStringLiteral("14AT012"));
+    QCOMPARE(savedQrzs(file), (QStringList{"30AB001", "14AT012", "30AB003"}));
+    QCOMPARE(w->LabelQsosn->text(), QStringLiteral("3"));
+    QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("2"));
+    QVERIFY(w->session().unsentChanges());
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("7ZZ9"));
+    QCOMPARE(w->ActionRehacer->text(), QStringLiteral("Rehacer borrar QSO 002"));
+
+    QTest::keyClick(w->EditQrz, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+    QCOMPARE(w->logTable()->qsoCount(), 2);
+    QCOMPARE(savedQrzs(file), (QStringList{"30AB001", "30AB003"}));
+    QCOMPARE(w->ActionDeshacer->text(), QStringLiteral("Deshacer borrar QSO 002"));
+    QVERIFY(!w->ActionRehacer->isEnabled());
+
+    // Another log takes this one's place: nothing of the old one to undo.
+    w->clearLogTable();
+    QVERIFY(!w->ActionDeshacer->isEnabled());
+    QCOMPARE(w->ActionDeshacer->text(), QStringLiteral("Deshacer"));
+}
+
+void TestMainWindow::undoKeepsTheDraftAndStoresNothing()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    const QString file = f.path(QStringLiteral("log.kux"));
+    w->session().setCurrentFileName(file);
+    w->session().setHasFile(true);
+    f.enterQso(QStringLiteral("30AB001"));
+    f.enterQso(QStringLiteral("30AB002"));
+    // An update of row 1, then the row shown again with an edit not stored.
+    w->clickRow(1);
+    w->EditQra->setText(QStringLiteral("ANA"));
+    QTest::keyClick(w->EditQra, Qt::Key_Return);
+    QCOMPARE(f.cell(LogTable::ColQra, 1), QStringLiteral("ANA"));
+    QCOMPARE(w->ActionDeshacer->text(), QStringLiteral("Deshacer actualizar QSO 001"));
+    QTest::keyClicks(w->EditQrz, QStringLiteral("14AT5"));
+
+    w->ActionDeshacer->trigger();
+    QCOMPARE(f.cell(LogTable::ColQra, 1), QString());
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("14AT5"));
+    w->ActionDeshacer->trigger();
+    QCOMPARE(w->logTable()->qsoCount(), 1);
+    QCOMPARE(w->EditProg->text(), QStringLiteral("002"));
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("14AT5"));
+    QCOMPARE(savedQrzs(file), QStringList{"30AB001"});
+
+    // Enter stores what the fields show as a new QSO; nothing logged is
+    // overwritten.
+    QTest::keyClick(w->EditQrz, Qt::Key_Return);
+    QCOMPARE(w->logTable()->qsoCount(), 2);
+    QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("30AB001"));
+    QCOMPARE(f.cell(LogTable::ColQrz, 2), QStringLiteral("14AT005"));
+    QCOMPARE(f.cell(LogTable::ColPrg, 2), QStringLiteral("002"));
+    // A new step drops what was undone.
+    QVERIFY(!w->ActionRehacer->isEnabled());
+}
+
+// Each column's entry field, as the column table names it, shows that
+// column of a selected QSO row.
+void TestMainWindow::entryFieldOfEveryColumnShowsIt()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    LogTable::Row row;
+    for (const QsoColumns::Column &c : QsoColumns::columns)
+        row[size_t(c.index)] = QStringLiteral("C%1").arg(c.index);
+    row[LogTable::ColQslRcv] = QStringLiteral("SI");
+    row[LogTable::ColQslSent] = QStringLiteral("NO");
+    w->logTable()->replaceAll(LogTable::defaultCaptions(), {row});
+    w->clickRow(1);
+    for (const QsoColumns::Column &c : QsoColumns::columns) {
+        const QString name = QString::fromUtf8(c.entryWidget.data(), qsizetype(c.entryWidget.size()));
+        QWidget *field = w->findChild<QWidget *>(name);
+        QVERIFY2(field, qPrintable(name));
+        const QString &cell = row[size_t(c.index)];
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            QCOMPARE(edit->text(), cell);
+        else if (auto *combo = qobject_cast<QComboBox *>(field))
+            QCOMPARE(combo->currentText(), cell);
+        else if (auto *box = qobject_cast<QCheckBox *>(field))
+            QCOMPARE(box->isChecked(), cell == QLatin1String("SI"));
+        else
+            QFAIL(qPrintable(name));
+    }
 }
 
 int main(int argc, char **argv)

@@ -85,6 +85,7 @@ private slots:
     void damagedFileLoadsAlikeAtStartAndThroughAbrir();
     void secondLogBringsItsOwnName();
     void mergeTwoFiles();
+    void openedLogHasNothingToUndo();
 };
 
 void TestLogFileCommands::knownLogIsWrittenByteForByte()
@@ -689,6 +690,45 @@ void TestLogFileCommands::mergeTwoFiles()
     QVERIFY(!m.w->session().hasFile());
     QVERIFY(m.w->session().mergeUnderway());
     QCOMPARE(m.w->LabelDivisionesn->text(), QStringLiteral("2"));
+
+    // The added file and its sort are one step: taken back, the first
+    // file's QSOs are left, in their order, and the log is saved as after
+    // an add (it has no file yet: the save dialog asks for one).
+    QCOMPARE(m.w->ActionDeshacer->text(), QStringLiteral("Deshacer unir log"));
+    m.dialogs.reset();
+    m.dialogs.fileNames << f.path(QStringLiteral("joined2.kux"));
+    m.w->ActionDeshacer->trigger();
+    QCOMPARE(m.w->logTable()->qsoCount(), 5);
+    QCOMPARE(m.w->LabelQsosn->text(), QStringLiteral("5"));
+    QCOMPARE(m.w->LabelDivisionesn->text(), QStringLiteral("1"));
+    QCOMPARE(m.cell(LogTable::ColQrz, 1), QStringLiteral("14AT001"));
+    QCOMPARE(m.dialogs.shown.last().kind, QStringLiteral("save"));
+    QCOMPARE(m.w->session().currentFileName(), f.path(QStringLiteral("joined2.kux")));
+    m.w->ActionRehacer->trigger();
+    QCOMPARE(m.w->logTable()->qsoCount(), 8);
+    QCOMPARE(m.cell(LogTable::ColOperator, 1), QStringLiteral("30AA001"));
+}
+
+// A log opened starts its history: its own sort into PRG order and the
+// steps of the log it replaced are nothing to take back.
+void TestLogFileCommands::openedLogHasNothingToUndo()
+{
+    MainWindowFixture f;
+    f.open();
+    newLog(f, f.path(QStringLiteral("a.kux")), 0);
+    for (const QString &qrz : {QStringLiteral("30ZZ1"), QStringLiteral("14AT2"), QStringLiteral("7AA3")})
+        f.enterQso(qrz);
+    // Saved in QRZ order, so that the PRGs stand out of order in the file.
+    f.w->sortLogTable(LogTable::ColQrz);
+    QVERIFY(f.w->logFiles()->save());
+    QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("002"));
+    QVERIFY(f.w->document().canUndo());
+
+    f.dialogs.fileNames << f.path(QStringLiteral("a.kux"));
+    f.w->logFiles()->open();
+    QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
+    QVERIFY(!f.w->document().canUndo());
+    QVERIFY(!f.w->ActionDeshacer->isEnabled());
 }
 
 int main(int argc, char **argv)

@@ -2,62 +2,62 @@
 #pragma once
 
 #include "model/EntryForm.h"
+#include "model/LogDocument.h"
 #include "model/LogSession.h"
 #include "server/Login.h"
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
-#include "model/PrgIndex.h"
 
 #include <QStringList>
 #include <QWidget>
 
 // The session of a community login by an ordinary user, with a log file
 // shown; each case changes what it needs through the setters.
+inline LogSession &fakeLogin(LogSession &s)
+{
+    s.setSessionOpen(true);
+    s.setSessionServer(QStringLiteral("1"));
+    s.setSessionCallSign(QStringLiteral("30KUX001"));
+    s.setSessionUser(QStringLiteral("30KUX001"));
+    s.setSessionUserName(QStringLiteral("30KUX001"));
+    s.setSessionGroupId(QStringLiteral("0"));
+    // The digest of "clave", the password of the tests' accounts.
+    s.setSessionDigest(Login::digest(QStringLiteral("clave"), QStringLiteral("windows-1252")));
+    s.setConnected(LogSession::yes);
+    s.setUploadMode(QStringLiteral("0"));
+    s.setCurrentFileName(QStringLiteral("/logs/shown.kux"));
+    s.setHasFile(true);
+    return s;
+}
+
 struct FakeSession : LogSession {
-    FakeSession()
-    {
-        setSessionOpen(true);
-        setSessionServer(QStringLiteral("1"));
-        setSessionCallSign(QStringLiteral("30KUX001"));
-        setSessionUser(QStringLiteral("30KUX001"));
-        setSessionUserName(QStringLiteral("30KUX001"));
-        setSessionGroupId(QStringLiteral("0"));
-        // The digest of "clave", the password of the tests' accounts.
-        setSessionDigest(Login::digest(QStringLiteral("clave"), QStringLiteral("windows-1252")));
-        setConnected(LogSession::yes);
-        setUploadMode(QStringLiteral("0"));
-        setCurrentFileName(QStringLiteral("/logs/shown.kux"));
-        setHasFile(true);
-    }
+    FakeSession() { fakeLogin(*this); }
 };
 
-// The main window as the server windows see it: its table operations run
-// on the real log table, and every call is recorded in order.
+// The main window as the server windows see it: its sort runs on the real
+// document, and every call is recorded in order, with the document's
+// emptying and next PRG that the window follows.
 struct FakeLogWindow : LogWindow {
-    explicit FakeLogWindow(LogTable &t) : table(t) {}
+    explicit FakeLogWindow(LogDocument &d) : document(d)
+    {
+        QObject::connect(&d, &LogDocument::logCleared, &window, [this] { calls << QStringLiteral("clearLogTable"); });
+        QObject::connect(&d, &LogDocument::nextPrgComputed, &window,
+                         [this] { calls << QStringLiteral("computeNextPrg"); });
+    }
 
-    LogTable &table;
+    LogDocument &document;
     QStringList calls;
     QWidget window;
     EntryForm entry{EntryForm::Widgets{}};
-    PrgIndex prg;
 
     QWidget *widget() override { return &window; }
     EntryForm &entryForm() override { return entry; }
-    PrgIndex &prgIndex() override { return prg; }
-    void clearLogTable() override
-    {
-        calls << QStringLiteral("clearLogTable");
-        table.clear();
-    }
-    void computeNextPrg() override { calls << QStringLiteral("computeNextPrg"); }
     void selectEntryRow() override { calls << QStringLiteral("selectEntryRow"); }
     void sortLogTable(int column) override
     {
         calls << QStringLiteral("sortLogTable %1").arg(column);
-        table.sortByColumn(column);
+        document.sortLogTable(column);
     }
-    void recountDivisions() override { calls << QStringLiteral("recountDivisions"); }
     bool leaveCurrentLog() override
     {
         calls << QStringLiteral("leaveCurrentLog");

@@ -3,6 +3,7 @@
 #include "ServerUiFakes.h"
 #include "ScriptedDialogs.h"
 
+#include "divisions/DivisionTable.h"
 #include "serverui/TFormAbrir.h"
 
 #include <QGroupBox>
@@ -49,9 +50,10 @@ class TestFormAbrir : public QObject
         ServerTestDb db;
         ServerConfig config;
         ScriptedDialogs dialogs;
-        FakeSession session;
-        LogTable table;
-        FakeLogWindow window{table};
+        LogDocument document{&DivisionTable::countDivisions};
+        LogSession &session = fakeLogin(document.session());
+        LogTable &table = document.table();
+        FakeLogWindow window{document};
         QWidget mainWindow;
         QWidget *logView = new QWidget(&mainWindow);
         std::unique_ptr<TFormAbrir> form;
@@ -65,7 +67,7 @@ class TestFormAbrir : public QObject
                 db.addUser(session.sessionServer() == QLatin1String("0") ? ServerId::Club : ServerId::Community,
                            session.sessionCallSign(), "clave", 0, "4", session.sessionGroupId().toInt());
             config = db.config();
-            form = std::make_unique<TFormAbrir>(nullptr, dialogs, config, session, table, window,
+            form = std::make_unique<TFormAbrir>(nullptr, dialogs, config, document, window,
                                                 MainCursor{&mainWindow, logView});
         }
         // Logs on both servers by two creators.
@@ -241,6 +243,8 @@ private slots:
         // after the last sort, which loaded row 1.
         QCOMPARE(f.window.calls.mid(f.window.calls.lastIndexOf("sortLogTable 1") + 1),
                  (QStringList{"selectEntryRow", "startEntryClock"}));
+        // The import's sorts are no steps to take back.
+        QVERIFY(!f.document.canUndo());
         QCOMPARE(f.form->ListBoxComunidad->count(), 0);
         QVERIFY(!f.form->ListBoxComunidad->isVisibleTo(f.form.get()));
     }

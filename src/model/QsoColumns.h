@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// The 13 columns of a QSO row, each described once: the log table, the
+// entry fields, ADIF, the printed report and the servers' table
+// `activaciones` all take their columns from here, in this order.
+namespace QsoColumns {
+
+enum Index {
+    LogName = 0,
+    Operator,
+    Prg,
+    Qrz,
+    Qra,
+    Date,
+    Time,
+    Qrg,
+    Mode,
+    Qsa,
+    QslReceived,
+    QslSent,
+    Comment,
+    Count
+};
+
+// How a cell is written into an ADIF field and read back from one.
+enum class AdifValue {
+    Text,      // as it stands (read in upper case)
+    Date,      // dd/mm/yyyy <-> YYYYMMDD
+    Time,      // hh:mm <-> HHMM[SS]
+    Frequency, // kHz <-> MHz
+    Qsl,       // SI/NO <-> Y/N
+};
+
+struct Column {
+    Index index;
+    // The caption in the log table's header row.
+    std::u16string_view caption;
+    // The column's width in the log table, in pixels; the printed report
+    // spaces its columns by it too.
+    int width;
+    // The ADIF field the column is written to and read from.
+    std::string_view adifTag;
+    AdifValue adifValue;
+    // The column of the servers' table `activaciones`.
+    std::string_view serverColumn;
+    // Printed in the report (the log name is the report's title instead).
+    bool printed;
+    // The object name of the entry field that shows and edits the column.
+    std::string_view entryWidget;
+};
+
+inline constexpr std::array<Column, Count> columns = {{
+    {LogName, u"NOMBRE LOG", 85, "CONTEST_ID", AdifValue::Text, "ACTIVACION", false, "EditActivacion"},
+    {Operator, u"OPERADOR", 80, "OPERATOR", AdifValue::Text, "ACTIVADOR", true, "EditActivador"},
+    {Prg, u"PRG.", 42, "STX_STRING", AdifValue::Text, "PRG", true, "EditProg"},
+    {Qrz, u"QRZ", 80, "CALL", AdifValue::Text, "QRZ", true, "EditQrz"},
+    {Qra, u"QRA", 88, "NAME", AdifValue::Text, "QRA", true, "EditQra"},
+    {Date, u"FECHA", 76, "QSO_DATE", AdifValue::Date, "FECHA", true, "EditFecha"},
+    {Time, u"HORA", 42, "TIME_ON", AdifValue::Time, "HORA", true, "EditHora"},
+    {Qrg, u"QRG", 47, "FREQ", AdifValue::Frequency, "QRG", true, "EditQrg"},
+    {Mode, u"MODO", 72, "MODE", AdifValue::Text, "MODO", true, "ComboBoxModo"},
+    {Qsa, u"SEÑAL", 40, "RST_SENT", AdifValue::Text, "QSA", true, "EditSeñal"},
+    {QslReceived, u"RECIBI", 54, "QSL_RCVD", AdifValue::Qsl, "RECIBI", true, "CheckBoxRcv"},
+    {QslSent, u"ENVIE", 52, "QSL_SENT", AdifValue::Qsl, "ENVIE", true, "CheckBoxEnv"},
+    {Comment, u"COMENTARIO", 296, "COMMENT", AdifValue::Text, "COMENTARIO", true, "EditComentario"},
+}};
+
+constexpr bool inOrder()
+{
+    for (int i = 0; i < Count; ++i) {
+        if (columns[size_t(i)].index != i)
+            return false;
+    }
+    return true;
+}
+static_assert(inOrder(), "every column stands at its own index");
+
+// The printed columns follow each other without a gap.
+constexpr int firstPrinted()
+{
+    for (int i = 0; i < Count; ++i) {
+        if (columns[size_t(i)].printed)
+            return i;
+    }
+    return -1;
+}
+constexpr int lastPrinted()
+{
+    for (int i = Count - 1; i >= 0; --i) {
+        if (columns[size_t(i)].printed)
+            return i;
+    }
+    return -1;
+}
+constexpr bool printedWithoutGap()
+{
+    for (int i = firstPrinted(); i <= lastPrinted(); ++i) {
+        if (!columns[size_t(i)].printed)
+            return false;
+    }
+    return true;
+}
+static_assert(printedWithoutGap(), "the printed report shows neighbouring columns");
+
+// The ADIF field written after a column that is no column of the log: the
+// band, after the frequency.
+inline constexpr Index bandFollows = Qrg;
+
+} // namespace QsoColumns

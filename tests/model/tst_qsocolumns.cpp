@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/QsoColumns.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+class TestQsoColumns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The servers' table holds the columns of a QSO row in the row's order,
+    // under the names the program sends them by (and the creator after them).
+    void serverColumnsAreThoseOfTheServersTables_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("club") << "club.sql";
+        QTest::newRow("community") << "community.sql";
+    }
+    void serverColumnsAreThoseOfTheServersTables()
+    {
+        QFETCH(QString, file);
+        QFile sql(QStringLiteral(QD_SOURCE_DATA_DIR "/../sql/") + file);
+        QVERIFY2(sql.open(QIODevice::ReadOnly), qPrintable(sql.fileName()));
+        const QString text = QString::fromUtf8(sql.readAll());
+        const qsizetype start = text.indexOf(QLatin1String("CREATE TABLE activaciones ("));
+        QVERIFY(start >= 0);
+        const qsizetype end = text.indexOf(QLatin1String(") ENGINE"), start);
+        QVERIFY(end > start);
+        QStringList declared;
+        static const QRegularExpression columnLine(QStringLiteral("^\\s+([A-Z]+)\\s+VARCHAR"),
+                                                   QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch &m : columnLine.globalMatch(text.mid(start, end - start)))
+            declared << m.captured(1);
+
+        QStringList expected;
+        for (const QsoColumns::Column &c : QsoColumns::columns)
+            expected << QString::fromLatin1(c.serverColumn.data(), qsizetype(c.serverColumn.size()));
+        expected << QStringLiteral("CREADO");
+        QCOMPARE(declared, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQsoColumns)
+#include "tst_qsocolumns.moc"
