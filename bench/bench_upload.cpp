@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     snapshot.rows = data;
     snapshot.logNameField = snapshot.logName = logName;
     snapshot.creator = snapshot.sessionUser = QStringLiteral("30KUX001");
-    snapshot.sessionServer = QStringLiteral("1");
+    snapshot.sessionServer = ServerId::Community;
     snapshot.admin = true;
     snapshot.caller = {QStringLiteral("1"), benchUser, benchDigest};
     const auto upload = [&] {

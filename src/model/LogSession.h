@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EntryRules.h"
+#include "ServerId.h"
 
 #include <QObject>
 #include <QString>
@@ -85,6 +86,9 @@ public:
     void setConnected(const QString &connected);
     QString sessionServer() const { return mSessionServer; }
     void setSessionServer(const QString &server);
+    void setSessionServer(ServerId server) { setSessionServer(sessionServerText(server)); }
+    // The session's server; none before the first login.
+    std::optional<ServerId> sessionServerId() const { return serverIdOf(mSessionServer); }
     QString sessionCallSign() const { return mSessionCallSign; }
     void setSessionCallSign(const QString &callSign);
     QString sessionUser() const { return mSessionUser; }

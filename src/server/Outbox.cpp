@@ -19,7 +19,7 @@ QJsonObject toJson(const Outbox::Entry &e)
     for (const QString &cell : r.row)
         cells.append(cell);
     return QJsonObject{{QStringLiteral("seq"), QString::number(e.seq)},
-                       {QStringLiteral("sessionServer"), r.sessionServer},
+                       {QStringLiteral("sessionServer"), sessionServerText(r.sessionServer)},
                        {QStringLiteral("sessionUser"), r.sessionUser},
                        {QStringLiteral("admin"), r.admin},
                        {QStringLiteral("logName"), r.logName},
@@ -39,7 +39,10 @@ std::optional<Outbox::Entry> fromJson(const QJsonObject &o)
         return std::nullopt;
     QsoSend::Request &r = e.request;
     r.sessionOpen = true;
-    r.sessionServer = o.value(QStringLiteral("sessionServer")).toString();
+    const std::optional<ServerId> server = serverIdOf(o.value(QStringLiteral("sessionServer")).toString());
+    if (!server)
+        return std::nullopt;
+    r.sessionServer = *server;
     r.sessionUser = o.value(QStringLiteral("sessionUser")).toString();
     r.admin = o.value(QStringLiteral("admin")).toBool();
     r.logName = o.value(QStringLiteral("logName")).toString();

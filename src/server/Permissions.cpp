@@ -26,25 +26,20 @@ bool isOwner(const QString &logName, const QString &creator, const QString &sess
     return logName != kNoLog && sessionUser == creator;
 }
 
-ServerId sessionServerOf(const QString &sessionServer)
-{
-    return sessionServer == QLatin1String("0") ? ServerId::Club : ServerId::Community;
-}
-
-UploadPlan adminUpload(const QString &sessionServer)
+UploadPlan adminUpload(ServerId session)
 {
     UploadPlan p;
-    if (sessionServer == QLatin1String("0"))
+    if (session == ServerId::Club)
         p.targets = {{ServerId::Club, 25, 50, false}, {ServerId::Community, 75, 0, false}};
     else
         p.targets = {{ServerId::Community, 50, 75, true}};
     return p;
 }
 
-UploadPlan userUpload(const QString &sessionServer, const QString &permlog, bool owner)
+UploadPlan userUpload(ServerId session, const QString &permlog, bool owner)
 {
     UploadPlan p;
-    if (sessionServer == QLatin1String("0")) {
+    if (session == ServerId::Club) {
         if (permlog == QLatin1String("2"))
             return refuse(ServerTexts::clubPermlogRefused());
         if (permlog == QLatin1String("1")) {
@@ -79,10 +74,10 @@ UploadPlan userUpload(const QString &sessionServer, const QString &permlog, bool
     return p;
 }
 
-SendPlan send(const QString &sessionServer, bool admin, const QString &permlog, bool owner)
+SendPlan send(ServerId session, bool admin, const QString &permlog, bool owner)
 {
     SendPlan p;
-    const bool club = sessionServer == QLatin1String("0");
+    const bool club = session == ServerId::Club;
     const auto ownerOnly = [&](std::vector<ServerId> targets) {
         if (owner)
             p.targets = std::move(targets);

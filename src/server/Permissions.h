@@ -16,9 +16,6 @@ namespace Permissions {
 // The log is the user's own: a log is shown and its creator is the user.
 bool isOwner(const QString &logName, const QString &creator, const QString &sessionUser);
 
-// The session's server from its stored text: "0" the club, anything else
-// the community.
-ServerId sessionServerOf(const QString &sessionServer);
 
 // One server of an upload and the progress shown after its delete and
 // after its inserts (0: nothing shown; perBatch: shown after each INSERT).
@@ -38,9 +35,9 @@ struct UploadPlan {
 
 // An administrator's upload: both servers in a club session, the community
 // server otherwise.
-UploadPlan adminUpload(const QString &sessionServer);
+UploadPlan adminUpload(ServerId session);
 // Another user's upload, once his permlog has been read.
-UploadPlan userUpload(const QString &sessionServer, const QString &permlog, bool owner);
+UploadPlan userUpload(ServerId session, const QString &permlog, bool owner);
 
 struct SendPlan {
     std::optional<ServerMessage> refusal;
@@ -48,6 +45,6 @@ struct SendPlan {
 };
 
 // The per-QSO send.
-SendPlan send(const QString &sessionServer, bool admin, const QString &permlog, bool owner);
+SendPlan send(ServerId session, bool admin, const QString &permlog, bool owner);
 
 } // namespace Permissions

@@ -47,9 +47,7 @@ Result run(const Request &r, const ServerConfig &config)
         result.message = ServerTexts::linkFailureFor(c);
     };
 
-    const bool club = r.sessionServer == QLatin1String("0");
-    const ServerId home = club ? ServerId::Club : ServerId::Community;
-    DbConnection *db = connect(home);
+    DbConnection *db = connect(r.sessionServer);
     if (!db)
         return failed(true);
     const std::optional<Activaciones::Rights> rights = Activaciones::rights(*db, r.caller);

@@ -18,7 +18,7 @@ namespace QsoSend {
 // Everything the send needs, copied on the window's thread.
 struct Request {
     bool sessionOpen = false;
-    QString sessionServer;
+    ServerId sessionServer = ServerId::Community;
     QString sessionUser;
     bool admin = false;
     QString logName; // the shown log name

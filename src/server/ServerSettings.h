@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ServerId.h"
+
 #include <QString>
 
 #include <optional>
 
 class AppSettings;
 
-// The two databases the program talks to.
-enum class ServerId { Club, Community };
 
 // How to reach one server, read from the settings file (groups "club" and
 // "community"). The password stays here and in the settings file; it is
@@ -36,16 +36,6 @@ struct ServerSettings {
     static void writeMissingDefaults(AppSettings &settings);
 };
 
-// The server a session's `sessionServer` names: "0" the club server, "1"
-// the community server, none before the first login.
-inline std::optional<ServerId> sessionServerId(const QString &sessionServer)
-{
-    if (sessionServer == QLatin1String("1"))
-        return ServerId::Community;
-    if (sessionServer == QLatin1String("0"))
-        return ServerId::Club;
-    return std::nullopt;
-}
 
 // Both servers and the code page of the password digest.
 struct ServerConfig {

@@ -248,9 +248,7 @@ private:
                 return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
         }
 
-        const bool club = mSnap.sessionServer == QLatin1String("0");
-        const ServerId home = club ? ServerId::Club : ServerId::Community;
-        DbConnection *db = connect(home);
+        DbConnection *db = connect(mSnap.sessionServer);
         if (!db)
             return failed();
         const std::optional<Activaciones::Rights> rights = Activaciones::rights(*db, mSnap.caller);

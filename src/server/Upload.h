@@ -27,7 +27,7 @@ struct Snapshot {
     QString logNameField; // the log name field
     QString logName;      // the shown log name
     QString creator;      // the shown creator, stored as CREADO
-    QString sessionServer;
+    ServerId sessionServer = ServerId::Community;
     QString sessionUser;
     bool admin = false;   // group 8: the administrator's worker
     ServerCaller caller;  // who acts, for the servers' own checks

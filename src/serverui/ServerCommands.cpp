@@ -118,7 +118,7 @@ ServerCommands::ServerCommands(LogDocument &document, Dialogs &dialogs, LogWindo
     };
     hooks.confirmSession = [this](const Login::Result &r) {
         mSession.setConnected(LogSession::yes);
-        mSession.setSessionServer(r.server == ServerId::Club ? QStringLiteral("0") : QStringLiteral("1"));
+        mSession.setSessionServer(r.server);
         mSession.setSessionUser(r.user);
         // QSOs that waited for this user's session go out now.
         QTimer::singleShot(0, this, &ServerCommands::flushOutbox);
@@ -213,7 +213,7 @@ Upload::Snapshot ServerCommands::snapshot() const
     s.logNameField = mWindow.entryForm().logName();
     s.logName = mSession.logName();
     s.creator = mSession.creatorCallSign();
-    s.sessionServer = mSession.sessionServer();
+    s.sessionServer = mSession.sessionServerId().value_or(ServerId::Community);
     s.sessionUser = mSession.sessionUser();
     s.admin = mSession.isAdministrator();
     s.caller = ServerCaller::of(mSession);
@@ -228,7 +228,7 @@ void ServerCommands::startUpload()
     mUploadNames = Activaciones::logNames(s.rows);
     mUploadSeq = mOutbox.nextSeq();
     mUploadedQsos = qsizetype(s.rows.size());
-    mUploadedToClub = s.sessionServer == QLatin1String("0");
+    mUploadedToClub = s.sessionServer == ServerId::Club;
     mUploads->start(std::move(s), mConfig);
 }
 
@@ -260,7 +260,7 @@ void ServerCommands::sendTable()
         mDialogs.inform(widget(), m.caption, m.text, m.icon);
         return;
     }
-    if (!sessionServerId(mSession.sessionServer()))
+    if (!mSession.sessionServerId())
         return;
     if (mTable.qsoCount() == 0 || mTable.cell(LogTable::ColLogName, 1).isEmpty()) {
         mDialogs.inform(widget(), ServerTexts::errorCaption(), ServerTexts::nothingToSend(), Dialogs::Icon::Error);
@@ -346,7 +346,7 @@ void ServerCommands::sendNewQso(int row)
         return;
     QsoSend::Request r;
     r.sessionOpen = true;
-    r.sessionServer = mSession.sessionServer();
+    r.sessionServer = mSession.sessionServerId().value_or(ServerId::Community);
     r.sessionUser = mSession.sessionUser();
     r.admin = mSession.isAdministrator();
     r.logName = mSession.logName();
@@ -365,9 +365,8 @@ void ServerCommands::sendNewQso(int row)
     // the monitor shows the link down or an earlier send has not ended: the
     // send queues behind the others and its answer comes when it comes.
     mInFlight[r.seq] = r;
-    const std::optional<ServerId> server = sessionServerId(r.sessionServer);
     const std::chrono::milliseconds timeout =
-        std::min<std::chrono::milliseconds>(sendWait, std::chrono::seconds(mConfig.of(server.value_or(ServerId::Community)).connectTimeout));
+        std::min<std::chrono::milliseconds>(sendWait, std::chrono::seconds(mConfig.of(r.sessionServer).connectTimeout));
     const bool wait = mSession.isConnected() && mLink->pendingSends() == 0;
     const std::optional<QsoSend::Result> result = mLink->send(r, wait ? timeout : std::chrono::milliseconds(0));
     if (result)
@@ -409,7 +408,7 @@ void ServerCommands::outboxChanged()
 
 bool ServerCommands::ofThisSession(const QsoSend::Request &r) const
 {
-    return r.sessionUser == mSession.sessionUser() && r.sessionServer == mSession.sessionServer();
+    return r.sessionUser == mSession.sessionUser() && r.sessionServer == mSession.sessionServerId();
 }
 
 bool ServerCommands::waitingForThisSession() const

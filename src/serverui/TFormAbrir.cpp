@@ -141,7 +141,7 @@ void TFormAbrir::runCommand()
 
 bool TFormAbrir::prepare()
 {
-    const std::optional<ServerId> server = sessionServerId(mSession.sessionServer());
+    const std::optional<ServerId> server = mSession.sessionServerId();
     if (!server) {
         mCursor.normal();
         return true;
@@ -195,7 +195,7 @@ void TFormAbrir::ButtonBuscarClick()
 
 void TFormAbrir::ButtonAceptarClick()
 {
-    const std::optional<ServerId> server = sessionServerId(mSession.sessionServer());
+    const std::optional<ServerId> server = mSession.sessionServerId();
     QListWidget *list = visibleList();
     if (!server || !list) {
         failAndClose();

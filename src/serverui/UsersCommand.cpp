@@ -32,7 +32,7 @@ void UsersCommand::run()
         mCursor.normal();
         return;
     }
-    if (mSession.sessionServer() == QLatin1String("1"))
+    if (mSession.sessionServerId() == ServerId::Community)
         mCommunity.runCommand();
     else
         mClub.runCommand();

@@ -12,7 +12,7 @@ namespace {
 QsoSend::Request request(const QString &logName, const QString &prg)
 {
     QsoSend::Request r;
-    r.sessionServer = QStringLiteral("1");
+    r.sessionServer = ServerId::Community;
     r.sessionUser = QStringLiteral("30KUX001");
     r.logName = logName;
     r.creator = QStringLiteral("30KUX001");

@@ -19,7 +19,7 @@ QsoSend::Request request(const QString &sessionServer, bool admin, bool owner)
 {
     QsoSend::Request r;
     r.sessionOpen = true;
-    r.sessionServer = sessionServer;
+    r.sessionServer = serverIdOf(sessionServer).value();
     r.sessionUser = kUser;
     r.admin = admin;
     r.logName = kLog;

@@ -57,7 +57,7 @@ Upload::Snapshot adminSnapshot(const LogTable::Rows &rows, const QString &sessio
     s.rows = rows;
     s.logNameField = s.logName = kLog;
     s.creator = s.sessionUser = kUser;
-    s.sessionServer = sessionServer;
+    s.sessionServer = serverIdOf(sessionServer).value();
     s.admin = true;
     // An administrator of both servers, made by addAdministrator().
     s.caller = ServerTestDb::caller(sessionServer == QLatin1String("0") ? ServerId::Club : ServerId::Community,
@@ -234,7 +234,7 @@ private slots:
         link.setConfig(db->config());
         QsoSend::Request r;
         r.sessionOpen = true;
-        r.sessionServer = QStringLiteral("1");
+        r.sessionServer = ServerId::Community;
         r.sessionUser = kUser;
         r.logName = kLog;
         r.creator = kUser;

@@ -28,7 +28,7 @@ Upload::Snapshot snapshot(const LogTable::Rows &rows, const QString &sessionServ
     s.logNameField = logName;
     s.logName = logName;
     s.creator = creator;
-    s.sessionServer = sessionServer;
+    s.sessionServer = serverIdOf(sessionServer).value();
     s.sessionUser = admin ? kAdmin : kUser;
     s.admin = admin;
     s.caller = ServerTestDb::caller(sessionServer == QLatin1String("0") ? ServerId::Club : ServerId::Community,
