@@ -40,6 +40,33 @@ private slots:
         expected << QStringLiteral("CREADO");
         QCOMPARE(declared, expected);
     }
+
+    // The servers' routines write and read the rows with the same columns
+    // in the same order: the rows they take are the row's cells in order.
+    void routinesUseTheColumnsInOrder()
+    {
+        QFile sql(QStringLiteral(QD_SOURCE_DATA_DIR "/../sql/program-routines.sql"));
+        QVERIFY2(sql.open(QIODevice::ReadOnly), qPrintable(sql.fileName()));
+        const QString text = QString::fromUtf8(sql.readAll());
+        QStringList expected;
+        for (const QsoColumns::Column &c : QsoColumns::columns)
+            expected << QString::fromLatin1(c.serverColumn.data(), qsizetype(c.serverColumn.size()));
+        expected << QStringLiteral("CREADO");
+
+        static const QRegularExpression lists(
+            QStringLiteral("INSERT INTO activaciones \\(([^)]*)\\)|SELECT (ACTIVACION,[^;]*?)\\s+FROM activaciones"));
+        int found = 0;
+        for (const QRegularExpressionMatch &m : lists.globalMatch(text)) {
+            const QString list = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            QStringList names = list.split(QLatin1Char(','));
+            for (QString &n : names)
+                n = n.simplified();
+            QCOMPARE(names, expected);
+            ++found;
+        }
+        // Two inserts (a whole log, one QSO) and the rows of an import.
+        QCOMPARE(found, 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQsoColumns)
