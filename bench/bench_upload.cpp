@@ -172,7 +172,7 @@ int main(int argc, char **argv)
     std::vector<double> bare, fresh, replacing, single;
     for (int r = 0; r < runs; ++r) {
         clear();
-        bare.push_back(timed(inserts(Activaciones::kRowsPerStatement)));
+        bare.push_back(timed(inserts(500)));
         clear();
         fresh.push_back(timed(upload));
         replacing.push_back(timed(upload));

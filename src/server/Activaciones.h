@@ -18,9 +18,10 @@ class DbConnection;
 // on the server that he may. Every value is bound.
 namespace Activaciones {
 
-// Rows per call of a whole-log upload: few calls over a slow link, each
+// Rows per call of a whole-log upload: few calls over a slow link (each
+// call has its checks and its JSON to read), each a few hundred kilobytes,
 // well below the server's packet limit.
-constexpr int kRowsPerStatement = 500;
+constexpr int kRowsPerStatement = 2000;
 
 // The acting user's group and upload right, as his server records them.
 // Nothing when the call fails, his password included.

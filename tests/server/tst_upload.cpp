@@ -2,6 +2,7 @@
 #include "RecordingSink.h"
 #include "ServerTestDb.h"
 
+#include "server/Activaciones.h"
 #include "server/Upload.h"
 #include "LinkProxy.h"
 
@@ -479,7 +480,8 @@ private slots:
             if (percent == atPercent && count == nth && !killed)
                 killed = db->kill(sink.connections.at(victim)->serverSessionId());
         };
-        const Upload::End end = Upload::run(snapshot(qsoRows(kLog, 1200), sessionServer, true), db->config(), sink);
+        const Upload::End end = Upload::run(
+            snapshot(qsoRows(kLog, 2 * Activaciones::kRowsPerStatement + 200), sessionServer, true), db->config(), sink);
         QVERIFY(killed);
         QCOMPARE(db->rows(ServerId::Club), club);
         QCOMPARE(db->rows(ServerId::Community), community);
@@ -509,14 +511,15 @@ private slots:
         QCOMPARE(db->rows(ServerId::Club), club);
     }
 
-    // INSERTs carry many rows each: the statements of an upload grow by one
-    // per 500 rows, not by one per row.
+    // Calls carry many rows each: the statements of an upload grow by one
+    // per batch of rows, not by one per row.
     void statementsPerUpload()
     {
         REQUIRE_TEST_SERVER(*db);
         addAdministrators();
         QList<qint64> executed;
-        for (int n : {1, 500, 501, 1200}) {
+        const int batch = Activaciones::kRowsPerStatement;
+        for (int n : {1, batch, batch + 1, 2 * batch + 200}) {
             RecordingSink sink;
             sink.onProgress = [&](int percent, int) {
                 if (percent == 100) {
