@@ -284,9 +284,7 @@ BEGIN
         SELECT DISTINCT j.n FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (n VARCHAR(255) CHARACTER SET utf8mb4 PATH '$[0]')) j;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
     CALL qd_writer(TRUE, p_session, p_login, p_digest, p_creator, v_admin);
-    IF JSON_VALID(p_rows) IS NOT TRUE THEN
-        SIGNAL SQLSTATE '22032' SET MESSAGE_TEXT = 'Quirvo+Dex: filas no válidas.';
-    END IF;
+    -- JSON_TABLE refuses text that is not JSON: the batch is read once.
     IF NOT v_admin THEN
         OPEN v_names;
         names: LOOP

@@ -64,6 +64,11 @@ Result run(const Request &r, const ServerConfig &config)
     }
     // A log of the same name that records another creator is not this log:
     // the QSO would join it. Every server checks before any is written.
+    const auto nameTaken = [&] {
+        result.outcome = Result::Outcome::Refused;
+        result.message = ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken());
+        return result;
+    };
     std::vector<ServerId> targets;
     for (ServerId target : plan.targets) {
         DbConnection *t = connect(target);
@@ -74,11 +79,8 @@ Result run(const Request &r, const ServerConfig &config)
             noteFailure(*t);
             return failed(false);
         }
-        if (check == Activaciones::Send::Taken) {
-            result.outcome = Result::Outcome::Refused;
-            result.message = ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken());
-            return result;
-        }
+        if (check == Activaciones::Send::Taken)
+            return nameTaken();
         // A send tried again never gives a server the QSO twice.
         if (check == Activaciones::Send::Already)
             result.written.push_back(target);
@@ -96,11 +98,8 @@ Result run(const Request &r, const ServerConfig &config)
             noteFailure(*t);
             return failed(false);
         }
-        if (sent == Activaciones::Send::Taken) {
-            result.outcome = Result::Outcome::Refused;
-            result.message = ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken());
-            return result;
-        }
+        if (sent == Activaciones::Send::Taken)
+            return nameTaken();
         result.written.push_back(target);
     }
     result.outcome = plan.targets.empty() ? Result::Outcome::Nothing : Result::Outcome::Sent;

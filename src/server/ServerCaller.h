@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/LogSession.h"
+#include "server/DbConnection.h"
 
 #include <QString>
 #include <QVariantList>
@@ -20,9 +21,7 @@ struct ServerCaller {
     // The first three values of every routine call.
     QVariantList values() const
     {
-        return {session.isNull() ? QString(QLatin1String("")) : session,
-                login.isNull() ? QString(QLatin1String("")) : login,
-                digest.isNull() ? QString(QLatin1String("")) : digest};
+        return {DbConnection::text(session), DbConnection::text(login), DbConnection::text(digest)};
     }
     bool operator==(const ServerCaller &) const = default;
 

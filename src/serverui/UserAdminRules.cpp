@@ -5,10 +5,8 @@ namespace UserAdminRules {
 
 const Layout &layout(ServerId server)
 {
-    static const Layout community{QStringLiteral("quirvo_users"), QStringLiteral("quirvo_user_usergroup_map"),
-                                  QStringLiteral("4"), QStringLiteral("Indicativo"), 80, 55};
-    static const Layout club{QStringLiteral("jos_users"), QStringLiteral("jos_user_usergroup_map"),
-                             QStringLiteral("0"), QStringLiteral("INDICATIVO"), 90, 45};
+    static const Layout community{QStringLiteral("4"), QStringLiteral("Indicativo"), 80, 55};
+    static const Layout club{QStringLiteral("0"), QStringLiteral("INDICATIVO"), 90, 45};
     return server == ServerId::Community ? community : club;
 }
 

@@ -7,13 +7,12 @@
 #include <QStringList>
 
 // The rules of user administration, the same for both servers except where
-// the tables of a server differ: which table holds the users, which
-// `permlog` an active user has, and how the list is headed.
+// the servers differ: which `permlog` an active user has, and how the list
+// is headed. (Which tables hold the users is the servers' own routines'
+// business.)
 namespace UserAdminRules {
 
 struct Layout {
-    QString usersTable;      // `quirvo_users` or `jos_users`
-    QString groupMapTable;   // the user-group map of that server
     QString activePermlog;   // what "ACTIVADO" writes: "4" or "0"
     QString usernameCaption; // heading of the call sign column
     int usernameWidth = 0;

@@ -50,7 +50,11 @@ class TestLogDelete : public QObject
     {
         if (db->described())
             db->addUser(ServerId::Community, kUser, QStringLiteral("pw"), 0, QStringLiteral("4"), admin ? 8 : 2);
-        LogDelete::Request r{logName, firstCell, kUser, admin};
+        LogDelete::Request r;
+        r.logName = logName;
+        r.firstCell = firstCell;
+        r.sessionUser = kUser;
+        r.admin = admin;
         r.caller = ServerTestDb::caller(ServerId::Community, kUser, QStringLiteral("pw"));
         return r;
     }
@@ -148,7 +152,7 @@ private slots:
         config.club.port = config.community.port = ServerTestDb::deadPort();
         Sink sink;
         sink.down = down;
-        QCOMPARE(LogDelete::run({kLog, kLog, kUser, false}, config, sink), End::Refused);
+        QCOMPARE(LogDelete::run({kLog, kLog, kUser, false, {}}, config, sink), End::Refused);
         QList<ServerMessage> expected;
         expected << ServerTexts::linkFailure();
         expected << ServerTexts::error(QStringLiteral("Error"),

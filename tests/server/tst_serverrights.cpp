@@ -26,6 +26,16 @@ QVariantList callerValues(ServerId session, const QString &login, const QString 
     return ServerTestDb::caller(session, login, password).values();
 }
 
+// A write's outcome as the routines word it; empty when the call failed.
+QString wordOf(Activaciones::Write w)
+{
+    return w == Activaciones::Write::Failed ? QString() : w == Activaciones::Write::Taken ? "ajeno" : "ok";
+}
+QString wordOf(Activaciones::Send s)
+{
+    return s == Activaciones::Send::Failed ? QString() : s == Activaciones::Send::Taken ? "ajeno" : "ok";
+}
+
 QByteArray oneRow(const QString &logName)
 {
     const LogTable::Row row = qsoRow(logName, QStringLiteral("001"));
@@ -210,26 +220,16 @@ private slots:
         const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
         DbConnection &c = connection(server);
         QVERIFY(c.begin());
-        std::optional<QString> outcome;
-        if (sql == QLatin1String("delete")) {
-            const auto r = Activaciones::deleteLog(c, me, kLog);
-            outcome = r == Activaciones::Write::Failed ? std::nullopt
-                                                       : std::optional<QString>(r == Activaciones::Write::Taken ? "ajeno" : "ok");
-        } else if (sql == QLatin1String("begin")) {
-            const auto r = Activaciones::replaceLog(c, me, creator, kLog);
-            outcome = r == Activaciones::Write::Failed ? std::nullopt
-                                                       : std::optional<QString>(r == Activaciones::Write::Taken ? "ajeno" : "ok");
-        } else if (sql == QLatin1String("rows")) {
-            const LogTable::Rows rows = qsoRows(kLog, 1, kUser);
-            const auto r = Activaciones::insertRows(c, me, rows, creator);
-            outcome = r == Activaciones::Write::Failed ? std::nullopt
-                                                       : std::optional<QString>(r == Activaciones::Write::Taken ? "ajeno" : "ok");
-        } else {
-            const auto r = Activaciones::sendQso(c, me, creator, true, false, qsoRow(kLog, QStringLiteral("009")));
-            outcome = r == Activaciones::Send::Failed ? std::nullopt
-                                                      : std::optional<QString>(r == Activaciones::Send::Taken ? "ajeno" : "ok");
-        }
-        QCOMPARE(outcome.value_or(QString()), answer);
+        QString outcome;
+        if (sql == QLatin1String("delete"))
+            outcome = wordOf(Activaciones::deleteLog(c, me, kLog));
+        else if (sql == QLatin1String("begin"))
+            outcome = wordOf(Activaciones::replaceLog(c, me, creator, kLog));
+        else if (sql == QLatin1String("rows"))
+            outcome = wordOf(Activaciones::insertRows(c, me, qsoRows(kLog, 1, kUser), creator));
+        else
+            outcome = wordOf(Activaciones::sendQso(c, me, creator, true, false, qsoRow(kLog, QStringLiteral("009"))));
+        QCOMPARE(outcome, answer);
         c.commit();
         QCOMPARE(db->rows(server), before);
     }
