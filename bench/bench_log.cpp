@@ -87,10 +87,10 @@ const char *const kComments[] = {"ACTIVACIÓN EN LA ISLA", "SEÑAL MUY BUENA", "
                                  "PRIMER CONTACTO CON ESPAÑA", "MAÑANA OTRA VEZ", "73 Y BUEN DX"};
 const char *const kModes[] = {"SSB", "FM", "AM", "CW", "PSK31"};
 
-LogTable::Rows makeRows(int n)
+std::vector<LogTable::Row> makeRows(int n)
 {
     QRandomGenerator rng(12345);
-    LogTable::Rows rows(static_cast<size_t>(n));
+    std::vector<LogTable::Row> rows(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         LogTable::Row &r = rows[size_t(i)];
         const int division = 1 + int(rng.bounded(351));
@@ -145,7 +145,7 @@ long peakRssMb()
 }
 
 // The neighbour-exchange sort the table's sort replaces, for comparison.
-void exchangeSort(LogTable::Rows &rows, int col)
+void exchangeSort(std::vector<LogTable::Row> &rows, int col)
 {
     bool swapped = true;
     while (swapped) {
@@ -538,7 +538,7 @@ int main(int argc, char **argv)
         row("sort by QRZ", medianMs(runs, [&] { w->sortLogTable(LogTable::ColPrg); },
                                     [&] { w->sortLogTable(LogTable::ColQrz); }));
 
-        const std::span<const LogTable::Row> rows = w->logTable()->qsoRows();
+        const LogCells &rows = w->logTable()->qsos();
         AdifExportHeader header;
         header.creator = QStringLiteral("30KUX004");
         header.logName = QStringLiteral("ISLA NORTE");
@@ -605,7 +605,7 @@ int main(int argc, char **argv)
         std::printf("  %-44s %10.1f MB\n", "fresh process: peak memory, log imported", fig.freshImport.peakMb);
 
         if (n <= 10000) {
-            LogTable::Rows copy = makeRows(n);
+            std::vector<LogTable::Row> copy = makeRows(n);
             row("exchange sort by QRZ (replaced baseline)", timeMs([&] { exchangeSort(copy, LogTable::ColQrz); }));
         }
         std::printf("  %-44s %10ld MB\n", "peak resident memory after all steps", peakRssMb());

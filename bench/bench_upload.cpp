@@ -30,9 +30,9 @@ public:
     bool linkDown() override { return false; }
 };
 
-LogTable::Rows makeRows(const QString &logName, int n)
+std::vector<LogTable::Row> makeRows(const QString &logName, int n)
 {
-    LogTable::Rows rows;
+    std::vector<LogTable::Row> rows;
     rows.reserve(size_t(n));
     for (int i = 1; i <= n; ++i) {
         rows.push_back({logName, QStringLiteral("30KUX001"), QString::number(i).rightJustified(3, QLatin1Char('0')),
@@ -45,7 +45,7 @@ LogTable::Rows makeRows(const QString &logName, int n)
 }
 
 // The bare inserts: rows in multi-row INSERT statements of perStatement rows.
-bool bareInserts(DbConnection &db, const LogTable::Rows &rows, int perStatement)
+bool bareInserts(DbConnection &db, const std::vector<LogTable::Row> &rows, int perStatement)
 {
     const auto statement = [](size_t n) {
         QString sql = QStringLiteral("INSERT INTO activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, "
@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     config.community.database = qEnvironmentVariable("QD_TEST_DB_COMMUNITY");
 
     const QString logName = QStringLiteral("BENCH UPLOAD");
-    const LogTable::Rows data = makeRows(logName, rows);
+    const std::vector<LogTable::Row> data = makeRows(logName, rows);
     // The administrator's account for the bare inserts and the set-up.
     ServerSettings adminSettings = config.community;
     adminSettings.user = qEnvironmentVariable("QD_TEST_DB_USER");

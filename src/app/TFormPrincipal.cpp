@@ -464,7 +464,8 @@ void TFormPrincipal::tableReset()
         return;
     mSession.setCommentCharsLeft(EntryRules::commentLength);
     const int last = mTable->qsoCount();
-    mEntry->change([&](EntryFields &f) { f.prepareNewQso(last > 0 ? &mTable->row(last) : nullptr, nullptr); });
+    const LogTable::Row lastQso = mTable->row(last);
+    mEntry->change([&](EntryFields &f) { f.prepareNewQso(last > 0 ? &lastQso : nullptr, nullptr); });
     Edit12->setText(DivisionTable::noDivisionText());
 }
 
@@ -1011,9 +1012,8 @@ void TFormPrincipal::selectRow()
         mEntry->focusQrz();
         goToEntryRow();
         const int last = mTable->qsoCount();
-        mEntry->change([&](EntryFields &f) {
-            f.prepareNewQso(last > 0 ? &mTable->row(last) : nullptr, mPrgIndex.latest());
-        });
+        const LogTable::Row lastQso = mTable->row(last);
+        mEntry->change([&](EntryFields &f) { f.prepareNewQso(last > 0 ? &lastQso : nullptr, mPrgIndex.latest()); });
         mEntry->restoreDraft();
         mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mEntry->fields().comment));
         // A call sign shown again (perhaps the text of a search) is selected:

@@ -65,7 +65,7 @@ void AdifCommands::exportAdif()
                     [&](const QString &path) {
                         // The header's local time is that of the write.
                         header.localTime = mClock.utcNow().toLocalTime();
-                        return AdifWriter::writeFile(path, header, mTable.qsoRows());
+                        return AdifWriter::writeFile(path, header, mTable.qsos());
                     });
 }
 
@@ -112,7 +112,7 @@ void AdifCommands::importOwnFile(AdifContent content)
     mSession.setCreatorCallSign(content.creator);
     mSession.setLogName(content.logName);
 
-    LogTable::Rows rows = std::move(content.rows);
+    LogCells rows = std::move(content.rows);
     // Nothing reads the QRG between the load and the end of the import, so
     // the dots go before the table is filled, not row by row afterwards.
     AdifImport::removeQrgDots(rows);
@@ -152,7 +152,7 @@ void AdifCommands::importForeignFile(AdifContent content)
         return;
     }
 
-    LogTable::Rows rows = std::move(content.rows);
+    LogCells rows = std::move(content.rows);
     AdifImport::completeForeignRows(rows, mFormAdif->acceptedLogName());
     AdifImport::removeQrgDots(rows);
     loadRows(std::move(rows), content);
@@ -200,11 +200,10 @@ void AdifCommands::mergeAdif()
     }
     mSession.setHasFile(false);
 
-    LogTable::Rows rows;
-    rows.reserve(size_t(startRow - 1) + content->rows.size() + 1); // and the entry row
-    for (int row = 1; row < startRow; ++row)
-        rows.push_back(mTable.row(row));
-    std::move(content->rows.begin(), content->rows.end(), std::back_inserter(rows));
+    // The rows shown, then the file's.
+    Q_ASSERT(startRow == mTable.qsoCount() + 1);
+    LogCells rows = mTable.qsos();
+    rows.append(content->rows);
     // Dots go out of every QRG cell, the rows that were shown included.
     AdifImport::removeQrgDots(rows);
     loadRows(std::move(rows), *content, QStringLiteral("unir ADIF"));
@@ -213,7 +212,7 @@ void AdifCommands::mergeAdif()
 
 // ---------------------------------------------------------------- common steps
 
-void AdifCommands::loadRows(LogTable::Rows rows, const AdifContent &content, const QString &stepText)
+void AdifCommands::loadRows(LogCells rows, const AdifContent &content, const QString &stepText)
 {
     if (stepText.isEmpty())
         mTable.replaceAll(mTable.row(0), std::move(rows));

@@ -53,7 +53,7 @@ private:
     // Puts the rows into the table in one go. When the file was damaged the
     // error is shown; the rows read before the damage go on to be imported.
     // A merge into the shown log is one step of its history (stepText).
-    void loadRows(LogTable::Rows rows, const AdifContent &content, const QString &stepText = QString());
+    void loadRows(LogCells rows, const AdifContent &content, const QString &stepText = QString());
     void resetToEmpty(EmptyReset kind);
     void reportNoEntries();
     LogDocument &mDocument;

@@ -8,12 +8,11 @@ namespace AdifImport {
 
 using C = LogTable::Column;
 
-void removeQrgDots(LogTable::Rows &rows)
+void removeQrgDots(LogCells &rows)
 {
-    for (LogTable::Row &row : rows) {
-        QString &qrg = row[C::ColQrg];
-        if (qrg.contains(u'.'))
-            qrg = AdifValues::freqFromAdif(qrg);
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(C::ColQrg, row).contains(u'.'))
+            rows.setText(C::ColQrg, row, AdifValues::freqFromAdif(rows.text(C::ColQrg, row)));
     }
 }
 
@@ -22,19 +21,19 @@ bool canMerge(const AdifContent &content, const QString &shownLogName)
     return content.ownFile && content.logName == shownLogName;
 }
 
-void completeForeignRows(LogTable::Rows &rows, const QString &logName)
+void completeForeignRows(LogCells &rows, const QString &logName)
 {
-    for (LogTable::Row &row : rows)
-        row[C::ColLogName] = logName;
+    for (int row = 0; row < rows.size(); ++row)
+        rows.setText(C::ColLogName, row, logName);
 
     // The table's row after the last QSO is the empty entry row, so a single
     // QSO without PRG is numbered too.
-    const bool noPrg = !rows.empty() && rows[0][C::ColPrg].isEmpty()
-                       && (rows.size() < 2 || rows[1][C::ColPrg].isEmpty());
+    const bool noPrg = !rows.empty() && rows.at(C::ColPrg, 0).isEmpty()
+                       && (rows.size() < 2 || rows.at(C::ColPrg, 1).isEmpty());
     if (!noPrg)
         return;
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i][C::ColPrg] = progressiveNumber(int(i) + 1);
+    for (int row = 0; row < rows.size(); ++row)
+        rows.setText(C::ColPrg, row, progressiveNumber(row + 1));
 }
 
 QString progressiveNumber(int number)
@@ -75,7 +74,16 @@ bool fillEmptyQsl(LogTable::Row &row)
 bool fillQslPass(LogTable &table)
 {
     const int last = table.qsoCount();
-    return last > 0 && table.updateDataRows([](LogTable::Row &row) { return fillEmptyQsl(row); }) == last;
+    if (last == 0)
+        return false;
+    const auto no = [](int, QStringView cell) -> std::optional<QString> {
+        if (!cell.isEmpty())
+            return std::nullopt;
+        return QStringLiteral("NO");
+    };
+    const int received = table.updateColumn(C::ColQslRcv, no);
+    const int sent = table.updateColumn(C::ColQslSent, no);
+    return std::max(received, sent) == last;
 }
 
 QString emptyForeignSignalReport(int modeIndex)

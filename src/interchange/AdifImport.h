@@ -18,7 +18,7 @@ namespace AdifImport {
 // 27.5 -> 27500). Cells without a point, the kilohertz of this program's
 // files, and texts that are no number stay as they are. Running it again
 // changes nothing.
-void removeQrgDots(LogTable::Rows &rows);
+void removeQrgDots(LogCells &rows);
 
 // "Unir ADIF" takes only files of this program made for the log shown: the
 // header's log name must equal the shown log name exactly.
@@ -27,7 +27,7 @@ bool canMerge(const AdifContent &content, const QString &shownLogName);
 // A foreign file after "Datos ADIF" was accepted: every row gets the log
 // name; when neither of the first two rows has a PRG (the file brought no
 // STX_STRING) the rows are numbered 001, 002, ...
-void completeForeignRows(LogTable::Rows &rows, const QString &logName);
+void completeForeignRows(LogCells &rows, const QString &logName);
 
 // A PRG: three digits with leading zeros (001, 010, 100); larger numbers
 // keep all their digits.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AdifReader.h"
 
-#include <QHash>
 
 #include "AdifValues.h"
 #include "model/CodePage.h"
@@ -179,43 +178,18 @@ AdifContent readFrom(Source &source)
     readOwnHeader(text.sliced(pos), content);
 
     qsizetype n = text.size();
-    // The rows are gathered in blocks and joined once at the end: a log of
-    // unknown size is then never moved into an array twice as large while
-    // the old one is still held.
-    constexpr size_t kBlock = 8192;
-    std::vector<LogTable::Rows> blocks;
     size_t rowCount = 0;
-    const auto finish = [&]() -> AdifContent {
-        // Room for one row more: the log table adds its entry row after the
-        // QSOs, and growing a whole log by one row would move every row.
-        content.rows.reserve(rowCount + 1);
-        for (LogTable::Rows &block : blocks) {
-            std::move(block.begin(), block.end(), std::back_inserter(content.rows));
-            block = LogTable::Rows();
-        }
-        return std::move(content);
-    };
+    const auto finish = [&]() -> AdifContent { return std::move(content); };
     LogTable::Row record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
     // A field was read since the last <EOR> or <EOH>, or the text ends
     // inside a tag: the file was cut inside a record.
     bool inRecord = false;
     // Logs repeat most values from one QSO to the next (log name, operator,
-    // date, QRG, mode): such a value shares the string of the record before.
+    // date, QRG, mode): such a value is not made again.
     std::array<QStringView, LogTable::ColumnCount> lastRaw;
     LogTable::Row lastValue;
     unsigned seen = 0; // columns that have a last value
-    constexpr qsizetype kShortValue = 32;
-    constexpr qsizetype kMaxKnown = 1 << 14; // per column
-    // A column whose values hardly repeat (call signs, numbers) stops being
-    // looked up once it made this many values with fewer repeats.
-    constexpr qsizetype kTrial = 4096;
-    // Each value is remembered by a copy of its raw text, which outlives
-    // the window it was read from.
-    std::array<QHash<QStringView, QString>, LogTable::ColumnCount> known;
-    std::array<std::vector<QString>, LogTable::ColumnCount> knownRaw;
-    std::array<qsizetype, LogTable::ColumnCount> repeats{};
-    unsigned distinct = 0; // one bit per column that gave up looking up
 
     // The next window starts at keepFrom of this one. The last raw values
     // pointed into the old one: the next values are looked up anew.
@@ -309,9 +283,7 @@ AdifContent readFrom(Source &source)
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
             if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); })) {
-                if (blocks.empty() || blocks.back().size() == kBlock)
-                    blocks.emplace_back().reserve(kBlock);
-                blocks.back().push_back(std::move(record));
+                content.rows.append(record);
                 ++rowCount;
             }
             record = LogTable::Row();
@@ -328,26 +300,7 @@ AdifContent readFrom(Source &source)
             if (!(seen & (1u << column)) || raw.size() != lastRaw[c].size() || raw != lastRaw[c]) {
                 seen |= 1u << column;
                 lastRaw[c] = raw;
-                // Short values met before (a time, a name, a frequency)
-                // share the string made the first time.
-                auto &knownValues = known[c];
-                if (raw.size() > kShortValue || (distinct & (1u << column))) {
-                    lastValue[c] = cellValue(column, raw);
-                } else if (const auto it = knownValues.constFind(raw); it != knownValues.cend()) {
-                    lastValue[c] = *it;
-                    ++repeats[c];
-                } else {
-                    lastValue[c] = cellValue(column, raw);
-                    if (knownValues.size() < kMaxKnown) {
-                        knownRaw[c].push_back(raw.toString());
-                        knownValues.insert(knownRaw[c].back(), lastValue[c]);
-                    }
-                    if (knownValues.size() == kTrial && repeats[c] < kTrial) {
-                        knownValues = QHash<QStringView, QString>();
-                        knownRaw[c] = std::vector<QString>();
-                        distinct |= 1u << column;
-                    }
-                }
+                lastValue[c] = cellValue(column, raw);
             }
             record[c] = lastValue[c];
         }

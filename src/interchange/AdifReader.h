@@ -23,7 +23,7 @@ struct AdifContent
     // One row per record, in file order. Every value is upper case; dates,
     // times, frequencies and QSL states are already in the log's forms. A field a record
     // lacks is an empty cell of that row.
-    LogTable::Rows rows;
+    LogCells rows;
     // Empty when the whole text was read. Otherwise the reason, in Spanish,
     // for the user; rows then holds the records before the damaged one.
     QString error;

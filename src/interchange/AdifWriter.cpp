@@ -134,7 +134,7 @@ QString defaultVersionText()
 
 namespace {
 
-void writeTo(Utf8Out &out, const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
+void writeTo(Utf8Out &out, const AdifExportHeader &header, const LogCells &qsos)
 {
 
     // Characters 8 to 25 of the version text: " 5.28.5.15.CB".
@@ -154,13 +154,13 @@ void writeTo(Utf8Out &out, const AdifExportHeader &header, std::span<const LogTa
     out.line(header.creator);
     out.line(u"<EOH>");
 
-    for (const LogTable::Row &row : qsos) {
+    for (int row = 0; row < qsos.size(); ++row) {
         for (const QsoColumns::Column &c : QsoColumns::columns) {
-            const QString &cell = row[size_t(c.index)];
+            const QStringView cell = qsos.at(c.index, row);
             if (c.adifValue == QsoColumns::AdifValue::Text)
                 out.field(c.adifTag, cell, c.index == 0);
             else
-                out.field(c.adifTag, AdifValues::toAdif(c.adifValue, cell), c.index == 0);
+                out.field(c.adifTag, AdifValues::toAdif(c.adifValue, cell.toString()), c.index == 0);
             if (c.index == QsoColumns::bandFollows)
                 out.field("BAND", u"11M");
         }
@@ -170,28 +170,27 @@ void writeTo(Utf8Out &out, const AdifExportHeader &header, std::span<const LogTa
 
 } // namespace
 
-QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
+QByteArray write(const AdifExportHeader &header, const LogCells &qsos)
 {
     // Room for an all-ASCII log; other text makes the buffer grow.
-    qsizetype expected = 1024 + header.creator.size() + header.logName.size();
-    for (const LogTable::Row &row : qsos) {
-        expected += 200;
-        for (const QString &cell : row)
-            expected += cell.size();
+    qsizetype expected = 1024 + header.creator.size() + header.logName.size() + 200 * qsizetype(qsos.size());
+    for (int c = 0; c < LogTable::ColumnCount; ++c) {
+        for (int row = 0; row < qsos.size(); ++row)
+            expected += qsos.at(c, row).size();
     }
     Utf8Out out(expected);
     writeTo(out, header, qsos);
     return out.take();
 }
 
-bool write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos, QIODevice &device)
+bool write(const AdifExportHeader &header, const LogCells &qsos, QIODevice &device)
 {
     Utf8Out out(device, qsizetype(1) << 20);
     writeTo(out, header, qsos);
     return out.flush();
 }
 
-SafeFile::Result writeFile(const QString &path, const AdifExportHeader &header, std::span<const LogTable::Row> qsos)
+SafeFile::Result writeFile(const QString &path, const AdifExportHeader &header, const LogCells &qsos)
 {
     return SafeFile::write(path, [&](QIODevice &device) { return write(header, qsos, device); });
 }

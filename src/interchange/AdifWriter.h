@@ -10,7 +10,6 @@
 class QIODevice;
 #include <QString>
 
-#include <span>
 
 namespace AdifWriter {
 // "Versión <program version>.CB", the version text the about box shows too.
@@ -36,13 +35,13 @@ namespace AdifWriter {
 // CR LF. Field lengths count the characters (UTF-16 code units) of the value
 // written, so a date or time cell of an odd shape still gives a readable field.
 // An empty list gives the header alone; refusing an empty log is the caller's.
-QByteArray write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos);
+QByteArray write(const AdifExportHeader &header, const LogCells &qsos);
 // The same file written to device piece by piece; false when a write failed.
-bool write(const AdifExportHeader &header, std::span<const LogTable::Row> qsos, QIODevice &device);
+bool write(const AdifExportHeader &header, const LogCells &qsos, QIODevice &device);
 // The same file at path, written in full or not at all: an existing file is
 // replaced only once the new one is complete on the disk.
 SafeFile::Result writeFile(const QString &path, const AdifExportHeader &header,
-                           std::span<const LogTable::Row> qsos);
+                           const LogCells &qsos);
 
 // The file name the save dialog proposes: the log name with every "/" and
 // every space replaced by "_".

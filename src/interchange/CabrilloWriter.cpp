@@ -13,7 +13,7 @@ namespace {
 // spaces to width characters (a longer text goes in whole). Contest robots
 // split a QSO line at its blanks: a blank inside a field would shift every
 // field after it.
-void appendField(QString &out, const QString &text, qsizetype width, QChar drop = u' ')
+void appendField(QString &out, QStringView text, qsizetype width, QChar drop = u' ')
 {
     const qsizetype start = out.size();
     for (QChar c : text) {
@@ -26,9 +26,9 @@ void appendField(QString &out, const QString &text, qsizetype width, QChar drop 
 
 // FECHA is dd/mm/yyyy; Cabrillo wants yyyy-mm-dd. Cells of another shape are
 // cut at the same places, as the digits come.
-void appendDate(QString &out, const QString &cell)
+void appendDate(QString &out, QStringView cell)
 {
-    QString digits = cell;
+    QString digits = cell.toString();
     digits.remove(u'/');
     out += QStringView(digits).mid(4, 4);
     out += u'-';
@@ -37,7 +37,7 @@ void appendDate(QString &out, const QString &cell)
     out += QStringView(digits).left(2);
 }
 
-void appendTime(QString &out, const QString &cell)
+void appendTime(QString &out, QStringView cell)
 {
     for (QChar c : cell) {
         if (c != u':')
@@ -45,9 +45,12 @@ void appendTime(QString &out, const QString &cell)
     }
 }
 
-void appendQsoLine(QString &out, const LogTable::Row &row, const QString &secondOperator)
+// The cells of one QSO row.
+using RowView = std::array<QStringView, LogTable::ColumnCount>;
+
+void appendQsoLine(QString &out, const RowView &row, const QString &secondOperator)
 {
-    const QString &operatorCall = row[C::ColOperator];
+    const QStringView operatorCall = row[C::ColOperator];
     out += QLatin1String("QSO: ");
     out += row[C::ColQrg];
     out += u' ';
@@ -92,7 +95,7 @@ QString stationLine(const QString &station)
     return QString();
 }
 
-QString modeCode(const QString &mode)
+QString modeCode(QStringView mode)
 {
     static const struct {
         const char16_t *mode;
@@ -155,11 +158,14 @@ QString qsoLine(const LogTable::Row &row, const QString &secondOperator)
 {
     QString line;
     line.reserve(96);
-    appendQsoLine(line, row, secondOperator);
+    RowView view;
+    for (size_t c = 0; c < view.size(); ++c)
+        view[c] = row[c];
+    appendQsoLine(line, view, secondOperator);
     return line;
 }
 
-QByteArray write(const CabrilloExport &answers, std::span<const LogTable::Row> qsos)
+QByteArray write(const CabrilloExport &answers, const LogCells &qsos)
 {
     const QString second = secondOperator(answers);
     QByteArray out;
@@ -180,16 +186,19 @@ QByteArray write(const CabrilloExport &answers, std::span<const LogTable::Row> q
         put(line);
     QString line;
     line.reserve(128);
-    for (const LogTable::Row &row : qsos) {
+    RowView view;
+    for (int row = 0; row < qsos.size(); ++row) {
+        for (int c = 0; c < LogTable::ColumnCount; ++c)
+            view[size_t(c)] = qsos.at(c, row);
         line.resize(0); // keeps the buffer, unlike clear()
-        appendQsoLine(line, row, second);
+        appendQsoLine(line, view, second);
         put(line);
     }
     put(QStringLiteral("END-OF-LOG: "));
     return out;
 }
 
-SafeFile::Result writeFile(const QString &path, const CabrilloExport &answers, std::span<const LogTable::Row> qsos)
+SafeFile::Result writeFile(const QString &path, const CabrilloExport &answers, const LogCells &qsos)
 {
     return SafeFile::write(path, write(answers, qsos));
 }

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <span>
 
 // What a Cabrillo file says beyond the QSO rows: the log's identity and the
 // answers of the export wizard.
@@ -35,7 +34,7 @@ QString stationLine(const QString &station);
 // "DG" (whole-text comparisons): "SSB", "AM", "ROS", "DV" and the other voice
 // modes are "PH", "PSK" and "RTTY" are "RY", and every other mode, one typed
 // by hand too, is "DG".
-QString modeCode(const QString &mode);
+QString modeCode(QStringView mode);
 
 // One "QSO: " line without its line end, in the columns of Cabrillo's QSO
 // template: frequency, mode, date, time, sent call, sent report, sent
@@ -52,10 +51,10 @@ QString secondOperator(const CabrilloExport &answers);
 // The whole file: header, one QSO line per row in the given order and
 // "END-OF-LOG: ". UTF-8 without byte-order mark, every line ended by CR LF.
 // Refusing an empty log is the caller's business.
-QByteArray write(const CabrilloExport &answers, std::span<const LogTable::Row> qsos);
+QByteArray write(const CabrilloExport &answers, const LogCells &qsos);
 // The same file at path, written in full or not at all: an existing file is
 // replaced only once the new one is complete on the disk.
-SafeFile::Result writeFile(const QString &path, const CabrilloExport &answers, std::span<const LogTable::Row> qsos);
+SafeFile::Result writeFile(const QString &path, const CabrilloExport &answers, const LogCells &qsos);
 
 // The name the save dialog proposes: the log name with every "/", space and
 // "-" turned into "_".

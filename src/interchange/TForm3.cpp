@@ -67,7 +67,7 @@ void TForm3::ButtonAceptarClick()
         mWizard.dialogs(), this,
         {QStringLiteral("Exportar CABRILLO"), CabrilloWriter::proposedFileName(mWizard.entryLogName()),
          QStringLiteral("CBR|*cbr"), QStringLiteral("cbr")},
-        [&](const QString &path) { return CabrilloWriter::writeFile(path, answers, mWizard.log().qsoRows()); });
+        [&](const QString &path) { return CabrilloWriter::writeFile(path, answers, mWizard.log().qsos()); });
     if (outcome == ExportFlow::Outcome::Declined) {
         // The answers stay for the next try, multi-operator included.
         ComboBoxEstacion->setCurrentIndex(0);

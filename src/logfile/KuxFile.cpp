@@ -5,7 +5,6 @@
 #include "model/SafeFile.h"
 #include "model/SystemErrors.h"
 
-#include <QHash>
 #include <QSysInfo>
 #include <QtEndian>
 
@@ -28,11 +27,11 @@ char *putCount(char *p, qint32 n)
     return p + kCountSize;
 }
 
-char *putText(char *p, const QString &text)
+char *putText(char *p, QStringView text)
 {
     const qsizetype n = text.size();
     p = putCount(p, qint32(n));
-    qToLittleEndian<quint16>(text.constData(), n, p);
+    qToLittleEndian<quint16>(text.utf16(), n, p);
     return p + 2 * n;
 }
 
@@ -187,7 +186,7 @@ QString KuxReadResult::cell(int col, int row) const
 {
     if (!hasCell(col, row))
         return {};
-    return row == 0 ? header[size_t(col)] : body[size_t(row - 1)][size_t(col)];
+    return table.at(col, row).toString();
 }
 
 QByteArray KuxFile::encode(const LogTable &table, const KuxLabels &labels)
@@ -198,15 +197,15 @@ QByteArray KuxFile::encode(const LogTable &table, const KuxLabels &labels)
     // Size the buffer exactly first, so the bytes are written in one go
     // without regrowing.
     qint64 total = 2 * kCountSize;
-    auto account = [&total](const QString &text) {
+    auto account = [&total](QStringView text) {
         if (text.size() > kMaxCount)
             return false;
         total += kCountSize + 2 * qint64(text.size());
         return true;
     };
-    for (int r = 0; r < rows; ++r) {
-        for (const QString &text : table.row(r)) {
-            if (!account(text))
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            if (!account(table.cellView(c, r)))
                 return {};
         }
     }
@@ -221,7 +220,7 @@ QByteArray KuxFile::encode(const LogTable &table, const KuxLabels &labels)
     p = putCount(p, rows);
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < rows; ++r)
-            p = putText(p, table.row(r)[size_t(c)]);
+            p = putText(p, table.cellView(c, r));
     }
     p = putText(p, labels.creator);
     p = putText(p, labels.divisions);
@@ -261,7 +260,7 @@ public:
         mUsed += kCountSize;
     }
 
-    void text(const QString &text)
+    void text(QStringView text)
     {
         const qsizetype bytes = kCountSize + 2 * text.size();
         if (bytes > kChunk) {
@@ -316,57 +315,32 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
     KuxWriteResult result;
     const int rows = table.totalRows();
     const int columns = LogTable::ColumnCount;
-    auto tooLong = [](const QString &text) { return text.size() > kMaxCount; };
-    for (int r = 0; r < rows; ++r) {
-        const LogTable::Row &row = table.row(r);
-        if (std::any_of(row.begin(), row.end(), tooLong)) {
-            result.error = QStringLiteral("Un texto del log es demasiado largo para el archivo.");
-            return result;
-        }
+    auto tooLong = [](QStringView text) { return text.size() > kMaxCount; };
+    bool fits = !tooLong(labels.creator) && !tooLong(labels.divisions) && !tooLong(labels.logName);
+    for (int c = 0; c < columns && fits; ++c) {
+        for (int r = 0; r < rows && fits; ++r)
+            fits = !tooLong(table.cellView(c, r));
     }
-    if (tooLong(labels.creator) || tooLong(labels.divisions) || tooLong(labels.logName)) {
+    if (!fits) {
         result.error = QStringLiteral("Un texto del log es demasiado largo para el archivo.");
         return result;
     }
 
-    // The file holds the table column by column while the log keeps it row
-    // by row. Reading the rows in their own order and sending each cell to
-    // its column's place in the file keeps a save of a large log quick.
-    std::array<qint64, LogTable::ColumnCount + 1> start{};
-    start[0] = 2 * kCountSize;
-    std::array<qint64, LogTable::ColumnCount> columnBytes{};
-    for (int r = 0; r < rows; ++r) {
-        const LogTable::Row &row = table.row(r);
-        for (int c = 0; c < columns; ++c)
-            columnBytes[size_t(c)] += kCountSize + 2 * qint64(row[size_t(c)].size());
-    }
-    for (int c = 0; c < columns; ++c)
-        start[size_t(c) + 1] = start[size_t(c)] + columnBytes[size_t(c)];
-
+    // The log keeps its cells column by column, as the file does: the
+    // bytes go out front to back.
     const SafeFile::Result saved = SafeFile::write(path, [&](QIODevice &file) {
-        std::vector<ColumnWriter> writers;
-        writers.reserve(size_t(columns) + 1);
-        for (int c = 0; c <= columns; ++c)
-            writers.emplace_back(file, start[size_t(c)]);
-        ColumnWriter head(file, 0);
-        head.count(columns);
-        head.count(rows);
-        for (int r = 0; r < rows; ++r) {
-            const LogTable::Row &row = table.row(r);
-            for (int c = 0; c < columns; ++c)
-                writers[size_t(c)].text(row[size_t(c)]);
+        ColumnWriter out(file, 0);
+        out.count(columns);
+        out.count(rows);
+        for (int c = 0; c < columns; ++c) {
+            for (int r = 0; r < rows; ++r)
+                out.text(table.cellView(c, r));
         }
-        ColumnWriter &tail = writers.back();
-        tail.text(labels.creator);
-        tail.text(labels.divisions);
-        tail.text(labels.logName);
-        head.flush();
-        bool written = head.ok();
-        for (ColumnWriter &w : writers) {
-            w.flush();
-            written = written && w.ok();
-        }
-        return written;
+        out.text(labels.creator);
+        out.text(labels.divisions);
+        out.text(labels.logName);
+        out.flush();
+        return out.ok();
     });
     result.ok = saved.ok;
     result.error = saved.error;
@@ -374,20 +348,6 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
 }
 
 namespace {
-
-// The little-endian code units of a record hold the same text as text.
-bool sameText(QByteArrayView units, const QString &text)
-{
-    if (units.size() != 2 * text.size())
-        return false;
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
-        return std::memcmp(units.data(), text.constData(), size_t(units.size())) == 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (qFromLittleEndian<quint16>(units.data() + 2 * i) != text[i].unicode())
-            return false;
-    }
-    return true;
-}
 
 KuxReadResult decodeFrom(Input &in)
 {
@@ -413,55 +373,15 @@ KuxReadResult decodeFrom(Input &in)
 
     r.columns = columns;
     r.rows = rows;
-    if (rows >= 2) {
-        // One spare row: the log table puts its entry row after the QSOs,
-        // which would otherwise move every row to a new block.
-        r.body.reserve(size_t(rows));
-    }
-    r.body.resize(size_t(std::max(rows - 1, 0)));
-    // Most cells repeat a value seen before (log name, operator, date, time,
-    // QRG, mode, signal report, QSL flags, frequent comments): such a cell
-    // shares the text already made instead of allocating its own, which
-    // keeps a large log small in memory and quick to load. The cell above
-    // is tried first; short values are also looked up among those seen in
-    // the same column, each remembered by the bytes of its own text (which
-    // on a little-endian machine are those of its record). A column whose
-    // values hardly repeat (call signs, numbers) stops being looked up: it
-    // would only fill the table of values seen.
-    constexpr qsizetype kShortValue = 64;   // bytes
-    constexpr qsizetype kMaxShared = 1 << 16; // distinct values remembered
-    constexpr qsizetype kTrial = 4096;        // values made before a column may give up
-    constexpr bool kRemember = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    QHash<QByteArrayView, QString> seen;
-    const QString *above = nullptr;
+    // The texts take at most what remains of the file after the counts;
+    // room not filled costs nothing.
+    r.table = LogCells::Builder(rows, qsizetype((in.remaining() - records * kCountSize) / 2));
     for (int c = 0; c < columns; ++c) {
-        seen.clear();
-        qsizetype found = 0;
-        bool lookUp = kRemember;
         for (int row = 0; row < rows; ++row) {
             QByteArrayView units;
             if (!readRecord(in, r, "una celda", &units))
                 return r;
-            QString &cell = row == 0 ? r.header[size_t(c)] : r.body[size_t(row - 1)][size_t(c)];
-            if (units.isEmpty()) {
-                // An empty cell stays the empty text it already is.
-            } else if (above && sameText(units, *above)) {
-                cell = *above;
-            } else if (units.size() > kShortValue || !lookUp) {
-                cell = textOf(units);
-            } else if (const auto it = seen.constFind(units); it != seen.cend()) {
-                cell = *it;
-                ++found;
-            } else {
-                cell = textOf(units);
-                if (seen.size() < kMaxShared)
-                    seen.insert(QByteArrayView(reinterpret_cast<const char *>(cell.constData()), units.size()), cell);
-                if (seen.size() == kTrial && found < kTrial) {
-                    seen.clear();
-                    lookUp = false;
-                }
-            }
-            above = &cell;
+            r.table.setFromLittleEndian(c, row, units.data(), units.size() / 2);
             ++r.cellsRead;
         }
     }
@@ -526,12 +446,12 @@ KuxTableContents KuxFile::toTable(KuxReadResult result, const LogTable::Row &fal
 
     for (int c = 0; c < LogTable::ColumnCount; ++c) {
         if (result.hasCell(c, 0))
-            out.captions[size_t(c)] = std::move(result.header[size_t(c)]);
+            out.captions[size_t(c)] = result.table.at(c, 0).toString();
     }
     if (rows >= 2) {
-        out.entry = std::move(result.body.back());
-        result.body.pop_back();
-        out.qsos = std::move(result.body);
+        for (int c = 0; c < LogTable::ColumnCount; ++c)
+            out.entry[size_t(c)] = result.table.at(c, rows - 1).toString();
+        out.qsos = result.table.take(1, rows - 2);
     }
     return out;
 }

@@ -55,13 +55,11 @@ struct KuxReadResult
     // The declared size, once both counts were read and accepted; 0 otherwise.
     int columns = 0;
     int rows = 0;
-    // The table as read: file row 0, then rows 1..R-1 (the QSOs and the
-    // entry row), with room for one row more. Made only once the file was
-    // seen to hold all C x R records, so it never costs more than the file
-    // can fill. Cells not read (the file ended early or was damaged) are
-    // empty.
-    LogTable::Row header;
-    LogTable::Rows body;
+    // The table as read, file rows 0..R-1 (captions, QSOs, entry row).
+    // Made only once the file was seen to hold all C x R records, so it
+    // never costs more than the file can fill. Cells not read (the file
+    // ended early or was damaged) are empty.
+    LogCells::Builder table;
     // How many cells were read, in file order (column by column).
     qint64 cellsRead = 0;
     // The trailing records, each present only when it was read whole.
@@ -85,7 +83,7 @@ struct KuxReadResult
 struct KuxTableContents
 {
     LogTable::Row captions;
-    LogTable::Rows qsos;
+    LogCells qsos;
     LogTable::Row entry;
 
     void applyTo(LogTable &table) { table.replaceAll(captions, std::move(qsos), entry); }
@@ -121,8 +119,8 @@ public:
     // Far beyond any real log (100,000 QSOs take about 20 MiB).
     static constexpr qint64 maxFileSize() { return qint64(256) * 1024 * 1024; }
 
-    // Turns a (possibly partial) result into table contents, moving the rows
-    // read instead of copying them. File row 0 gives the captions, rows
+    // Turns a (possibly partial) result into table contents, taking the
+    // cells read instead of copying them. File row 0 gives the captions, rows
     // 1..R-2 the QSOs and row R-1 the entry row; with R < 2 there are no
     // QSOs and the entry row is empty (R == 0 also leaves the captions to
     // the fallback). A caption the file did not supply (unread cell, counts

@@ -251,9 +251,8 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
     } else {
         // The file's header row is dropped; its QSOs follow the ones shown,
         // as one step of the history.
-        LogTable::Rows rows = mTable.dataRows();
-        rows.reserve(rows.size() + contents.qsos.size());
-        std::move(contents.qsos.begin(), contents.qsos.end(), std::back_inserter(rows));
+        LogCells rows = mTable.qsos();
+        rows.append(contents.qsos);
         mDocument.replaceQsos(std::move(rows), QStringLiteral("unir log"));
     }
     mSession.setQsoCount(mTable.qsoCount());

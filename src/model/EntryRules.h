@@ -81,7 +81,7 @@ auto greatestNumberedQso(const Range &qsos, PrgOf prgOf) -> decltype(&*std::begi
     decltype(&*std::begin(qsos)) greatest = nullptr;
     qint64 greatestValue = -1;
     for (const auto &entry : qsos) {
-        const QString &prg = prgOf(entry);
+        const QStringView prg(prgOf(entry));
         if (prg.isEmpty() || prg.size() > 9)
             continue;
         qint64 value = 0;

@@ -94,23 +94,20 @@ public:
 private:
     void apply() override
     {
-        table().updateDataRows([this](LogTable::Row &row) {
-            if (row[LogTable::ColLogName] == mNewName)
-                return false;
-            row[LogTable::ColLogName] = mNewName;
-            return true;
+        table().updateColumn(LogTable::ColLogName, [this](int, QStringView cell) -> std::optional<QString> {
+            if (cell == mNewName)
+                return std::nullopt;
+            return mNewName;
         });
         session().setLogName(mNewName);
     }
     void takeBack() override
     {
-        size_t i = 0;
-        table().updateDataRows([this, &i](LogTable::Row &row) {
-            const QString &old = mOldCells[i++];
-            if (row[LogTable::ColLogName] == old)
-                return false;
-            row[LogTable::ColLogName] = old;
-            return true;
+        table().updateColumn(LogTable::ColLogName, [this](int i, QStringView cell) -> std::optional<QString> {
+            const QString &old = mOldCells[size_t(i)];
+            if (cell == old)
+                return std::nullopt;
+            return old;
         });
         session().setLogName(mOldName);
     }
@@ -141,7 +138,7 @@ private:
 class RowsStep : public LogStep
 {
 public:
-    RowsStep(LogDocument &document, const QString &text, LogTable::Rows before, LogTable::Rows after)
+    RowsStep(LogDocument &document, const QString &text, LogCells before, LogCells after)
         : LogStep(document, text, true)
         , mBefore(std::move(before))
         , mAfter(std::move(after))
@@ -152,7 +149,7 @@ private:
     void apply() override { table().replaceAll(table().row(0), mAfter); }
     void takeBack() override { table().replaceAll(table().row(0), mBefore); }
 
-    LogTable::Rows mBefore, mAfter;
+    LogCells mBefore, mAfter;
 };
 
 class SortStep : public LogStep
@@ -293,11 +290,10 @@ void LogDocument::renameLog(const QString &logName, const QString &previousName)
 {
     std::vector<QString> oldCells = mTable->column(LogTable::ColLogName);
     auto *step = new RenameStep(*this, previousName, logName, std::move(oldCells));
-    mTable->updateDataRows([&logName](LogTable::Row &row) {
-        if (row[LogTable::ColLogName] == logName)
-            return false;
-        row[LogTable::ColLogName] = logName;
-        return true;
+    mTable->updateColumn(LogTable::ColLogName, [&logName](int, QStringView cell) -> std::optional<QString> {
+        if (cell == logName)
+            return std::nullopt;
+        return logName;
     });
     mHistory.push(step);
 }
@@ -312,15 +308,15 @@ void LogDocument::deleteQso(int row)
 
 void LogDocument::emptyLog()
 {
-    LogTable::Rows before = mTable->dataRows();
+    LogCells before = mTable->qsos();
     mTable->clear();
-    mHistory.push(new RowsStep(*this, QStringLiteral("vaciar el log"), std::move(before), LogTable::Rows()));
+    mHistory.push(new RowsStep(*this, QStringLiteral("vaciar el log"), std::move(before), LogCells()));
 }
 
-void LogDocument::replaceQsos(LogTable::Rows rows, const QString &text)
+void LogDocument::replaceQsos(LogCells rows, const QString &text)
 {
-    LogTable::Rows before = mTable->dataRows();
-    LogTable::Rows after = rows;
+    LogCells before = mTable->qsos();
+    LogCells after = rows;
     mTable->replaceAll(mTable->row(0), std::move(rows));
     mHistory.push(new RowsStep(*this, text, std::move(before), std::move(after)));
 }

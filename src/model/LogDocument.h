@@ -67,7 +67,7 @@ public:
     void emptyLog();
     // The QSO rows replaced by rows that hold them and more (a merge of
     // files into the shown log); text names the step.
-    void replaceQsos(LogTable::Rows rows, const QString &text);
+    void replaceQsos(LogCells rows, const QString &text);
 
     // ---- History
     // The changes made while a Step lives are one step of the history,

@@ -8,7 +8,6 @@
 
 LogTable::LogTable(QObject *parent)
     : QAbstractTableModel(parent)
-    , mRows(1)
 {
 }
 
@@ -36,11 +35,18 @@ const std::array<int, LogTable::ColumnCount> &LogTable::columnWidths()
 
 QString LogTable::cell(int col, int row) const
 {
+    return cellView(col, row).toString();
+}
+
+QStringView LogTable::cellView(int col, int row) const
+{
     if (col < 0 || col >= ColumnCount || row < 0 || row >= totalRows())
         return {};
     if (row == 0)
         return mCaptions[size_t(col)];
-    return mRows[size_t(row - 1)][size_t(col)];
+    if (row == entryRow())
+        return mEntry[size_t(col)];
+    return mQsos.at(col, row - 1);
 }
 
 void LogTable::setCell(int col, int row, const QString &text)
@@ -52,19 +58,23 @@ void LogTable::setCell(int col, int row, const QString &text)
         emit headerDataChanged(Qt::Horizontal, col, col);
         return;
     }
-    mRows[size_t(row - 1)][size_t(col)] = text;
+    if (row == entryRow())
+        mEntry[size_t(col)] = text;
+    else
+        mQsos.setText(col, row - 1, text);
     const QModelIndex idx = index(row - 1, col);
     emit dataChanged(idx, idx, {Qt::DisplayRole});
 }
 
-const LogTable::Row &LogTable::row(int row) const
+LogTable::Row LogTable::row(int row) const
 {
-    static const Row empty;
     if (row == 0)
         return mCaptions;
+    if (row == entryRow())
+        return mEntry;
     if (row < 1 || row >= totalRows())
-        return empty;
-    return mRows[size_t(row - 1)];
+        return {};
+    return mQsos.row(row - 1);
 }
 
 void LogTable::setRow(int row, const Row &values)
@@ -76,13 +86,11 @@ void LogTable::setRow(int row, const Row &values)
     }
     if (row < 1 || row >= totalRows())
         return;
-    mRows[size_t(row - 1)] = values;
+    if (row == entryRow())
+        mEntry = values;
+    else
+        mQsos.setRow(row - 1, values);
     emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1), {Qt::DisplayRole});
-}
-
-LogTable::Rows LogTable::dataRows() const
-{
-    return Rows(mRows.begin(), mRows.end() - 1);
 }
 
 int LogTable::findPrefix(int col, QStringView text, int first, int last, int step) const
@@ -92,7 +100,7 @@ int LogTable::findPrefix(int col, QStringView text, int first, int last, int ste
     first = std::clamp(first, 1, entryRow());
     last = std::clamp(last, 1, entryRow());
     for (int row = first; step > 0 ? row <= last : row >= last; row += step) {
-        const QString &cell = mRows[size_t(row - 1)][size_t(col)];
+        const QStringView cell = cellView(col, row);
         if (!cell.isEmpty() && EntryRules::prefixMatch(cell, text))
             return row;
     }
@@ -105,7 +113,7 @@ int LogTable::countPrefix(int col, QStringView text, int exceptRow) const
         return 0;
     int count = 0;
     for (int row = 1; row <= entryRow(); ++row) {
-        if (row != exceptRow && EntryRules::prefixMatch(mRows[size_t(row - 1)][size_t(col)], text))
+        if (row != exceptRow && EntryRules::prefixMatch(cellView(col, row), text))
             ++count;
     }
     return count;
@@ -115,8 +123,11 @@ bool LogTable::hasPrefix(int col, QStringView text) const
 {
     if (col < 0 || col >= ColumnCount)
         return false;
-    return std::any_of(mRows.begin(), mRows.end(),
-                       [&](const Row &row) { return EntryRules::prefixMatch(row[size_t(col)], text); });
+    for (int row = 1; row <= entryRow(); ++row) {
+        if (EntryRules::prefixMatch(cellView(col, row), text))
+            return true;
+    }
+    return false;
 }
 
 std::vector<QString> LogTable::column(int col) const
@@ -126,7 +137,7 @@ std::vector<QString> LogTable::column(int col) const
         return values;
     values.reserve(size_t(qsoCount()));
     for (int i = 0; i < qsoCount(); ++i)
-        values.push_back(mRows[size_t(i)][size_t(col)]);
+        values.push_back(mQsos.text(col, i));
     return values;
 }
 
@@ -135,8 +146,10 @@ int LogTable::updateDataRows(const std::function<bool(Row &)> &change)
     int first = 0;
     int last = 0;
     for (int i = 0; i < qsoCount(); ++i) {
-        if (!change(mRows[size_t(i)]))
+        Row values = mQsos.row(i);
+        if (!change(values))
             continue;
+        mQsos.setRow(i, values);
         if (first == 0)
             first = i + 1;
         last = i + 1;
@@ -146,27 +159,49 @@ int LogTable::updateDataRows(const std::function<bool(Row &)> &change)
     return last;
 }
 
+int LogTable::updateColumn(int col, const std::function<std::optional<QString>(int, QStringView)> &change)
+{
+    if (col < 0 || col >= ColumnCount)
+        return 0;
+    int first = 0;
+    int last = 0;
+    for (int i = 0; i < qsoCount(); ++i) {
+        const std::optional<QString> text = change(i, mQsos.at(col, i));
+        if (!text)
+            continue;
+        mQsos.setText(col, i, *text);
+        if (first == 0)
+            first = i + 1;
+        last = i + 1;
+    }
+    if (last > 0)
+        emit dataChanged(index(first - 1, col), index(last - 1, col), {Qt::DisplayRole});
+    return last;
+}
+
 void LogTable::appendEntryRow()
 {
-    const int at = int(mRows.size());
+    const int at = entryRow();
     beginInsertRows(QModelIndex(), at, at);
-    mRows.emplace_back();
+    mQsos.append(mEntry);
+    mEntry = Row();
     endInsertRows();
 }
 
 void LogTable::clear()
 {
     beginResetModel();
-    mRows.assign(1, Row());
+    mQsos.clear();
+    mEntry = Row();
     endResetModel();
 }
 
-void LogTable::replaceAll(const Row &captions, Rows qsos, const Row &entry)
+void LogTable::replaceAll(const Row &captions, LogCells qsos, const Row &entry)
 {
     beginResetModel();
     mCaptions = captions;
-    mRows = std::move(qsos);
-    mRows.push_back(entry);
+    mQsos = std::move(qsos);
+    mEntry = entry;
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
@@ -183,27 +218,23 @@ int LogTable::sortByColumn(int col, int follow, std::vector<uint32_t> *order)
     // Same order as repeated neighbour exchanges that swap only on "greater":
     // ascending by character code, equal cells keep their order. A column
     // already in order (the PRG column of a saved log) is left as it is;
-    // otherwise the order is found first and the rows are put into it in
-    // place, each moved once.
-    const size_t n = mRows.size() - 1;
-    const auto cellAt = [&](size_t i) -> const QString & { return mRows[i][size_t(col)]; };
+    // otherwise the order is found and only the rows' order changes.
+    const size_t n = size_t(qsoCount());
+    const auto cellAt = [&](size_t i) { return mQsos.at(col, int(i)); };
     bool ordered = true;
     for (size_t i = 1; i < n && ordered; ++i)
-        ordered = QString::compare(cellAt(i - 1), cellAt(i), Qt::CaseSensitive) <= 0;
-    mRows.back() = Row();
+        ordered = cellAt(i - 1).compare(cellAt(i), Qt::CaseSensitive) <= 0;
+    mEntry = Row();
     if (!ordered) {
         std::vector<uint32_t> places = stableTextOrder(n, cellAt);
-        places.push_back(uint32_t(n)); // the entry row stays last
-        applyOrder(mRows, places);
+        mQsos.permute(places);
         if (follow) {
             // places[k] is the old place of the row now at k.
             const auto at = std::find(places.begin(), places.end(), uint32_t(follow - 1));
             follow = int(at - places.begin()) + 1;
         }
-        if (order) {
-            places.pop_back();
+        if (order)
             *order = std::move(places);
-        }
     }
     endResetModel();
     return follow;
@@ -211,19 +242,18 @@ int LogTable::sortByColumn(int col, int follow, std::vector<uint32_t> *order)
 
 void LogTable::reorder(const std::vector<uint32_t> &order, bool inverse)
 {
-    if (order.empty() || order.size() != mRows.size() - 1)
+    if (order.empty() || order.size() != size_t(qsoCount()))
         return;
     beginResetModel();
-    std::vector<uint32_t> places(order.size() + 1);
     if (inverse) {
         // The row now at k came from order[k]: it goes back there.
+        std::vector<uint32_t> places(order.size());
         for (size_t k = 0; k < order.size(); ++k)
             places[order[k]] = uint32_t(k);
+        mQsos.permute(places);
     } else {
-        std::copy(order.begin(), order.end(), places.begin());
+        mQsos.permute(order);
     }
-    places.back() = uint32_t(order.size());
-    applyOrder(mRows, places);
     endResetModel();
 }
 
@@ -232,7 +262,7 @@ void LogTable::insertQso(int row, const Row &values)
     if (row < 1 || row > entryRow())
         return;
     beginInsertRows(QModelIndex(), row - 1, row - 1);
-    mRows.insert(mRows.begin() + (row - 1), values);
+    mQsos.insert(row - 1, values);
     endInsertRows();
 }
 
@@ -241,15 +271,14 @@ LogTable::Row LogTable::takeQso(int row)
     if (!isDataRow(row))
         return {};
     beginRemoveRows(QModelIndex(), row - 1, row - 1);
-    Row taken = std::move(mRows[size_t(row - 1)]);
-    mRows.erase(mRows.begin() + (row - 1));
+    Row taken = mQsos.take(row - 1);
     endRemoveRows();
     return taken;
 }
 
 int LogTable::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(mRows.size());
+    return parent.isValid() ? 0 : qsoCount() + 1;
 }
 
 int LogTable::columnCount(const QModelIndex &parent) const
@@ -261,7 +290,7 @@ QVariant LogTable::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return mRows[size_t(index.row())][size_t(index.column())];
+    return cell(index.column(), index.row() + 1);
 }
 
 QVariant LogTable::headerData(int section, Qt::Orientation orientation, int role) const

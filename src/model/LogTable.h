@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/LargeBlock.h"
+#include "model/LogCells.h"
 #include "model/QsoColumns.h"
 
 #include <QAbstractTableModel>
@@ -9,7 +9,7 @@
 
 #include <array>
 #include <functional>
-#include <span>
+#include <optional>
 #include <vector>
 
 // The log: the one model of every QSO the program holds.
@@ -40,29 +40,28 @@ public:
         ColComment = QsoColumns::Comment,
         ColumnCount = QsoColumns::Count
     };
-    using Row = std::array<QString, ColumnCount>;
-    // A large log's rows take tens of megabytes: they live in large blocks.
-    using Rows = std::vector<Row, LargeBlock::Allocator<Row>>;
+    using Row = LogCells::Row;
 
     explicit LogTable(QObject *parent = nullptr);
 
     static const Row &defaultCaptions();
     static const std::array<int, ColumnCount> &columnWidths();
 
-    int totalRows() const { return int(mRows.size()) + 1; }
-    int qsoCount() const { return int(mRows.size()) - 1; }
-    int entryRow() const { return int(mRows.size()); }
+    int totalRows() const { return mQsos.size() + 2; }
+    int qsoCount() const { return mQsos.size(); }
+    int entryRow() const { return mQsos.size() + 1; }
     bool isDataRow(int row) const { return row >= 1 && row <= qsoCount(); }
 
     QString cell(int col, int row) const;
+    // The same text without a copy; valid until the table changes.
+    QStringView cellView(int col, int row) const;
     void setCell(int col, int row, const QString &text);
-    const Row &row(int row) const;
+    Row row(int row) const;
     void setRow(int row, const Row &values);
 
-    // The QSO rows, without header and entry row.
-    Rows dataRows() const;
-    // The same rows without copying them; valid until the table changes.
-    std::span<const Row> qsoRows() const { return {mRows.data(), mRows.size() - 1}; }
+    // The QSO rows, without header and entry row, in the table's order; a
+    // copy is cheap and stays as it is when the table changes.
+    const LogCells &qsos() const { return mQsos; }
 
     // Scans by prefix (letter case ignored, a cell at least as long as the
     // text). Rows first..last are walked in the direction of step (+1 or
@@ -76,10 +75,13 @@ public:
     // One column of the QSO rows.
     std::vector<QString> column(int col) const;
 
-    // Lets change edit every QSO row in place (it returns whether it changed
+    // Lets change edit every QSO row (it returns whether it changed
     // the row); the view hears of all changes at once. Returns the last
     // changed row, 0 when none changed.
     int updateDataRows(const std::function<bool(Row &)> &change);
+    // The same for one column: change gives a QSO row's (0-based) new text
+    // for the cell, or nothing to leave it.
+    int updateColumn(int col, const std::function<std::optional<QString>(int, QStringView)> &change);
 
     // Adds an empty row at the end: the old entry row becomes the last QSO.
     void appendEntryRow();
@@ -87,9 +89,10 @@ public:
     void clear();
     // Replaces the whole table: captions, QSO rows and an entry row whose
     // content is given (a loaded file may carry one).
-    void replaceAll(const Row &captions, Rows qsos, const Row &entry = Row());
+    void replaceAll(const Row &captions, LogCells qsos, const Row &entry = Row());
     // Stable ascending sort of the QSO rows by one column, comparing the
-    // cells by character code; the entry row is emptied. Returns the row
+    // cells by character code; the entry row is emptied. Only the rows'
+    // order changes, not where their cells are kept. Returns the row
     // that QSO row follow has moved to (0 when follow is no QSO row). When
     // order is given it receives, for each QSO place after the sort, the
     // place (0-based) its row came from; it stays empty when no row moved.
@@ -111,6 +114,7 @@ public:
 
 private:
     Row mCaptions;
-    // QSO rows followed by the entry row; mRows[i] is log row i + 1.
-    Rows mRows;
+    // mQsos.row(i) is log row i + 1.
+    LogCells mQsos;
+    Row mEntry;
 };

@@ -5,57 +5,95 @@
 #include "TextOrder.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <new>
 
 namespace {
 
-bool prgLess(const PrgIndex::Entry &a, const PrgIndex::Entry &b)
-{
-    return QString::compare(a.prg, b.prg, Qt::CaseSensitive) < 0;
-}
-
-const QString &prgOf(const PrgIndex::Entry &e)
-{
-    return e.prg;
-}
+constexpr std::array<int, 5> kColumns = {LogTable::ColPrg, LogTable::ColDate, LogTable::ColTime, LogTable::ColQrg,
+                                         LogTable::ColMode};
 
 } // namespace
 
+QStringView PrgIndex::text(const Item &item, int field) const
+{
+    std::size_t at = item.offset;
+    for (int f = 0; f < field; ++f)
+        at += item.length[f];
+    return QStringView(mText.data() + at, qsizetype(item.length[field]));
+}
+
+PrgIndex::Entry PrgIndex::entry(std::size_t at) const
+{
+    const Item &item = mItems[at];
+    return {text(item, 0).toString(), text(item, 1).toString(), text(item, 2).toString(), text(item, 3).toString(),
+            text(item, 4).toString()};
+}
+
 void PrgIndex::rebuild(const LogTable &table)
 {
-    mEntries.clear();
-    mEntries.reserve(size_t(table.qsoCount()));
-    for (const LogTable::Row &r : table.qsoRows())
-        mEntries.push_back({r[LogTable::ColPrg], r[LogTable::ColDate], r[LogTable::ColTime], r[LogTable::ColQrg],
-                            r[LogTable::ColMode]});
+    const LogCells &qsos = table.qsos();
+    const std::size_t n = std::size_t(qsos.size());
+    std::size_t units = 0;
+    for (const int c : kColumns) {
+        for (int row = 0; row < qsos.size(); ++row)
+            units += std::size_t(qsos.at(c, row).size());
+    }
+    if (units > std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    mText.clear();
+    mText.reserve(units);
+    mItems.clear();
+    mItems.reserve(n);
+    for (int row = 0; row < qsos.size(); ++row) {
+        Item item{uint32_t(mText.size()), {}};
+        for (std::size_t f = 0; f < kColumns.size(); ++f) {
+            const QStringView cell = qsos.at(kColumns[f], row);
+            item.length[f] = uint32_t(cell.size());
+            mText.insert(mText.end(), cell.utf16(), cell.utf16() + cell.size());
+        }
+        mItems.push_back(item);
+    }
     findGreatest();
 }
 
 void PrgIndex::findGreatest()
 {
-    const Entry *greatest = EntryRules::greatestNumberedQso(mEntries, prgOf);
-    mGreatest = greatest ? greatest - mEntries.data() : -1;
+    const Item *greatest =
+        EntryRules::greatestNumberedQso(mItems, [this](const Item &item) { return text(item, 0); });
+    mGreatest = greatest ? greatest - mItems.data() : -1;
 }
 
 void PrgIndex::sort()
 {
     // Usually already in order (a new QSO has the greatest PRG): checking is
-    // linear, sorting only when needed, each entry moved once.
-    if (std::is_sorted(mEntries.begin(), mEntries.end(), prgLess))
+    // linear, sorting only when needed.
+    const auto prgAt = [this](std::size_t i) { return text(mItems[i], 0); };
+    bool ordered = true;
+    for (std::size_t i = 1; i < mItems.size() && ordered; ++i)
+        ordered = prgAt(i - 1).compare(prgAt(i), Qt::CaseSensitive) <= 0;
+    if (ordered)
         return;
-    const std::vector<uint32_t> order =
-        stableTextOrder(mEntries.size(), [this](size_t i) -> const QString & { return mEntries[i].prg; });
-    applyOrder(mEntries, order);
+    const std::vector<uint32_t> order = stableTextOrder(mItems.size(), prgAt);
+    std::vector<Item> sorted;
+    sorted.reserve(mItems.size());
+    for (const uint32_t from : order)
+        sorted.push_back(mItems[from]);
+    mItems = std::move(sorted);
     findGreatest();
 }
 
 const PrgIndex::Entry *PrgIndex::latest() const
 {
-    if (mEntries.empty())
+    if (mItems.empty())
         return nullptr;
-    return mGreatest >= 0 ? &mEntries[size_t(mGreatest)] : &mEntries.back();
+    mLatest = entry(mGreatest >= 0 ? std::size_t(mGreatest) : mItems.size() - 1);
+    return &mLatest;
 }
 
 QString PrgIndex::nextPrg() const
 {
-    return mGreatest >= 0 ? *EntryRules::nextPrg(mEntries[size_t(mGreatest)].prg) : EntryRules::firstPrg;
+    return mGreatest >= 0 ? *EntryRules::nextPrg(text(mItems[std::size_t(mGreatest)], 0).toString())
+                          : EntryRules::firstPrg;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 // prgIndex: the values of every QSO that the next QSO follows, kept apart
@@ -24,12 +25,12 @@ public:
     // Stable ascending order by PRG text, as the log sorts its PRG column.
     void sort();
 
-    bool empty() const { return mEntries.empty(); }
-    std::size_t size() const { return mEntries.size(); }
-    const Entry &front() const { return mEntries.front(); }
-    const Entry &back() const { return mEntries.back(); }
+    bool empty() const { return mItems.empty(); }
+    std::size_t size() const { return mItems.size(); }
+    Entry front() const { return entry(0); }
+    Entry back() const { return entry(mItems.size() - 1); }
     // The entry with the greatest PRG number; the last one when no PRG is a
-    // number; nothing for a log without QSOs.
+    // number; nothing for a log without QSOs. Valid until the next call.
     const Entry *latest() const;
 
     // The PRG after the greatest number among the entries; "001" when none
@@ -37,11 +38,20 @@ public:
     QString nextPrg() const;
 
 private:
+    // The five texts of an entry, kept one after another in mText: one
+    // block for a large log instead of five strings a QSO.
+    struct Item {
+        uint32_t offset;
+        uint32_t length[5];
+    };
+    QStringView text(const Item &item, int field) const;
+    Entry entry(std::size_t at) const;
     // The position of the entry with the greatest PRG number, found once
     // when the entries are made or moved; -1 when no PRG is a number.
     void findGreatest();
 
-    // One entry a QSO: megabytes for a large log.
-    std::vector<Entry, LargeBlock::Allocator<Entry>> mEntries;
+    std::vector<char16_t> mText;
+    std::vector<Item> mItems;
     std::ptrdiff_t mGreatest = -1;
+    mutable Entry mLatest;
 };

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 // The value of a text of exactly three ASCII digits, else -1.
-inline int threeDigitValue(const QString &text)
+inline int threeDigitValue(QStringView text)
 {
     if (text.size() != 3)
         return -1;
@@ -31,7 +32,7 @@ std::vector<uint32_t> stableTextOrder(size_t n, TextAt textAt)
         std::vector<uint16_t> values(n);
         bool digits = true;
         for (size_t i = 0; i < n && digits; ++i) {
-            const int v = threeDigitValue(textAt(i));
+            const int v = threeDigitValue(QStringView(textAt(i)));
             digits = v >= 0;
             values[i] = uint16_t(v);
         }
@@ -57,20 +58,20 @@ std::vector<uint32_t> stableTextOrder(size_t n, TextAt textAt)
         uint64_t next;
         uint32_t length;
         uint32_t index;
-        const QString *text;
+        const char16_t *units;
     };
     std::vector<Key> keys(n);
     for (size_t i = 0; i < n; ++i) {
-        const QString &text = textAt(i);
+        const QStringView text(textAt(i));
         const qsizetype size = text.size();
-        const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *units = text.utf16();
         uint64_t head = 0;
         uint64_t next = 0;
         for (qsizetype k = 0; k < 4; ++k)
             head = (head << 16) | (k < size ? units[k] : 0u);
         for (qsizetype k = 4; k < 8; ++k)
             next = (next << 16) | (k < size ? units[k] : 0u);
-        keys[i] = {head, next, uint32_t(std::min<qsizetype>(size, UINT32_MAX)), uint32_t(i), &text};
+        keys[i] = {head, next, uint32_t(std::min<qsizetype>(size, UINT32_MAX)), uint32_t(i), units};
     }
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         if (a.head != b.head)
@@ -80,7 +81,7 @@ std::vector<uint32_t> stableTextOrder(size_t n, TextAt textAt)
         if (a.length != b.length || a.length > 8) {
             // The first eight units are equal (a shorter text is padded with
             // zeros, which a longer one may hold too).
-            const int c = QString::compare(*a.text, *b.text, Qt::CaseSensitive);
+            const int c = QStringView(a.units, a.length).compare(QStringView(b.units, b.length), Qt::CaseSensitive);
             if (c != 0)
                 return c < 0;
         }

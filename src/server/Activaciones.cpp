@@ -57,22 +57,22 @@ Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &cr
     return writeOf(outcomeOf(db, QStringLiteral("CALL qd_upload_begin(?, ?, ?, ?, ?)"), values));
 }
 
-QByteArray rowsJson(std::span<const LogTable::Row> rows)
+QByteArray rowsJson(const LogCells &rows, int first, int count)
 {
     // Written by hand: a batch is thousands of texts, and this is the one
     // pass that turns them into the UTF-8 the server reads.
     QByteArray out;
-    out.reserve(qsizetype(rows.size()) * 160 + 2);
+    out.reserve(qsizetype(count) * 160 + 2);
     out += '[';
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (r)
+    for (int r = first; r < first + count; ++r) {
+        if (r > first)
             out += ',';
         out += '[';
         for (int c = 0; c < LogTable::ColumnCount; ++c) {
             if (c)
                 out += ',';
             out += '"';
-            const QByteArray utf8 = rows[r][size_t(c)].toUtf8();
+            const QByteArray utf8 = rows.at(c, r).toUtf8();
             for (const char ch : utf8) {
                 const auto u = static_cast<unsigned char>(ch);
                 if (ch == '"' || ch == '\\') {
@@ -95,7 +95,7 @@ QByteArray rowsJson(std::span<const LogTable::Row> rows)
     return out;
 }
 
-Write insertRows(DbConnection &db, const ServerCaller &caller, std::span<const LogTable::Row> rows,
+Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &rows,
                  const QString &creator, int rowsPerStatement, const std::function<void()> &afterBatch)
 {
     if (rows.empty())
@@ -106,10 +106,10 @@ Write insertRows(DbConnection &db, const ServerCaller &caller, std::span<const L
         return Write::Failed;
     QVariantList values = caller.values();
     values << DbConnection::text(creator) << QByteArray();
-    size_t done = 0;
+    int done = 0;
     while (done < rows.size()) {
-        const size_t n = std::min<size_t>(size_t(rowsPerStatement), rows.size() - done);
-        values.last() = rowsJson(rows.subspan(done, n));
+        const int n = std::min(rowsPerStatement, rows.size() - done);
+        values.last() = rowsJson(rows, done, n);
         std::optional<DbResult> r = call->exec(values);
         if (!r || !r->next())
             return Write::Failed;
@@ -147,13 +147,13 @@ Write deleteLog(DbConnection &db, const ServerCaller &caller, const QString &nam
     return writeOf(outcomeOf(db, QStringLiteral("CALL qd_delete_log(?, ?, ?, ?)"), values));
 }
 
-QStringList logNames(std::span<const LogTable::Row> rows)
+QStringList logNames(const LogCells &rows)
 {
     QStringList names;
-    for (const LogTable::Row &row : rows) {
-        const QString &name = row[LogTable::ColLogName];
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringView name = rows.at(LogTable::ColLogName, row);
         if (names.isEmpty() || (names.last() != name && !names.contains(name)))
-            names.append(name);
+            names.append(name.toString());
     }
     return names;
 }

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 
 class DbConnection;
 
@@ -52,7 +51,7 @@ Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &cr
 
 // A whole-log upload, second step: the rows inserted with creator as
 // CREADO, rowsPerStatement to a call; afterBatch runs after each call.
-Write insertRows(DbConnection &db, const ServerCaller &caller, std::span<const LogTable::Row> rows,
+Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &rows,
                  const QString &creator, int rowsPerStatement = kRowsPerStatement,
                  const std::function<void()> &afterBatch = {});
 
@@ -68,9 +67,9 @@ Write deleteLog(DbConnection &db, const ServerCaller &caller, const QString &nam
 
 // The rows as the routines take them: a JSON array of rows, each an array
 // of the 13 texts in column order.
-QByteArray rowsJson(std::span<const LogTable::Row> rows);
+QByteArray rowsJson(const LogCells &rows, int first, int count);
 
 // The log names of rows, each once, in the order they first appear.
-QStringList logNames(std::span<const LogTable::Row> rows);
+QStringList logNames(const LogCells &rows);
 
 } // namespace Activaciones

@@ -23,7 +23,7 @@ namespace Upload {
 // What an upload works on, copied when it starts: later edits of the log,
 // a cleared table or a closed session do not reach it.
 struct Snapshot {
-    LogTable::Rows rows;  // the deletes and the checks use their own log names
+    LogCells rows;  // the deletes and the checks use their own log names
     QString logNameField; // the log name field
     QString logName;      // the shown log name
     QString creator;      // the shown creator, stored as CREADO

@@ -208,8 +208,7 @@ bool ServerCommands::reopenClubConnections()
 Upload::Snapshot ServerCommands::snapshot() const
 {
     Upload::Snapshot s;
-    const auto rows = mTable.qsoRows();
-    s.rows.assign(rows.begin(), rows.end());
+    s.rows = mTable.qsos();
     s.logNameField = mWindow.entryForm().logName();
     s.logName = mSession.logName();
     s.creator = mSession.creatorCallSign();

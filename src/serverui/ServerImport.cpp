@@ -32,7 +32,7 @@ void load(LogDocument &document, LogWindow &window, ServerImportRules::ServerLog
     LogTable &table = document.table();
     document.clearLogTable();
     const int count = int(log.rows.size());
-    const QString name = log.rows.empty() ? QString() : log.rows.front()[LogTable::ColLogName];
+    const QString name = log.rows.empty() ? QString() : log.rows.text(LogTable::ColLogName, 0);
     table.replaceAll(LogTable::defaultCaptions(), std::move(log.rows));
 
     // An empty name or creator means none, as the row selection shows it.

@@ -23,7 +23,7 @@ int findWholeName(const QStringList &entries, const QString &text);
 // A log as the server holds it: its rows in the server's order and the
 // creator stored with the first of them.
 struct ServerLog {
-    LogTable::Rows rows;
+    LogCells rows;
     QString creator;
 };
 

@@ -30,7 +30,7 @@ std::optional<ServerImportRules::ServerLog> read(DbConnection &db, const ServerC
             row[size_t(col)] = query->value(col).toString();
         if (log.rows.empty())
             log.creator = query->value(LogTable::ColumnCount).toString();
-        log.rows.push_back(std::move(row));
+        log.rows.append(row);
     }
     return log;
 }

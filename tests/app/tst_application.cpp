@@ -234,7 +234,7 @@ namespace {
 int saveOverLimit(const QString &path)
 {
     LogTable table;
-    LogTable::Rows rows(2000);
+    std::vector<LogTable::Row> rows(2000);
     for (LogTable::Row &row : rows)
         row[LogTable::ColComment] = QStringLiteral("COMENTARIO DE UN CONTACTO");
     table.replaceAll(LogTable::defaultCaptions(), std::move(rows));

@@ -1003,7 +1003,7 @@ namespace {
 QStringList savedQrzs(const QString &path)
 {
     QStringList out;
-    for (const LogTable::Row &row : KuxFile::toTable(KuxFile::load(path)).qsos)
+    for (const LogTable::Row &row : KuxFile::toTable(KuxFile::load(path)).qsos.rows())
         out << row[LogTable::ColQrz];
     return out;
 }

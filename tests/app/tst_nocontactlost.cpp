@@ -651,7 +651,7 @@ void TestNoContactLost::failedOpenLeavesTheEntryRowCurrent()
     // A log of three QSOs whose last records were cut off: every cell is
     // there, the labels that follow them are not.
     LogTable table;
-    LogTable::Rows rows(3);
+    std::vector<LogTable::Row> rows(3);
     for (int i = 0; i < 3; ++i) {
         rows[size_t(i)][C::ColLogName] = QStringLiteral("ISLA");
         rows[size_t(i)][C::ColPrg] = QStringLiteral("00%1").arg(i + 1);

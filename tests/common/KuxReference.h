@@ -19,7 +19,7 @@ namespace KuxReference {
 
 struct Log
 {
-    LogTable::Rows rows; // file row 0 (captions), the QSOs, the entry row
+    std::vector<LogTable::Row> rows; // file row 0 (captions), the QSOs, the entry row
     QString creator, divisions, logName;
 };
 

@@ -38,7 +38,7 @@ private slots:
         // A whole file holds its declared cells; a refused one never more,
         // and the rows made never outnumber what the file could fill.
         QVERIFY(result.cellsRead <= data.size() / 4);
-        QVERIFY(qint64(result.body.size()) * LogTable::ColumnCount * 4 <= data.size());
+        QVERIFY(qint64(result.table.rows()) * LogTable::ColumnCount * 4 <= data.size());
         if (result.ok)
             QCOMPARE(result.cellsRead, qint64(result.columns) * result.rows);
         KuxFile::toTable(std::move(result));

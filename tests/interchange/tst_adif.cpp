@@ -55,7 +55,7 @@ AdifExportHeader sampleHeader()
     return header;
 }
 
-LogTable::Rows sampleRows()
+std::vector<LogTable::Row> sampleRows()
 {
     return {
         makeRow({u"30KUX/001"_s, u"30KUX004"_s, u"001"_s, u"14AT12"_s, u"José"_s, u"14/03/2015"_s,
@@ -67,7 +67,7 @@ LogTable::Rows sampleRows()
 
 QString sampleFileText()
 {
-    const LogTable::Rows rows = sampleRows();
+    const std::vector<LogTable::Row> rows = sampleRows();
     return QString::fromUtf8(AdifWriter::write(sampleHeader(), rows));
 }
 
@@ -172,7 +172,7 @@ void TestAdif::exportDateTimeLengths()
     Row row = sampleRows().front();
     row[C::ColDate] = date;
     row[C::ColTime] = time;
-    const LogTable::Rows rows{row};
+    const std::vector<LogTable::Row> rows{row};
     const QString text = QString::fromUtf8(AdifWriter::write(sampleHeader(), rows));
     QVERIFY2(text.contains(dateField), qPrintable(text));
     QVERIFY2(text.contains(timeField), qPrintable(text));
@@ -180,9 +180,9 @@ void TestAdif::exportDateTimeLengths()
     // The record stays readable: the fields after the date and time are intact.
     const AdifContent back = AdifReader::read(text);
     QVERIFY2(back.ok(), qPrintable(back.error));
-    QCOMPARE(back.rows.size(), size_t(1));
-    QCOMPARE(back.rows[0][C::ColQrg], u"27555"_s);
-    QCOMPARE(back.rows[0][C::ColComment], u"AÑO NUEVO"_s);
+    QCOMPARE(back.rows.size(), 1);
+    QCOMPARE(back.rows.text(C::ColQrg, 0), u"27555"_s);
+    QCOMPARE(back.rows.text(C::ColComment, 0), u"AÑO NUEVO"_s);
 }
 
 void TestAdif::frequencyToAdif_data()
@@ -254,15 +254,16 @@ void TestAdif::frequencyFromAdif()
 
 void TestAdif::removeQrgDots()
 {
-    LogTable::Rows rows(5);
+    std::vector<LogTable::Row> rows(5);
     const QStringList before = {u"27.455"_s, u"27555"_s, u"27.5"_s, u"27.555.0"_s, QString()};
     const QStringList after = {u"27455"_s, u"27555"_s, u"27500"_s, u"27.555.0"_s, QString()};
     for (int i = 0; i < before.size(); ++i)
         rows[size_t(i)][C::ColQrg] = before.at(i);
+    LogCells cells = rows;
     for (int pass = 0; pass < 2; ++pass) { // a second pass changes nothing
-        AdifImport::removeQrgDots(rows);
+        AdifImport::removeQrgDots(cells);
         for (int i = 0; i < after.size(); ++i)
-            QCOMPARE(rows[size_t(i)][C::ColQrg], after.at(i));
+            QCOMPARE(cells.text(C::ColQrg, i), after.at(i));
     }
 }
 
@@ -390,9 +391,9 @@ void TestAdif::read()
         QVERIFY(!content.ok());
         QVERIFY2(content.error.contains(errorField), qPrintable(content.error));
     }
-    QCOMPARE(content.rows.size(), size_t(rows.size()));
+    QCOMPARE(content.rows.size(), int(rows.size()));
     for (int i = 0; i < rows.size(); ++i)
-        QCOMPARE(cellsOf(content.rows[size_t(i)]), split(rows.at(i)));
+        QCOMPARE(cellsOf(content.rows.row(i)), split(rows.at(i)));
 }
 
 void TestAdif::ownFileHeader_data()
@@ -436,8 +437,8 @@ void TestAdif::everyCutOfAnOwnFileReadsCleanly()
     for (qsizetype cut = 0; cut < text.size(); ++cut) {
         const AdifContent head = AdifReader::read(QStringView(text).left(cut));
         QVERIFY(head.rows.size() <= whole.rows.size());
-        for (size_t i = 0; i < head.rows.size(); ++i)
-            QCOMPARE(cellsOf(head.rows[i]), cellsOf(whole.rows[i]));
+        for (int i = 0; i < head.rows.size(); ++i)
+            QCOMPARE(cellsOf(head.rows.row(i)), cellsOf(whole.rows.row(i)));
     }
 }
 
@@ -536,14 +537,14 @@ void TestAdif::foreignFileImport()
     QVERIFY2(content.ok(), qPrintable(content.error));
     QVERIFY(!content.ownFile);
 
-    LogTable::Rows rows = content.rows;
+    LogCells rows = content.rows;
     AdifImport::completeForeignRows(rows, u"30KUX/001"_s);
     AdifImport::removeQrgDots(rows);
 
-    QCOMPARE(rows.size(), size_t(2));
-    QCOMPARE(cellsOf(rows[0]),
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(cellsOf(rows.row(0)),
              split(u"30KUX/001||001|14AT12|JOSÉ|01/07/2024|18:30|27555|SSB|59|NO|SI|PRIMER CONTACTO DEL DÍA"_s));
-    QCOMPARE(cellsOf(rows[1]), split(u"30KUX/001||002|30AB004||02/07/2024|09:05|27455|FM|+0|||"_s));
+    QCOMPARE(cellsOf(rows.row(1)), split(u"30KUX/001||002|30AB004||02/07/2024|09:05|27455|FM|+0|||"_s));
 }
 
 void TestAdif::foreignNumbering_data()
@@ -569,10 +570,12 @@ void TestAdif::foreignNumbering()
     QFETCH(QStringList, prgs);
     QFETCH(QStringList, expected);
 
-    LogTable::Rows rows(size_t(prgs.size()));
+    std::vector<LogTable::Row> rows(size_t(prgs.size()));
     for (int i = 0; i < prgs.size(); ++i)
         rows[size_t(i)][C::ColPrg] = prgs.at(i);
-    AdifImport::completeForeignRows(rows, u"LOG"_s);
+    LogCells cells = rows;
+    AdifImport::completeForeignRows(cells, u"LOG"_s);
+    rows = cells.rows();
     for (int i = 0; i < prgs.size(); ++i) {
         QCOMPARE(rows[size_t(i)][C::ColPrg], expected.at(i));
         QCOMPARE(rows[size_t(i)][C::ColLogName], u"LOG"_s);

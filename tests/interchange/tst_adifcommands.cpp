@@ -128,7 +128,7 @@ struct AdifWindow : MainWindowFixture {
     // A log shown in the window, as after opening its file.
     void showLog(const QStringList &rows, const QString &name, const QString &creator)
     {
-        LogTable::Rows qsos;
+        std::vector<LogTable::Row> qsos;
         for (const QString &row : rows)
             qsos.push_back(makeRow(row));
         w->logTable()->replaceAll(w->logTable()->row(0), std::move(qsos));
@@ -614,7 +614,7 @@ void TestAdifCommands::largeLogLoadsInOneReset()
     AdifWindow f;
     TFormPrincipal *w = f.openWithAdif();
     QVERIFY(w);
-    LogTable::Rows rows;
+    std::vector<LogTable::Row> rows;
     const int count = 100000;
     rows.reserve(count);
     for (int i = 1; i <= count; ++i)

@@ -101,8 +101,8 @@ void TestAdifFile::largeFileReadsAsItsWholeText()
     QCOMPARE(content->error, expected.error);
     QCOMPARE(content->rows.size(), expected.rows.size());
     QVERIFY(expected.rows.size() > 1000);
-    for (size_t i = 0; i < expected.rows.size(); ++i) {
-        if (content->rows[i] != expected.rows[i])
+    for (int i = 0; i < expected.rows.size(); ++i) {
+        if (content->rows.row(i) != expected.rows.row(i))
             QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(i)));
     }
 }

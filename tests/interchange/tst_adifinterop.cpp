@@ -27,7 +27,7 @@ const QString kReaderDir = QStringLiteral(QD_ADIF_READER_DIR);
 // A log with what a real one holds: every mode of the mode list, names and
 // comments with Ñ and accents, empty cells, midnight, a leap day, the
 // channels of the band and a frequency of more digits than the field takes.
-LogTable::Rows sampleLog()
+std::vector<LogTable::Row> sampleLog()
 {
     const QStringList modes = {u"SSB"_s,    u"FM"_s,      u"AM"_s,    u"CW"_s,     u"ROS"_s,  u"PSK31"_s,
                                u"PSK63"_s,  u"PSK125"_s,  u"QPSK31"_s, u"QPSK63"_s, u"QPSK125"_s, u"RTTY"_s,
@@ -39,7 +39,7 @@ LogTable::Rows sampleLog()
     const QStringList dates = {u"14/03/2015"_s, u"29/02/2016"_s, u"31/12/2024"_s, u"01/01/2025"_s};
     const QStringList times = {u"12:30"_s, u"00:00"_s, u"23:59"_s, u"09:05"_s};
     const QStringList qsl = {u"SI"_s, u"NO"_s, QString()};
-    LogTable::Rows rows;
+    std::vector<LogTable::Row> rows;
     for (int i = 0; i < 40; ++i) {
         Row row;
         row[C::ColLogName] = u"30KUX/001"_s;
@@ -114,7 +114,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // The rows as our import leaves them: upper case, QSL states as the import
 // reads "Y" and "N" (only "NO" goes out as "N").
-LogTable::Rows asImported(LogTable::Rows rows)
+std::vector<LogTable::Row> asImported(std::vector<LogTable::Row> rows)
 {
     for (Row &row : rows) {
         for (QString &cell : row)
@@ -125,13 +125,13 @@ LogTable::Rows asImported(LogTable::Rows rows)
     return rows;
 }
 
-LogTable::Rows importText(const QByteArray &bytes)
+std::vector<LogTable::Row> importText(const QByteArray &bytes)
 {
     AdifContent content = AdifReader::read(AdifReader::decode(bytes, u"WINDOWS-1252"_s));
     if (!content.ok() || !content.ownFile)
         return {};
     AdifImport::removeQrgDots(content.rows);
-    return content.rows;
+    return content.rows.rows();
 }
 
 } // namespace
@@ -148,7 +148,7 @@ private slots:
 void TestAdifInterop::anotherParserReadsEveryField()
 {
     QTemporaryDir dir;
-    const LogTable::Rows rows = sampleLog();
+    const std::vector<LogTable::Row> rows = sampleLog();
     const QString path = dir.filePath(u"log.adi"_s);
     QVERIFY(writeFile(path, AdifWriter::write(sampleHeader(qsizetype(rows.size())), rows)));
 
@@ -207,9 +207,9 @@ void TestAdifInterop::anotherParserReadsEveryField()
 
 void TestAdifInterop::exportReadsBackToTheSameTable()
 {
-    const LogTable::Rows rows = sampleLog();
-    const LogTable::Rows back = importText(AdifWriter::write(sampleHeader(qsizetype(rows.size())), rows));
-    const LogTable::Rows expected = asImported(rows);
+    const std::vector<LogTable::Row> rows = sampleLog();
+    const std::vector<LogTable::Row> back = importText(AdifWriter::write(sampleHeader(qsizetype(rows.size())), rows));
+    const std::vector<LogTable::Row> expected = asImported(rows);
     QCOMPARE(back.size(), expected.size());
     for (size_t i = 0; i < back.size(); ++i)
         QCOMPARE(QStringList(back[i].begin(), back[i].end()), QStringList(expected[i].begin(), expected[i].end()));
@@ -219,7 +219,7 @@ void TestAdifInterop::exportReadsBackToTheSameTable()
 // a point: they still import to the table they were written from.
 void TestAdifInterop::earlierExportReadsBackToTheSameTable()
 {
-    const LogTable::Rows rows = sampleLog();
+    const std::vector<LogTable::Row> rows = sampleLog();
     QString text = QString::fromUtf8(AdifWriter::write(sampleHeader(qsizetype(rows.size())), rows));
     static const QRegularExpression freq(u"<FREQ:[0-9]+>[0-9.]*"_s);
     qsizetype replaced = 0;
@@ -233,8 +233,8 @@ void TestAdifInterop::earlierExportReadsBackToTheSameTable()
     QVERIFY(!text.contains(u"<FREQ:6>27.555"_s));
     QVERIFY(text.contains(u"<FREQ:5>27555"_s));
 
-    const LogTable::Rows back = importText(text.toUtf8());
-    const LogTable::Rows expected = asImported(rows);
+    const std::vector<LogTable::Row> back = importText(text.toUtf8());
+    const std::vector<LogTable::Row> expected = asImported(rows);
     QCOMPARE(back.size(), expected.size());
     for (size_t i = 0; i < back.size(); ++i)
         QCOMPARE(QStringList(back[i].begin(), back[i].end()), QStringList(expected[i].begin(), expected[i].end()));

@@ -66,7 +66,7 @@ struct Fixture {
 
     explicit Fixture(bool withQsos = true)
     {
-        LogTable::Rows rows;
+        std::vector<LogTable::Row> rows;
         if (withQsos)
             rows = {qso(u"30KUX004"_s, u"14AT12"_s), qso(u"30KUX005"_s, u"1AB234"_s), qso(u"30KUX004"_s, u"30AB001"_s)};
         log.replaceAll(LogTable::defaultCaptions(), rows);

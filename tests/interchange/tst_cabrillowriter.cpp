@@ -195,7 +195,7 @@ void TestCabrilloWriter::fieldsInTheirColumns()
     Row first = qso(u"30KUX004"_s, u"14AT12"_s, mode, report, u"14/03/2015"_s, u"23:59"_s, u"27555"_s);
     Row second = qso(u"30KUX005"_s, u"1ÑA234"_s, mode, report, u"15/03/2015"_s, u"00:01"_s, u"26965"_s);
     second[C::ColPrg] = u"002"_s;
-    const LogTable::Rows rows = {first, second};
+    const std::vector<LogTable::Row> rows = {first, second};
     const QStringList lines = QString::fromUtf8(CabrilloWriter::write(answers, rows)).split(u"\r\n"_s);
 
     const QStringList expected[] = {
@@ -310,7 +310,7 @@ void TestCabrilloWriter::wholeFile()
     answers.operator1 = u"30KUX004"_s;
     answers.operator2 = u"30KUX005"_s;
     answers.station = u"Velero"_s;
-    const LogTable::Rows rows = {
+    const std::vector<LogTable::Row> rows = {
         qso(u"30KUX004"_s, u"14AT12"_s),
         qso(u"30KUX005"_s, u"1ÑA234"_s, u"PSK31"_s, u"+0"_s, u"15/03/2015"_s, u"23:59"_s),
     };
@@ -340,7 +340,7 @@ void TestCabrilloWriter::proposedFileName()
 // A long log is written line for line, in table order.
 void TestCabrilloWriter::largeLog()
 {
-    LogTable::Rows rows;
+    std::vector<LogTable::Row> rows;
     rows.reserve(100000);
     for (int i = 0; i < 100000; ++i)
         rows.push_back(qso(u"30KUX004"_s, u"14AT"_s + QString::number(i)));

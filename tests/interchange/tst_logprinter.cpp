@@ -33,7 +33,7 @@ Row numberedRow(int k)
 
 void fillLog(LogTable &log, int qsos)
 {
-    LogTable::Rows rows;
+    std::vector<LogTable::Row> rows;
     for (int k = 1; k <= qsos; ++k)
         rows.push_back(numberedRow(k));
     log.replaceAll(LogTable::defaultCaptions(), rows);
@@ -361,7 +361,7 @@ void TestLogPrinter::wideCommentFitsThePaper()
 
     QTemporaryDir dir;
     LogTable log;
-    LogTable::Rows rows;
+    std::vector<LogTable::Row> rows;
     for (int k = 1; k <= 100; ++k) {
         Row row = numberedRow(k);
         if (k == 50)

@@ -22,7 +22,7 @@ namespace {
 LogTable *makeLog(int qsos, const QString &qra)
 {
     auto *table = new LogTable;
-    LogTable::Rows rows(static_cast<size_t>(qsos));
+    std::vector<LogTable::Row> rows(static_cast<size_t>(qsos));
     for (int i = 0; i < qsos; ++i) {
         LogTable::Row &r = rows[size_t(i)];
         r[LogTable::ColPrg] = QString::number(i + 1);

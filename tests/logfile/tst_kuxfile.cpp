@@ -75,7 +75,7 @@ QStringList rowsOf(const KuxTableContents &t)
 {
     QStringList out;
     out << joined(t.captions);
-    for (const Row &q : t.qsos)
+    for (const Row &q : t.qsos.rows())
         out << joined(q);
     out << joined(t.entry);
     return out;
@@ -148,7 +148,7 @@ void TestKuxFile::roundTripKeepsEveryCellAndLabel()
 void TestKuxFile::largeSaveMatchesEncoding()
 {
     // Several write chunks, and one cell larger than a chunk on its own.
-    LogTable::Rows rows(20000);
+    std::vector<LogTable::Row> rows(20000);
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i][LogTable::ColQrz] = QStringLiteral("30AB%1").arg(i);
         rows[i][LogTable::ColComment] = QStringLiteral("COMENTARIO Ñ %1").arg(i);
@@ -331,7 +331,7 @@ void TestKuxFile::damagedFileKeepsWhatWasRead()
     // A refused table size is not taken over, and nothing is made for it.
     if (error == KuxError::BadTableSize || cellsRead.isEmpty()) {
         QCOMPARE(read.rows, 0);
-        QVERIFY(read.body.empty());
+        QVERIFY(read.table.rows() == 0);
     }
 }
 
@@ -422,7 +422,7 @@ void TestKuxFile::loadRefusesUnreadablePath()
     QCOMPARE(read.errorCode, KuxError::OpenFailed);
     QCOMPARE(read.error, reason);
     QCOMPARE(read.cellsRead, 0);
-    QVERIFY(read.body.empty());
+    QVERIFY(read.table.rows() == 0);
 }
 
 void TestKuxFile::failedSaveIsReportedAndKeepsOldFile_data()
@@ -498,7 +498,7 @@ void TestKuxFile::saveFailingMidwayKeepsOldFile()
     QVERIFY(writeAll(path, old));
 
     LogTable table;
-    LogTable::Rows rows(size_t(qsos), row(QStringLiteral("30KUX|30AB004|001|30XY123|QRA|01/02/2024|12:34")));
+    std::vector<LogTable::Row> rows(size_t(qsos), row(QStringLiteral("30KUX|30AB004|001|30XY123|QRA|01/02/2024|12:34")));
     table.replaceAll(LogTable::defaultCaptions(), std::move(rows));
     QVERIFY(KuxFile::encode(table, {}).size() > 4096);
 

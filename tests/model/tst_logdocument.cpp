@@ -29,10 +29,10 @@ LogTable::Row qso(const QString &prg, const QString &qrz, const QString &logName
 }
 
 // Each QSO as one line of its cells, so that a failure shows which.
-QStringList lines(std::span<const LogTable::Row> rows)
+QStringList lines(const LogCells &rows)
 {
     QStringList out;
-    for (const LogTable::Row &r : rows)
+    for (const LogTable::Row &r : rows.rows())
         out << QStringList(r.begin(), r.end()).join(u'|');
     return out;
 }
@@ -44,9 +44,9 @@ QStringList column(const LogDocument &doc, int col)
 }
 
 // The log of every case: three QSOs of two divisions, next PRG 004.
-LogTable::Rows threeQsos()
+std::vector<LogTable::Row> threeQsos()
 {
-    return LogTable::Rows{qso("001", "30AB001"), qso("002", "14XY002"), qso("003", "30CD003")};
+    return std::vector<LogTable::Row>{qso("001", "30AB001"), qso("002", "14XY002"), qso("003", "30CD003")};
 }
 
 // A document as a loaded log leaves it, saving into a file of its own as
@@ -101,7 +101,7 @@ void run(Op op, LogDocument &doc)
         doc.emptyLog();
         break;
     case Op::Merge: {
-        LogTable::Rows rows = doc.table().dataRows();
+        std::vector<LogTable::Row> rows = doc.table().qsos().rows();
         rows.push_back(qso("001", "7AA001", QStringLiteral("OTRA")));
         rows.push_back(qso("010", "30AB001"));
         doc.replaceQsos(std::move(rows), QStringLiteral("unir log"));
@@ -172,9 +172,9 @@ private slots:
         Fixture f;
         LogDocument &doc = f.doc;
         const LogSession &s = doc.session();
-        const QStringList before = lines(doc.table().qsoRows());
+        const QStringList before = lines(doc.table().qsos().rows());
         run(op, doc);
-        const QStringList after = lines(doc.table().qsoRows());
+        const QStringList after = lines(doc.table().qsos().rows());
         QCOMPARE(doc.history().undoText(), stepText);
         QCOMPARE(column(doc, LogTable::ColQrz), qrzAfter);
         QCOMPARE(column(doc, LogTable::ColPrg), prgAfter);
@@ -182,7 +182,7 @@ private slots:
 
         QSignalSpy stepped(&doc, &LogDocument::historyStepped);
         doc.undo();
-        QCOMPARE(lines(doc.table().qsoRows()), before);
+        QCOMPARE(lines(doc.table().qsos().rows()), before);
         QCOMPARE(doc.table().cell(LogTable::ColQrz, doc.table().entryRow()), QString());
         QCOMPARE(s.qsoCount(), 3);
         QCOMPARE(s.divisionCount(), QString("2"));
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(doc.history().redoText(), stepText);
 
         doc.redo();
-        QCOMPARE(lines(doc.table().qsoRows()), after);
+        QCOMPARE(lines(doc.table().qsos().rows()), after);
         QCOMPARE(s.qsoCount(), int(qrzAfter.size()));
         QCOMPARE(s.divisionCount(), divisionsAfter);
         QCOMPARE(doc.prgIndex().size(), size_t(qrzAfter.size()));
@@ -217,22 +217,22 @@ private slots:
     {
         Fixture f;
         LogDocument &doc = f.doc;
-        const QStringList start = lines(doc.table().qsoRows());
+        const QStringList start = lines(doc.table().qsos().rows());
         doc.storeQso(doc.table().entryRow(), qso("004", "1ZZ004"));
         doc.sortLogTable(LogTable::ColQrz); // 14XY002, 1ZZ004, 30AB001, 30CD003
         QCOMPARE(doc.table().cell(LogTable::ColQrz, 2), QString("1ZZ004"));
         doc.storeQso(3, qso("001", "30AB999"));
         doc.deleteQso(1);
         doc.sortLogTable(LogTable::ColPrg);
-        const QStringList end = lines(doc.table().qsoRows());
-        QCOMPARE(end, lines(LogTable::Rows{qso("001", "30AB999"), qso("003", "30CD003"), qso("004", "1ZZ004")}));
+        const QStringList end = lines(doc.table().qsos().rows());
+        QCOMPARE(end, lines(std::vector<LogTable::Row>{qso("001", "30AB999"), qso("003", "30CD003"), qso("004", "1ZZ004")}));
 
         for (int i = 0; i < 5; ++i)
             doc.undo();
-        QCOMPARE(lines(doc.table().qsoRows()), start);
+        QCOMPARE(lines(doc.table().qsos().rows()), start);
         for (int i = 0; i < 5; ++i)
             doc.redo();
-        QCOMPARE(lines(doc.table().qsoRows()), end);
+        QCOMPARE(lines(doc.table().qsos().rows()), end);
         // Saved by the delete's redo; the sort after it saves nothing.
         QStringList saved = f.savedLines();
         QStringList shown = end;
@@ -248,14 +248,14 @@ private slots:
         Fixture f;
         LogDocument &doc = f.doc;
         doc.storeQso(doc.table().entryRow(), qso("000", "9ZZ000"));
-        const QStringList stored = lines(doc.table().qsoRows());
+        const QStringList stored = lines(doc.table().qsos().rows());
         doc.sortLogTable(LogTable::ColQrz);
         doc.sortLogTable(LogTable::ColPrg);
         QCOMPARE(column(doc, LogTable::ColPrg), (QStringList{"000", "001", "002", "003"}));
         QCOMPARE(doc.history().count(), 2);
         QCOMPARE(doc.history().undoText(), QString("ordenar por Prg."));
         doc.undo();
-        QCOMPARE(lines(doc.table().qsoRows()), stored);
+        QCOMPARE(lines(doc.table().qsos().rows()), stored);
         QCOMPARE(doc.history().undoText(), QString("agregar QSO 000"));
         doc.redo();
         QCOMPARE(column(doc, LogTable::ColPrg), (QStringList{"000", "001", "002", "003"}));

@@ -153,7 +153,7 @@ private slots:
         QFETCH(QString, latest);
         QFETCH(QString, next);
         LogTable t;
-        LogTable::Rows rows;
+        std::vector<LogTable::Row> rows;
         for (const QString &prg : prgs) {
             LogTable::Row r = row("A", prg, "30AB1");
             r[LogTable::ColMode] = QStringLiteral("MODE") + prg;
@@ -174,7 +174,7 @@ private slots:
         LogTable t;
         QSignalSpy resets(&t, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&t, &QAbstractItemModel::rowsInserted);
-        LogTable::Rows rows(1000, row("A", "001", "30AB1"));
+        std::vector<LogTable::Row> rows(1000, row("A", "001", "30AB1"));
         t.replaceAll(LogTable::defaultCaptions(), rows);
         QCOMPARE(resets.count(), 1);
         QCOMPARE(inserts.count(), 0);

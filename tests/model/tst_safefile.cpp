@@ -36,9 +36,9 @@ enum class Beside {
     FolderInPlace,     // a folder where a killed save's file was
 };
 
-LogTable::Rows someQsos(int n)
+std::vector<LogTable::Row> someQsos(int n)
 {
-    LogTable::Rows rows(static_cast<size_t>(n));
+    std::vector<LogTable::Row> rows(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         Row &r = rows[size_t(i)];
         r = {QStringLiteral("30KUX"), QStringLiteral("30AB004"), QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')),
@@ -53,7 +53,7 @@ LogTable::Rows someQsos(int n)
 // failed, empty when it succeeded.
 QString runWriter(Writer writer, const QString &path)
 {
-    const LogTable::Rows qsos = someQsos(60);
+    const std::vector<LogTable::Row> qsos = someQsos(60);
     switch (writer) {
     case Writer::Kux: {
         LogTable table;

@@ -266,7 +266,7 @@ int ServerTestDb::count(ServerId id, const QString &logName)
     return scalar(id, QStringLiteral("SELECT COUNT(*) FROM activaciones WHERE ACTIVACION = ?"), {logName}).toInt();
 }
 
-bool ServerTestDb::store(ServerId id, const LogTable::Rows &rows, const QString &creator)
+bool ServerTestDb::store(ServerId id, const std::vector<LogTable::Row> &rows, const QString &creator)
 {
     for (const LogTable::Row &r : rows) {
         QVariantList values;
@@ -311,9 +311,9 @@ LogTable::Row qsoRow(const QString &logName, const QString &prg, const QString &
             QStringLiteral("NO"), QStringLiteral("NO"), comment.isNull() ? QString(QLatin1String("")) : comment};
 }
 
-LogTable::Rows qsoRows(const QString &logName, int count, const QString &operatorCall)
+std::vector<LogTable::Row> qsoRows(const QString &logName, int count, const QString &operatorCall)
 {
-    LogTable::Rows rows;
+    std::vector<LogTable::Row> rows;
     rows.reserve(size_t(count));
     for (int i = 1; i <= count; ++i) {
         LogTable::Row r = qsoRow(logName, QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),

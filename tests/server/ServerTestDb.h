@@ -59,7 +59,7 @@ public:
     QList<QStringList> rows(ServerId id);
     int count(ServerId id, const QString &logName);
     // Stores rows of a log with the given creator.
-    bool store(ServerId id, const LogTable::Rows &rows, const QString &creator);
+    bool store(ServerId id, const std::vector<LogTable::Row> &rows, const QString &creator);
 
     // Ends another session of the server, as a dropped link would.
     bool kill(qint64 serverSessionId);
@@ -91,4 +91,4 @@ private:
 // A QSO row for tests.
 LogTable::Row qsoRow(const QString &logName, const QString &prg, const QString &qrz = QStringLiteral("30AB004"),
                      const QString &comment = QString());
-LogTable::Rows qsoRows(const QString &logName, int count, const QString &operatorCall = QStringLiteral("30KUX001"));
+std::vector<LogTable::Row> qsoRows(const QString &logName, int count, const QString &operatorCall = QStringLiteral("30KUX001"));

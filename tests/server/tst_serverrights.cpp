@@ -39,7 +39,7 @@ QString wordOf(Activaciones::Send s)
 QByteArray oneRow(const QString &logName)
 {
     const LogTable::Row row = qsoRow(logName, QStringLiteral("001"));
-    return Activaciones::rowsJson(std::span<const LogTable::Row>(&row, 1));
+    return Activaciones::rowsJson(LogCells{row}, 0, 1);
 }
 
 } // namespace
@@ -329,7 +329,7 @@ private slots:
             const QString name = id == ServerId::Club ? QStringLiteral("club") : QStringLiteral("community");
             DbConnection &c = connection(id);
             QVERIFY(c.begin());
-            const LogTable::Rows rows = qsoRows(logName, 2);
+            const std::vector<LogTable::Row> rows = qsoRows(logName, 2);
             if (Activaciones::replaceLog(c, me, creator, logName) == Activaciones::Write::Done
                 && Activaciones::insertRows(c, me, rows, creator) == Activaciones::Write::Done)
                 uploaded << name;

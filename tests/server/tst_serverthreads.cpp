@@ -51,7 +51,7 @@ private:
     }
 };
 
-Upload::Snapshot adminSnapshot(const LogTable::Rows &rows, const QString &sessionServer = QStringLiteral("0"))
+Upload::Snapshot adminSnapshot(const std::vector<LogTable::Row> &rows, const QString &sessionServer = QStringLiteral("0"))
 {
     Upload::Snapshot s;
     s.rows = rows;

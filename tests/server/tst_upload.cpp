@@ -21,7 +21,7 @@ const QString kOther = QStringLiteral("30KUX999");
 const QString kAdmin = QStringLiteral("30KUX000");
 const QString kLog = QStringLiteral("30KUX001 FIELD DAY");
 
-Upload::Snapshot snapshot(const LogTable::Rows &rows, const QString &sessionServer, bool admin,
+Upload::Snapshot snapshot(const std::vector<LogTable::Row> &rows, const QString &sessionServer, bool admin,
                           const QString &creator = kUser, const QString &logName = kLog)
 {
     Upload::Snapshot s;
@@ -38,7 +38,7 @@ Upload::Snapshot snapshot(const LogTable::Rows &rows, const QString &sessionServ
 }
 
 // The rows the server should hold for a log after an upload of rows.
-QList<QStringList> expected(const LogTable::Rows &rows, const QString &creator)
+QList<QStringList> expected(const std::vector<LogTable::Row> &rows, const QString &creator)
 {
     QList<QStringList> out;
     for (const LogTable::Row &r : rows) {
@@ -103,7 +103,7 @@ private slots:
         QFETCH(QList<int>, progress);
         seed(kOther);
         const auto oldClub = db->rows(ServerId::Club);
-        const LogTable::Rows rows = qsoRows(kLog, 3);
+        const std::vector<LogTable::Row> rows = qsoRows(kLog, 3);
 
         RecordingSink sink;
         // An administrator uploads without any check, also over another creator's log.
@@ -169,7 +169,7 @@ private slots:
         seed(creator);
         const auto oldClub = db->rows(ServerId::Club);
         const auto oldCommunity = db->rows(ServerId::Community);
-        const LogTable::Rows rows = qsoRows(kLog, 3);
+        const std::vector<LogTable::Row> rows = qsoRows(kLog, 3);
 
         RecordingSink sink;
         const Upload::End end = Upload::run(snapshot(rows, sessionServer, false, creator), db->config(), sink);
@@ -283,7 +283,7 @@ private slots:
         const auto before = db->rows(ServerId::Community);
 
         RecordingSink sink;
-        const LogTable::Rows rows = qsoRows(kLog, 3);
+        const std::vector<LogTable::Row> rows = qsoRows(kLog, 3);
         const Upload::End end = Upload::run(snapshot(rows, QStringLiteral("1"), admin), db->config(), sink);
         if (replaced) {
             QCOMPARE(end, Upload::End::Finish);
@@ -315,7 +315,7 @@ private slots:
         QFETCH(QString, name);
         for (bool admin : {true, false}) {
             db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("0"), admin ? 8 : 2);
-            const LogTable::Rows rows = qsoRows(name, 3);
+            const std::vector<LogTable::Row> rows = qsoRows(name, 3);
             Upload::Snapshot s = snapshot(rows, QStringLiteral("0"), admin, kUser, name);
             // The name field as the window normalises it.
             s.logNameField = QString(name).remove(QRegularExpression(QStringLiteral("[^A-Z0-9Ñ ]")));
@@ -364,7 +364,7 @@ private slots:
                 cut = true;
             }
         };
-        const LogTable::Rows rows = qsoRows(kLog, 3);
+        const std::vector<LogTable::Row> rows = qsoRows(kLog, 3);
         const Upload::End end = Upload::run(snapshot(rows, QStringLiteral("0"), true), config, sink);
         QVERIFY(cut);
         QCOMPARE(end, Upload::End::Stopped);
@@ -543,7 +543,7 @@ private slots:
         REQUIRE_TEST_SERVER(*db);
         addAdministrators();
         const QString name = QStringLiteral("O'BRIEN \\ LOG'; DROP TABLE activaciones; --");
-        LogTable::Rows rows = qsoRows(name, 4);
+        std::vector<LogTable::Row> rows = qsoRows(name, 4);
         rows[0][LogTable::ColComment] = QStringLiteral("'; DROP TABLE activaciones; --");
         rows[1][LogTable::ColQra] = QStringLiteral("MUÑOZ \"EL\" \\N 'X'");
         rows[2][LogTable::ColComment] = QStringLiteral("\\'; DELETE FROM activaciones WHERE 1=1 OR ''='");

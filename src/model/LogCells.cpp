@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LogCells.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <numeric>
+
+namespace {
+
+// A cell's offset is 32 bits: the texts of one log stay below 2^32 code
+// units (a log file is at most a few hundred megabytes).
+constexpr std::size_t kMaxUnits = std::numeric_limits<uint32_t>::max();
+// Texts left behind by edits are dropped once they take this much and half
+// of all the text.
+constexpr std::size_t kGarbageToCompact = std::size_t(1) << 20;
+
+} // namespace
+
+LogCells::Units::Units(const Units &other)
+{
+    reserve(other.mSize);
+    if (other.mSize)
+        std::memcpy(mBlock.data(), other.mBlock.data(), other.mSize * sizeof(char16_t));
+    mSize = other.mSize;
+}
+
+void LogCells::Units::reserve(std::size_t units)
+{
+    if (units * sizeof(char16_t) <= mBlock.size())
+        return;
+    LargeBlock::Buffer larger(units * sizeof(char16_t));
+    if (mSize)
+        std::memcpy(larger.data(), mBlock.data(), mSize * sizeof(char16_t));
+    mBlock = std::move(larger);
+}
+
+char16_t *LogCells::Units::grow(std::size_t units)
+{
+    if (units > kMaxUnits - mSize)
+        throw std::bad_alloc();
+    const std::size_t needed = mSize + units;
+    if (needed * sizeof(char16_t) > mBlock.size())
+        reserve(std::max({needed, 2 * (mBlock.size() / sizeof(char16_t)), std::size_t(4096)}));
+    char16_t *at = reinterpret_cast<char16_t *>(mBlock.data()) + mSize;
+    mSize = needed;
+    return at;
+}
+
+LogCells::Ref LogCells::Store::add(QStringView units)
+{
+    const std::size_t n = std::size_t(units.size());
+    if (n == 0)
+        return {};
+    // The text may be a cell of these same cells, which a larger block
+    // would move.
+    const char16_t *from = units.utf16();
+    const bool inside = from >= text.data() && from < text.data() + text.size();
+    const std::size_t fromOffset = inside ? std::size_t(from - text.data()) : 0;
+    const std::size_t offset = text.size();
+    char16_t *to = text.grow(n);
+    if (inside)
+        from = text.data() + fromOffset;
+    std::memcpy(to, from, n * sizeof(char16_t));
+    return {uint32_t(offset), uint32_t(n)};
+}
+
+LogCells::LogCells()
+{
+    // Every empty log shares one empty store until it gets a row.
+    static const std::shared_ptr<Store> none = std::make_shared<Store>();
+    mStore = none;
+}
+
+LogCells::LogCells(std::initializer_list<Row> rows)
+    : LogCells()
+{
+    for (const Row &values : rows)
+        append(values);
+}
+
+LogCells::LogCells(const std::vector<Row> &rows)
+    : LogCells()
+{
+    for (const Row &values : rows)
+        append(values);
+}
+
+std::vector<LogCells::Row> LogCells::rows() const
+{
+    std::vector<Row> all;
+    all.reserve(std::size_t(size()));
+    for (int r = 0; r < size(); ++r)
+        all.push_back(row(r));
+    return all;
+}
+
+LogCells::Row LogCells::row(int row) const
+{
+    Row values;
+    for (int c = 0; c < ColumnCount; ++c)
+        values[std::size_t(c)] = text(c, row);
+    return values;
+}
+
+LogCells::Store &LogCells::own()
+{
+    if (mGarbage > kGarbageToCompact && mGarbage > mStore->text.size() / 2)
+        compact();
+    else if (mStore.use_count() > 1)
+        mStore = std::make_shared<Store>(*mStore);
+    return *mStore;
+}
+
+void LogCells::compact()
+{
+    auto fresh = std::make_shared<Store>();
+    std::size_t units = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        for (const uint32_t at : mOrder)
+            units += mStore->refs[std::size_t(c)][at].length;
+    }
+    fresh->text.reserve(units);
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto &refs = fresh->refs[std::size_t(c)];
+        refs.reserve(mOrder.size());
+        for (int row = 0; row < size(); ++row)
+            refs.push_back(fresh->add(at(c, row)));
+    }
+    mStore = std::move(fresh);
+    std::iota(mOrder.begin(), mOrder.end(), 0u);
+    mGarbage = 0;
+}
+
+uint32_t LogCells::addStored(const Row &values)
+{
+    Store &store = own();
+    const std::size_t at = store.refs[0].size();
+    if (at >= std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    for (int c = 0; c < ColumnCount; ++c)
+        store.refs[std::size_t(c)].push_back(store.add(values[std::size_t(c)]));
+    return uint32_t(at);
+}
+
+void LogCells::append(const Row &values)
+{
+    mOrder.push_back(addStored(values));
+}
+
+void LogCells::append(const LogCells &other)
+{
+    if (other.empty())
+        return;
+    if (empty() && mGarbage == 0 && mStore->refs[0].empty()) {
+        *this = other;
+        return;
+    }
+    std::size_t units = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        for (int row = 0; row < other.size(); ++row)
+            units += std::size_t(other.at(c, row).size());
+    }
+    reserve(other.size(), qsizetype(units));
+    Store &store = own();
+    const std::size_t first = store.refs[0].size();
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto &refs = store.refs[std::size_t(c)];
+        for (int row = 0; row < other.size(); ++row)
+            refs.push_back(store.add(other.at(c, row)));
+    }
+    for (int row = 0; row < other.size(); ++row)
+        mOrder.push_back(uint32_t(first + std::size_t(row)));
+}
+
+void LogCells::insert(int row, const Row &values)
+{
+    const uint32_t at = addStored(values);
+    mOrder.insert(mOrder.begin() + row, at);
+}
+
+LogCells::Row LogCells::take(int row)
+{
+    Row values = this->row(row);
+    for (const QString &text : values)
+        mGarbage += std::size_t(text.size());
+    mOrder.erase(mOrder.begin() + row);
+    return values;
+}
+
+void LogCells::setRow(int row, const Row &values)
+{
+    for (int c = 0; c < ColumnCount; ++c)
+        setText(c, row, values[std::size_t(c)]);
+}
+
+void LogCells::setText(int col, int row, QStringView text)
+{
+    if (at(col, row) == text)
+        return;
+    mGarbage += std::size_t(at(col, row).size());
+    Store &store = own();
+    // own() may have put the rows back in place: the row is looked up after.
+    store.refs[std::size_t(col)][mOrder[std::size_t(row)]] = store.add(text);
+}
+
+void LogCells::clear()
+{
+    *this = LogCells();
+}
+
+void LogCells::reserve(int rows, qsizetype units)
+{
+    Store &store = own();
+    for (auto &refs : store.refs)
+        refs.reserve(refs.size() + std::size_t(rows));
+    store.text.reserve(store.text.size() + std::size_t(units));
+    mOrder.reserve(mOrder.size() + std::size_t(rows));
+}
+
+void LogCells::permute(const std::vector<uint32_t> &order)
+{
+    std::vector<uint32_t> placed(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        placed[k] = mOrder[order[k]];
+    mOrder = std::move(placed);
+}
+
+bool LogCells::operator==(const LogCells &other) const
+{
+    if (size() != other.size())
+        return false;
+    for (int c = 0; c < ColumnCount; ++c) {
+        for (int row = 0; row < size(); ++row) {
+            if (at(c, row) != other.at(c, row))
+                return false;
+        }
+    }
+    return true;
+}
+
+LogCells::Builder::Builder(int rows, qsizetype units)
+    : mStore(std::make_shared<Store>())
+    , mRows(rows)
+{
+    mStore->text.reserve(std::size_t(std::max<qsizetype>(units, 0)));
+    for (auto &refs : mStore->refs)
+        refs.resize(std::size_t(rows));
+}
+
+void LogCells::Builder::setFromLittleEndian(int col, int row, const char *bytes, qsizetype units)
+{
+    if (units <= 0)
+        return;
+    const std::size_t offset = mStore->text.size();
+    char16_t *to = mStore->text.grow(std::size_t(units));
+    qFromLittleEndian<quint16>(bytes, units, to);
+    mStore->refs[std::size_t(col)][std::size_t(row)] = {uint32_t(offset), uint32_t(units)};
+}
+
+void LogCells::Builder::set(int col, int row, QStringView text)
+{
+    mStore->refs[std::size_t(col)][std::size_t(row)] = mStore->add(text);
+}
+
+QStringView LogCells::Builder::at(int col, int row) const
+{
+    const Ref ref = mStore->refs[std::size_t(col)][std::size_t(row)];
+    return QStringView(mStore->text.data() + ref.offset, qsizetype(ref.length));
+}
+
+LogCells LogCells::Builder::take(int first, int count)
+{
+    LogCells cells;
+    cells.mStore = std::move(mStore);
+    cells.mOrder.resize(std::size_t(std::max(count, 0)));
+    std::iota(cells.mOrder.begin(), cells.mOrder.end(), uint32_t(first));
+    for (int c = 0; c < ColumnCount; ++c) {
+        for (int row = 0; row < mRows; ++row) {
+            if (row < first || row >= first + count)
+                cells.mGarbage += cells.mStore->refs[std::size_t(c)][std::size_t(row)].length;
+        }
+    }
+    mStore = std::make_shared<Store>();
+    mRows = 0;
+    return cells;
+}

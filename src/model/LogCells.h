@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/LargeBlock.h"
+#include "model/QsoColumns.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+// The QSO rows of a log, held as its file holds them: the texts of the
+// cells one after another in one large block of UTF-16, each cell an offset
+// and a length into it, column by column. A QString is made only for a
+// cell that is shown, edited or written. The rows have an order of their
+// own: a sort or a deletion changes that order, never the cells.
+//
+// A copy is cheap (the cells are shared until either copy changes), so a
+// copy can go to another thread or into the undo history as it is. The
+// views at() gives are valid until these cells change.
+class LogCells
+{
+    struct Ref {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    // Code units in one block, appended to, never moved within.
+    class Units
+    {
+    public:
+        Units() = default;
+        Units(const Units &other);
+        Units &operator=(const Units &) = delete;
+        const char16_t *data() const { return reinterpret_cast<const char16_t *>(mBlock.data()); }
+        std::size_t size() const { return mSize; }
+        void reserve(std::size_t units);
+        // Room for units more; returns where they go.
+        char16_t *grow(std::size_t units);
+
+    private:
+        LargeBlock::Buffer mBlock;
+        std::size_t mSize = 0;
+    };
+    struct Store {
+        Units text;
+        std::array<std::vector<Ref, LargeBlock::Allocator<Ref>>, QsoColumns::Count> refs;
+        Ref add(QStringView units);
+    };
+
+public:
+    using Row = std::array<QString, QsoColumns::Count>;
+    static constexpr int ColumnCount = QsoColumns::Count;
+
+    LogCells();
+    // Rows made one by one (a few: a server's answer, a test).
+    LogCells(std::initializer_list<Row> rows);
+    LogCells(const std::vector<Row> &rows);
+
+    int size() const { return int(mOrder.size()); }
+    bool empty() const { return mOrder.empty(); }
+
+    // Row row (0-based, in the rows' order), column col; both must exist.
+    QStringView at(int col, int row) const
+    {
+        const Ref ref = mStore->refs[std::size_t(col)][mOrder[std::size_t(row)]];
+        return QStringView(mStore->text.data() + ref.offset, qsizetype(ref.length));
+    }
+    QString text(int col, int row) const { return at(col, row).toString(); }
+    Row row(int row) const;
+    // Every row as texts.
+    std::vector<Row> rows() const;
+
+    void append(const Row &values);
+    // Puts a row in at row (0..size()); the rows from there on move down one.
+    void insert(int row, const Row &values);
+    // Takes a row out; the rows below move up one.
+    Row take(int row);
+    void setRow(int row, const Row &values);
+    void setText(int col, int row, QStringView text);
+    // Appends the rows of other after these.
+    void append(const LogCells &other);
+    void clear();
+    // Room for rows more rows and units more code units of text.
+    void reserve(int rows, qsizetype units);
+
+    // Puts the rows into a new order: row k becomes the row that was at
+    // order[k] (a permutation of 0..size()-1).
+    void permute(const std::vector<uint32_t> &order);
+
+    // The same texts in the same order.
+    bool operator==(const LogCells &other) const;
+    bool operator!=(const LogCells &other) const { return !(*this == other); }
+
+    // Cells set one by one, in any order, as a reader of a file finds them;
+    // every cell is empty at first.
+    class Builder
+    {
+    public:
+        // units: how many code units the texts take at most (a bound: room
+        // never used costs nothing until touched).
+        Builder(int rows, qsizetype units);
+        Builder() : Builder(0, 0) {}
+        // Sets a cell from little-endian UTF-16 bytes.
+        void setFromLittleEndian(int col, int row, const char *bytes, qsizetype units);
+        void set(int col, int row, QStringView text);
+        QStringView at(int col, int row) const;
+        int rows() const { return mRows; }
+        // The rows first..first+count-1, in that order; the builder is spent.
+        LogCells take(int first, int count);
+
+    private:
+        std::shared_ptr<Store> mStore;
+        int mRows;
+    };
+
+private:
+    // Makes the cells this copy's own before a change, and drops texts no
+    // row refers to once they have grown large.
+    Store &own();
+    uint32_t addStored(const Row &values);
+    void compact();
+
+    std::shared_ptr<Store> mStore;
+    // Row k of the rows' order is stored at mOrder[k].
+    std::vector<uint32_t> mOrder;
+    // Code units of text no row of this copy refers to any more.
+    std::size_t mGarbage = 0;
+};
