@@ -29,29 +29,33 @@ void TestKuxSortSave::openSortSave_data()
     QTest::addColumn<bool>("prgOrdered");
     QTest::addColumn<bool>("threeDigitPrg");
     QTest::addColumn<QList<int>>("sorts");
+    QTest::addColumn<bool>("edits");
     QTest::addColumn<QByteArray>("sha256");
 
     const QList<int> none;
     const QList<int> all = {C::ColOperator, C::ColQrz, C::ColPrg, C::ColOperator};
     QTest::newRow("open, save") << 3000 << false << false << none
-        << QByteArray("7b20a85142d32b481827bd62a04e60499263db0c067ed0392a80eb7d3000fb1e");
+        << false << QByteArray("7b20a85142d32b481827bd62a04e60499263db0c067ed0392a80eb7d3000fb1e");
     QTest::newRow("open, by operator, save") << 3000 << false << false << QList<int>{C::ColOperator}
-        << QByteArray("fcec8bfaf52388905584ac8053a1c7cebc0fe3ad26e958ac74145306bf74cc16");
+        << false << QByteArray("fcec8bfaf52388905584ac8053a1c7cebc0fe3ad26e958ac74145306bf74cc16");
     QTest::newRow("open, by PRG, save") << 3000 << false << false << QList<int>{C::ColPrg}
-        << QByteArray("7b20a85142d32b481827bd62a04e60499263db0c067ed0392a80eb7d3000fb1e");
+        << false << QByteArray("7b20a85142d32b481827bd62a04e60499263db0c067ed0392a80eb7d3000fb1e");
     QTest::newRow("open, by QRZ, save") << 3000 << false << false << QList<int>{C::ColQrz}
-        << QByteArray("8eae561b7603136d89d60d53443719122882c02dfd987495c7b9285b522e3fe8");
+        << false << QByteArray("8eae561b7603136d89d60d53443719122882c02dfd987495c7b9285b522e3fe8");
     QTest::newRow("open, each way in turn, save") << 3000 << false << false << all
-        << QByteArray("773d20bb373bb2fa2c547c779c8ac1ce3496c413ca66d39c1dc28fca21fe9982");
+        << false << QByteArray("773d20bb373bb2fa2c547c779c8ac1ce3496c413ca66d39c1dc28fca21fe9982");
     QTest::newRow("file already in PRG order, each way") << 3000 << true << false << all
-        << QByteArray("773d20bb373bb2fa2c547c779c8ac1ce3496c413ca66d39c1dc28fca21fe9982");
-    QTest::newRow("a file larger than a read, each way") << 12000 << false << false << all << QByteArray();
-    QTest::newRow("a text larger than a read") << -1 << false << false << all << QByteArray();
-    QTest::newRow("three-digit PRGs, each way") << 3000 << false << true << all << QByteArray();
+        << false << QByteArray("773d20bb373bb2fa2c547c779c8ac1ce3496c413ca66d39c1dc28fca21fe9982");
+    QTest::newRow("a file larger than a read, each way") << 12000 << false << false << all << false << QByteArray();
+    QTest::newRow("a text larger than a read") << -1 << false << false << all << false << QByteArray();
+    QTest::newRow("three-digit PRGs, each way") << 3000 << false << true << all << false << QByteArray();
     QTest::newRow("one QSO, by QRZ") << 1 << false << false << QList<int>{C::ColQrz}
-        << QByteArray("493c76743da7f76d6a43382f3f61fadf8e91946a427d6ac04391b92d35e9700d");
+        << false << QByteArray("493c76743da7f76d6a43382f3f61fadf8e91946a427d6ac04391b92d35e9700d");
+    QTest::newRow("sorted, edited, deleted, added, sorted") << 3000 << false << false << all << true << QByteArray();
+    QTest::newRow("edits of a file larger than a read") << 12000 << false << false << QList<int>{C::ColQrz} << true
+                                                        << QByteArray();
     QTest::newRow("no QSO, by PRG") << 0 << false << false << QList<int>{C::ColPrg}
-        << QByteArray("722c1ee7e8e5958c3d99221f71dd241baaa9acb2ccca1920d927af477c7a0c5d");
+        << false << QByteArray("722c1ee7e8e5958c3d99221f71dd241baaa9acb2ccca1920d927af477c7a0c5d");
 }
 
 void TestKuxSortSave::openSortSave()
@@ -60,6 +64,7 @@ void TestKuxSortSave::openSortSave()
     QFETCH(bool, prgOrdered);
     QFETCH(bool, threeDigitPrg);
     QFETCH(QList<int>, sorts);
+    QFETCH(bool, edits);
     QFETCH(QByteArray, sha256);
 
     KuxReference::Log log = KuxReference::makeLog(qsos < 0 ? 50 : qsos, 2026, threeDigitPrg);
@@ -83,6 +88,30 @@ void TestKuxSortSave::openSortSave()
     table.sortByColumn(C::ColPrg);
     for (int col : sorts)
         table.sortByColumn(col);
+    // The same edits on the sorted log and on the plain one: a QSO changed
+    // (text from another of its cells too), one taken out, one put in, one
+    // added at the end, then another sort.
+    const auto edit = [&](auto setRow, auto take, auto insert, auto append) {
+        LogTable::Row changed = table.row(5);
+        changed[C::ColQrz] = QStringLiteral("14ÑX099");
+        changed[C::ColComment] = table.cell(C::ColQra, 7) + QStringLiteral(" Y MÁS");
+        setRow(5, changed);
+        take(2);
+        LogTable::Row added = changed;
+        added[C::ColPrg] = QStringLiteral("999");
+        insert(3, added);
+        added[C::ColQrz] = QString();
+        append(added);
+    };
+    if (edits) {
+        edit([&](int row, const LogTable::Row &v) { table.setRow(row, v); }, [&](int row) { table.takeQso(row); },
+             [&](int row, const LogTable::Row &v) { table.insertQso(row, v); },
+             [&](const LogTable::Row &v) {
+                 table.setRow(table.entryRow(), v);
+                 table.appendEntryRow();
+             });
+        table.sortByColumn(C::ColQra);
+    }
     const QString saved = dir.filePath(QStringLiteral("saved.kux"));
     QVERIFY(KuxFile::save(saved, table, KuxLabels{log.creator, log.divisions, log.logName}).ok);
     QFile file(saved);
@@ -92,6 +121,21 @@ void TestKuxSortSave::openSortSave()
     KuxReference::sortByColumn(log, C::ColPrg);
     for (int col : sorts)
         KuxReference::sortByColumn(log, col);
+    if (edits) {
+        std::vector<LogTable::Row> &rows = log.rows; // captions first, entry row last
+        LogTable::Row changed = rows[5];
+        changed[C::ColQrz] = QStringLiteral("14ÑX099");
+        changed[C::ColComment] = rows[7][C::ColQra] + QStringLiteral(" Y MÁS");
+        rows[5] = changed;
+        rows.erase(rows.begin() + 2);
+        LogTable::Row added = changed;
+        added[C::ColPrg] = QStringLiteral("999");
+        rows.insert(rows.begin() + 3, added);
+        added[C::ColQrz] = QString();
+        rows.back() = added;
+        rows.emplace_back();
+        KuxReference::sortByColumn(log, C::ColQra);
+    }
     const QByteArray expected = KuxReference::encode(log);
     QCOMPARE(bytes.size(), expected.size());
     QVERIFY(bytes == expected);
