@@ -60,7 +60,7 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     , mDialogs(dialogs)
     , mClock(clock)
     , mStartupFile(startupFile)
-    , mDocument(&DivisionTable::countDivisions)
+    , mDocument(&DivisionTable::countLogDivisions)
     , mSession(mDocument.session())
     , mTable(&mDocument.table())
     , mPrgIndex(mDocument.prgIndex())

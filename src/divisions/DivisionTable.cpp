@@ -19,7 +19,7 @@ bool isDigit(QChar c)
 }
 
 // Number formed by the first n characters when they are all digits.
-std::optional<int> digitPrefix(const QString &text, int n)
+std::optional<int> digitPrefix(QStringView text, int n)
 {
     if (text.size() < n)
         return std::nullopt;
@@ -172,13 +172,54 @@ QString DivisionTable::divisionKey(const QString &qrz)
     return qrz.left(3);
 }
 
-int DivisionTable::countDivisions(const std::vector<QString> &qrzs)
+namespace {
+
+// divisionKey() as a number: its (at most three) code units and its length,
+// for counting without making a string a QSO.
+std::optional<uint64_t> divisionKeyCode(QStringView qrz)
 {
-    std::unordered_set<QString> keys;
-    for (const QString &qrz : qrzs) {
-        const QString key = divisionKey(qrz);
-        if (!key.isEmpty() && key[0] >= u'0' && key[0] <= u'3')
-            keys.insert(key);
+    char16_t units[3] = {};
+    int length = 0;
+    const auto take = [&](QStringView text) {
+        for (QChar c : text.left(3 - length))
+            units[length++] = c.unicode();
+    };
+    if (digitPrefix(qrz, 3)) {
+        take(qrz.left(3));
+    } else if (const auto two = digitPrefix(qrz, 2)) {
+        if (*two >= 10)
+            take(u"0");
+        take(qrz.left(two >= 10 ? 2 : 3));
+    } else if (!qrz.isEmpty() && qrz[0] >= u'1' && qrz[0] <= u'9') {
+        take(u"00");
+        take(qrz.left(1));
+    } else {
+        take(qrz.left(3));
+    }
+    if (length == 0 || units[0] < u'0' || units[0] > u'3')
+        return std::nullopt;
+    return uint64_t(length) << 48 | uint64_t(units[0]) << 32 | uint64_t(units[1]) << 16 | units[2];
+}
+
+template<typename QrzAt>
+int countKeys(std::size_t n, QrzAt qrzAt)
+{
+    std::unordered_set<uint64_t> keys;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const auto key = divisionKeyCode(qrzAt(i)))
+            keys.insert(*key);
     }
     return int(keys.size());
+}
+
+} // namespace
+
+int DivisionTable::countDivisions(const std::vector<QString> &qrzs)
+{
+    return countKeys(qrzs.size(), [&](std::size_t i) { return QStringView(qrzs[i]); });
+}
+
+int DivisionTable::countLogDivisions(const LogCells &qsos)
+{
+    return countKeys(std::size_t(qsos.size()), [&](std::size_t i) { return qsos.at(QsoColumns::Qrz, int(i)); });
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/LogCells.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -59,6 +61,8 @@ public:
     static QString divisionKey(const QString &qrz);
     // Distinct keys that start with 0, 1, 2 or 3.
     static int countDivisions(const std::vector<QString> &qrzs);
+    // The same for the QRZ column of a log's QSOs.
+    static int countLogDivisions(const LogCells &qsos);
 
     static QString noDivisionText() { return QStringLiteral("Quirvo+Dex"); }
     static QString missingFileMessage()

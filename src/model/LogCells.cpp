@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogCells.h"
 
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -68,6 +69,47 @@ LogCells::Ref LogCells::Store::add(QStringView units)
     return {uint32_t(offset), uint32_t(n)};
 }
 
+namespace {
+
+// A hash of a text's first twelve and last four code units and its length.
+template<typename UnitAt>
+std::size_t hashOf(std::size_t n, UnitAt unitAt)
+{
+    std::size_t h = n * 0x9E3779B1u;
+    const std::size_t head = std::min<std::size_t>(n, 12);
+    for (std::size_t i = 0; i < head; ++i)
+        h = (h ^ unitAt(i)) * 0x100000001B3ull;
+    for (std::size_t i = std::max(head, n - std::min<std::size_t>(n, 4)); i < n; ++i)
+        h = (h ^ unitAt(i)) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+}
+
+std::size_t unitsHash(const char16_t *units, std::size_t n)
+{
+    return hashOf(n, [units](std::size_t i) { return std::size_t(units[i]); });
+}
+
+// The same hash of little-endian UTF-16 bytes.
+std::size_t unitsHashOfBytes(const char *bytes, std::size_t n)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    return hashOf(n, [b](std::size_t i) { return std::size_t(b[2 * i]) | std::size_t(b[2 * i + 1]) << 8; });
+}
+
+} // namespace
+
+LogCells::Ref LogCells::Store::addShared(int col, QStringView units)
+{
+    const std::size_t n = std::size_t(units.size());
+    if (n == 0)
+        return {};
+    Ref &seen = recent[std::size_t(col)][unitsHash(units.utf16(), n) % kRecent];
+    if (seen.length == n && std::memcmp(text.data() + seen.offset, units.utf16(), n * sizeof(char16_t)) == 0)
+        return seen;
+    seen = add(units);
+    return seen;
+}
+
 LogCells::LogCells()
 {
     // Every empty log shares one empty store until it gets a row.
@@ -128,7 +170,7 @@ void LogCells::compact()
         auto &refs = fresh->refs[std::size_t(c)];
         refs.reserve(mOrder.size());
         for (int row = 0; row < size(); ++row)
-            refs.push_back(fresh->add(at(c, row)));
+            refs.push_back(fresh->addShared(c, at(c, row)));
     }
     mStore = std::move(fresh);
     std::iota(mOrder.begin(), mOrder.end(), 0u);
@@ -142,7 +184,7 @@ uint32_t LogCells::addStored(const Row &values)
     if (at >= std::numeric_limits<uint32_t>::max())
         throw std::bad_alloc();
     for (int c = 0; c < ColumnCount; ++c)
-        store.refs[std::size_t(c)].push_back(store.add(values[std::size_t(c)]));
+        store.refs[std::size_t(c)].push_back(store.addShared(c, values[std::size_t(c)]));
     return uint32_t(at);
 }
 
@@ -170,7 +212,7 @@ void LogCells::append(const LogCells &other)
     for (int c = 0; c < ColumnCount; ++c) {
         auto &refs = store.refs[std::size_t(c)];
         for (int row = 0; row < other.size(); ++row)
-            refs.push_back(store.add(other.at(c, row)));
+            refs.push_back(store.addShared(c, other.at(c, row)));
     }
     for (int row = 0; row < other.size(); ++row)
         mOrder.push_back(uint32_t(first + std::size_t(row)));
@@ -204,7 +246,7 @@ void LogCells::setText(int col, int row, QStringView text)
     mGarbage += std::size_t(at(col, row).size());
     Store &store = own();
     // own() may have put the rows back in place: the row is looked up after.
-    store.refs[std::size_t(col)][mOrder[std::size_t(row)]] = store.add(text);
+    store.refs[std::size_t(col)][mOrder[std::size_t(row)]] = store.addShared(col, text);
 }
 
 void LogCells::clear()
@@ -255,15 +297,28 @@ void LogCells::Builder::setFromLittleEndian(int col, int row, const char *bytes,
 {
     if (units <= 0)
         return;
-    const std::size_t offset = mStore->text.size();
-    char16_t *to = mStore->text.grow(std::size_t(units));
-    qFromLittleEndian<quint16>(bytes, units, to);
-    mStore->refs[std::size_t(col)][std::size_t(row)] = {uint32_t(offset), uint32_t(units)};
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        // The bytes are the units as they are kept (perhaps not aligned as
+        // char16_t is: they are only compared and copied as bytes).
+        const std::size_t n = std::size_t(units);
+        Store &store = *mStore;
+        Ref &seen = store.recent[std::size_t(col)][unitsHashOfBytes(bytes, n) % Store::kRecent];
+        if (seen.length != n || std::memcmp(store.text.data() + seen.offset, bytes, n * sizeof(char16_t)) != 0) {
+            seen.offset = uint32_t(store.text.size());
+            seen.length = uint32_t(n);
+            std::memcpy(store.text.grow(n), bytes, n * sizeof(char16_t));
+        }
+        store.refs[std::size_t(col)][std::size_t(row)] = seen;
+    } else {
+        QString text(units, Qt::Uninitialized);
+        qFromLittleEndian<quint16>(bytes, units, text.data());
+        set(col, row, text);
+    }
 }
 
 void LogCells::Builder::set(int col, int row, QStringView text)
 {
-    mStore->refs[std::size_t(col)][std::size_t(row)] = mStore->add(text);
+    mStore->refs[std::size_t(col)][std::size_t(row)] = mStore->addShared(col, text);
 }
 
 QStringView LogCells::Builder::at(int col, int row) const

@@ -48,7 +48,13 @@ class LogCells
     struct Store {
         Units text;
         std::array<std::vector<Ref, LargeBlock::Allocator<Ref>>, QsoColumns::Count> refs;
+        // Texts added lately to each column, by a hash of their units: a
+        // cell that repeats one of them (a log name, a date, a mode) refers
+        // to the same text instead of adding it again.
+        static constexpr std::size_t kRecent = 512;
+        std::array<std::array<Ref, kRecent>, QsoColumns::Count> recent{};
         Ref add(QStringView units);
+        Ref addShared(int col, QStringView units);
     };
 
 public:

@@ -260,7 +260,7 @@ void LogDocument::computeNextPrg()
 
 void LogDocument::recountDivisions()
 {
-    const int count = mCountDivisions ? mCountDivisions(mTable->column(LogTable::ColQrz)) : 0;
+    const int count = mCountDivisions ? mCountDivisions(mTable->qsos()) : 0;
     mSession.setDivisionCount(QString::number(count));
 }
 

@@ -25,7 +25,8 @@ class LogDocument : public QObject
     Q_OBJECT
 public:
     // Counts the distinct divisions of a log's QRZ column.
-    using DivisionCounter = std::function<int(const std::vector<QString> &qrzs)>;
+    // The number of divisions among the QRZs of the QSOs.
+    using DivisionCounter = std::function<int(const LogCells &qsos)>;
     // Saves the log as an added QSO does: into its file, or asking for one.
     using Saver = std::function<bool()>;
 

@@ -34,26 +34,27 @@ PrgIndex::Entry PrgIndex::entry(std::size_t at) const
 void PrgIndex::rebuild(const LogTable &table)
 {
     const LogCells &qsos = table.qsos();
-    const std::size_t n = std::size_t(qsos.size());
+    const int n = qsos.size();
+    mItems.resize(std::size_t(n));
     std::size_t units = 0;
-    for (const int c : kColumns) {
-        for (int row = 0; row < qsos.size(); ++row)
-            units += std::size_t(qsos.at(c, row).size());
-    }
-    if (units > std::numeric_limits<uint32_t>::max())
-        throw std::bad_alloc();
-    mText.clear();
-    mText.reserve(units);
-    mItems.clear();
-    mItems.reserve(n);
-    for (int row = 0; row < qsos.size(); ++row) {
-        Item item{uint32_t(mText.size()), {}};
+    for (int row = 0; row < n; ++row) {
+        Item &item = mItems[std::size_t(row)];
+        item.offset = uint32_t(units);
         for (std::size_t f = 0; f < kColumns.size(); ++f) {
-            const QStringView cell = qsos.at(kColumns[f], row);
-            item.length[f] = uint32_t(cell.size());
-            mText.insert(mText.end(), cell.utf16(), cell.utf16() + cell.size());
+            item.length[f] = uint32_t(qsos.at(kColumns[f], row).size());
+            units += item.length[f];
         }
-        mItems.push_back(item);
+        if (units > std::numeric_limits<uint32_t>::max())
+            throw std::bad_alloc();
+    }
+    mText.resize(units);
+    char16_t *to = mText.data();
+    for (int row = 0; row < n; ++row) {
+        for (const int c : kColumns) {
+            const QStringView cell = qsos.at(c, row);
+            std::copy_n(cell.utf16(), cell.size(), to);
+            to += cell.size();
+        }
     }
     findGreatest();
 }
@@ -76,7 +77,7 @@ void PrgIndex::sort()
     if (ordered)
         return;
     const std::vector<uint32_t> order = stableTextOrder(mItems.size(), prgAt);
-    std::vector<Item> sorted;
+    std::vector<Item, LargeBlock::Allocator<Item>> sorted;
     sorted.reserve(mItems.size());
     for (const uint32_t from : order)
         sorted.push_back(mItems[from]);

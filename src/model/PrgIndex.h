@@ -50,8 +50,8 @@ private:
     // when the entries are made or moved; -1 when no PRG is a number.
     void findGreatest();
 
-    std::vector<char16_t> mText;
-    std::vector<Item> mItems;
+    std::vector<char16_t, LargeBlock::Allocator<char16_t>> mText;
+    std::vector<Item, LargeBlock::Allocator<Item>> mItems;
     std::ptrdiff_t mGreatest = -1;
     mutable Entry mLatest;
 };

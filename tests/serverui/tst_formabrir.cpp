@@ -50,7 +50,7 @@ class TestFormAbrir : public QObject
         ServerTestDb db;
         ServerConfig config;
         ScriptedDialogs dialogs;
-        LogDocument document{&DivisionTable::countDivisions};
+        LogDocument document{&DivisionTable::countLogDivisions};
         LogSession &session = fakeLogin(document.session());
         LogTable &table = document.table();
         FakeLogWindow window{document};
