@@ -121,8 +121,15 @@ void WidgetLongWork::run(QWidget *parent, const QString &label, const std::funct
     thread->wait();
     delete thread;
     delay.stop();
-    closeProgress();
     mWorking = false;
+    // The command goes on to show what was read; the progress window stays
+    // over the grid until the window paints again, instead of leaving the
+    // picture of itself behind.
+    if (mProgress)
+        QTimer::singleShot(0, this, [this] {
+            if (!mWorking)
+                closeProgress();
+        });
     if (!mHeld.empty())
         scheduleReplay();
     updateFilter();
@@ -132,8 +139,14 @@ void WidgetLongWork::run(QWidget *parent, const QString &label, const std::funct
 
 void WidgetLongWork::showProgress(QWidget *parent, const QString &label)
 {
-    if (!mWorking || mProgress)
+    if (!mWorking)
         return;
+    if (mProgress) {
+        // Still up from the work before.
+        mProgress->setLabelText(label);
+        emit progressShown(label);
+        return;
+    }
     auto *dialog = new QProgressDialog(label, QString(), 0, 0, parent,
                                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog->setObjectName(QStringLiteral("ProgresoTrabajo"));

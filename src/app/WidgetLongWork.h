@@ -16,7 +16,8 @@ class QProgressDialog;
 // window's thread goes on painting (no picture of a closed file dialog stays
 // over the grid). Work that is still running after progressDelay()
 // milliseconds shows a progress window with its label; shorter work shows
-// nothing.
+// nothing. The progress window stays until the command has ended (it is
+// closed once the window's thread is free to paint the log in its place).
 //
 // While the work runs, the keys the user types (and the command shortcuts)
 // are held back and handed, in the order typed, to the window's focus widget

@@ -197,7 +197,6 @@ void TestLongWork::failureOfTheWorkReachesTheCommand()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              work.run(nullptr, u"Abriendo el log..."_s, [] { throw std::runtime_error("roto"); }));
     QVERIFY(!work.isWorking());
-    QVERIFY(!work.progressWindow());
     // The next work runs as ever.
     bool ran = false;
     work.run(nullptr, u"Abriendo el log..."_s, [&ran] { ran = true; });
@@ -238,8 +237,8 @@ void TestLongWork::progressShowsOnlyForWorkThatOutlastsTheDelay()
     runCommand(f, command, files);
 
     QCOMPARE(seen, QStringList{shown ? labelOf(command) : QString()});
-    // Gone with the work; the window was not left to the progress window.
-    QVERIFY(!f.w->longWork().progressWindow());
+    // Gone once the command has ended.
+    MainWindowFixture::waitUntil([&] { return !f.w->longWork().progressWindow(); });
     QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
