@@ -165,6 +165,7 @@ private slots:
     void progressShowsOnlyForWorkThatOutlastsTheDelay();
     void keysTypedDuringTheWorkFollowInOrder_data();
     void keysTypedDuringTheWorkFollowInOrder();
+    void shortcutTypedDuringTheWorkActsAfterIt();
     void clicksDuringTheWorkAreDropped();
     void resultsAreThoseOfThePlainReadAndWrite_data();
     void resultsAreThoseOfThePlainReadAndWrite();
@@ -277,6 +278,33 @@ void TestLongWork::keysTypedDuringTheWorkFollowInOrder()
     MainWindowFixture::waitUntil([&] { return f.w->longWork().heldInput() == 0; });
     QCOMPARE(f.w->EditQrz->text(), u"30AB4"_s);
     QCOMPARE(f.w->focusWidget(), f.w->EditQrz);
+}
+
+void TestLongWork::shortcutTypedDuringTheWorkActsAfterIt()
+{
+    // F4 ("Ordenar Por..." QRZ) between two parts of a call sign, typed
+    // while a log is being read: acted on at once it would sort the empty
+    // table and the read log would come up sorted by PRG; kept, it sorts the
+    // log that was read, between the keys typed before and after it.
+    MainWindowFixture f;
+    const Files files = writeInputs(f);
+    auto onWorking = [&] {
+        QTest::keyClicks(f.w->EditQrz, u"14AT"_s);
+        QTest::keyClick(f.w->EditQrz, Qt::Key_F4);
+        QTest::keyClicks(f.w->EditQrz, u"12"_s);
+    };
+    openWindow(f, 0, onWorking);
+    f.w->activateWindow();
+    MainWindowFixture::waitUntil([&] { return QApplication::activeWindow() == f.w.get(); });
+    f.dialogs.fileNames = {files.kux};
+    f.w->ActionAbrir->trigger();
+    MainWindowFixture::waitUntil([&] { return f.w->longWork().heldInput() == 0; });
+
+    KuxReference::Log log = *KuxReference::decode(TestFiles::readAll(files.kux));
+    KuxReference::sortByColumn(log, LogTable::ColQrz);
+    for (int row = 1; row <= kQsos; ++row)
+        QCOMPARE(f.cell(LogTable::ColQrz, row), log.rows[size_t(row)][LogTable::ColQrz]);
+    QCOMPARE(f.w->EditQrz->text(), u"14AT12"_s);
 }
 
 void TestLongWork::clicksDuringTheWorkAreDropped()
