@@ -25,8 +25,9 @@ Outcome run(Dialogs &dialogs, LongWork &work, QWidget *parent, const Format &for
     if (QFileInfo::exists(path) && !dialogs.ask(parent, CommonTexts::replaceFileTitle, CommonTexts::replaceFileQuestion))
         return Outcome::Declined;
     // The old file goes only once the new one is complete.
-    const Writer write = prepare();
+    Writer write = prepare();
     const SafeFile::Result written = work.compute(parent, format.progressLabel, [&] { return write(path); });
+    write = nullptr; // what it held is not kept while the message shows
     if (!written) {
         dialogs.inform(parent, CommonTexts::title,
                        CommonTexts::fileNotCreated(QDir::toNativeSeparators(path)) + u'\n' + written.error,
