@@ -63,6 +63,11 @@ int &Application::prepare(int &argc)
     // faulted in page by page every time.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    // A log is read on a thread of its own and shown by the window's thread.
+    // With one heap for all threads its cells come from the prepared heap
+    // below, and what a closed log gave back is reused by the next one,
+    // instead of a second heap growing page by page beside the first.
+    mallopt(M_ARENA_MAX, 1);
     reserveLargePageHeap();
     // The document windows hold web views, which share the GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

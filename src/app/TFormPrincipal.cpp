@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TFormPrincipal.h"
 
+#include "app/WidgetLongWork.h"
 #include "docs/DocumentCommands.h"
 #include "interchange/AdifCommands.h"
 #include "interchange/CabrilloWizard.h"
@@ -117,16 +118,17 @@ TFormPrincipal::~TFormPrincipal() = default;
 void TFormPrincipal::createWindows()
 {
     // Every window lives for the whole run, created here in a fixed order.
-    mLogFiles = std::make_unique<LogFileCommands>(mDocument, mDialogs, *this);
+    mLongWork = std::make_unique<WidgetLongWork>();
+    mLogFiles = std::make_unique<LogFileCommands>(mDocument, mDialogs, *mLongWork, *this);
     mPrinter = std::make_unique<LogPrinter>(
         this, *mTable, mDialogs,
         LogPrinter::Sources{[this] { return mSession.logName(); },
                             [this] { return QString::number(mSession.qsoCount()); },
                             [this] { return mSession.divisionCount(); }, {}});
     mDocuments = std::make_unique<DocumentCommands>(this, Tabla, mDialogs, mSettings, Timer3, mSession);
-    mAdif = std::make_unique<AdifCommands>(mDocument, mDialogs, *this, mClock, mSettings);
+    mAdif = std::make_unique<AdifCommands>(mDocument, mDialogs, *mLongWork, *this, mClock, mSettings);
     mCabrillo = new CabrilloWizard(
-        this, *mTable, mDialogs,
+        this, *mTable, mDialogs, *mLongWork,
         CabrilloWizard::Sources{[this] { return mSession.logName(); }, [this] { return mSession.creatorCallSign(); },
                                 [this] { return mEntry->logName(); }},
         this);

@@ -28,6 +28,7 @@ class LogPrinter;
 class ServerCommands;
 class TFormActivador;
 class TFormNuevo;
+class WidgetLongWork;
 class QAction;
 class QBoxLayout;
 class QCheckBox;
@@ -106,6 +107,9 @@ public:
     CabrilloWizard *cabrillo() const { return mCabrillo; }
     LogPrinter *printer() const { return mPrinter.get(); }
     ServerCommands *server() const { return mServer.get(); }
+    // How the reading and writing of files wait: on a thread, with the
+    // window painting and the keys typed meanwhile kept.
+    WidgetLongWork &longWork() const { return *mLongWork; }
 
     // ---- LogWindow
     QWidget *widget() override { return this; }
@@ -323,6 +327,7 @@ private:
     bool mSorting = false;
     bool mSteppingHistory = false;
     bool mFirstShow = true;
+    std::unique_ptr<WidgetLongWork> mLongWork;
     std::unique_ptr<LogFileCommands> mLogFiles;
     std::unique_ptr<DocumentCommands> mDocuments;
     std::unique_ptr<AdifCommands> mAdif;

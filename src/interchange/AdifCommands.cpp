@@ -16,6 +16,7 @@
 #include "model/LogSession.h"
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
+#include "model/LongWork.h"
 #include "model/PrgIndex.h"
 
 #include <QDir>
@@ -32,12 +33,13 @@ const QString kNoEntries = QStringLiteral("El archivo ADIF no contiene ninguna e
 
 } // namespace
 
-AdifCommands::AdifCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window, const Clock &clock,
-                           const AppSettings &settings)
+AdifCommands::AdifCommands(LogDocument &document, Dialogs &dialogs, LongWork &work, LogWindow &window,
+                           const Clock &clock, const AppSettings &settings)
     : mDocument(document)
     , mSession(document.session())
     , mTable(document.table())
     , mDialogs(dialogs)
+    , mWork(work)
     , mWindow(window)
     , mClock(clock)
     , mSettings(settings)
@@ -59,13 +61,15 @@ void AdifCommands::exportAdif()
     header.logName = mSession.logName();
     header.qsoCount = QString::number(mSession.qsoCount());
     header.divisionCount = mSession.divisionCount();
-    ExportFlow::run(mDialogs, parent,
+    ExportFlow::run(mDialogs, mWork, parent,
                     {QStringLiteral("Exportar ADIF"), FileNames::proposed(mWindow.entryForm().logName()),
-                     QStringLiteral("ADI|*.adi"), kSuffix},
-                    [&](const QString &path) {
+                     QStringLiteral("ADI|*.adi"), kSuffix, QStringLiteral("Exportando el archivo ADIF...")},
+                    [&] {
                         // The header's local time is that of the write.
                         header.localTime = mClock.utcNow().toLocalTime();
-                        return AdifWriter::writeFile(path, header, mTable.qsos());
+                        return [header, rows = ExportFlow::snapshot(mTable)](const QString &path) {
+                            return AdifWriter::writeFile(path, header, *rows);
+                        };
                     });
 }
 
@@ -74,7 +78,11 @@ void AdifCommands::exportAdif()
 std::optional<AdifContent> AdifCommands::readFile(const QString &path)
 {
     QString error;
-    std::optional<AdifContent> content = AdifReader::readFile(path, mSettings.codePage(), &error);
+    std::optional<AdifContent> content =
+        mWork.compute(mWindow.widget(), QStringLiteral("Leyendo el archivo ADIF..."),
+                      [path, codePage = mSettings.codePage(), &error] {
+                          return AdifReader::readFile(path, codePage, &error);
+                      });
     if (!content) {
         mDialogs.inform(mWindow.widget(), CommonTexts::title,
                         QStringLiteral("No se puede abrir el archivo \"%1\".\n%2")

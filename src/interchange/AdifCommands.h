@@ -14,6 +14,7 @@ class LogDocument;
 class LogSession;
 class LogTable;
 class LogWindow;
+class LongWork;
 class TFormAdif;
 
 // The ADIF commands of the main window's menu "Exportar/Importar...":
@@ -25,8 +26,8 @@ class AdifCommands
 public:
     // Creates "Datos ADIF"; the clock gives the local time written into the
     // header of an exported file, the settings the code page of files that
-    // are not UTF-8.
-    AdifCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window, const Clock &clock,
+    // are not UTF-8. Files are read and written through work.
+    AdifCommands(LogDocument &document, Dialogs &dialogs, LongWork &work, LogWindow &window, const Clock &clock,
                  const AppSettings &settings);
 
     void exportAdif();
@@ -60,6 +61,7 @@ private:
     LogSession &mSession;
     LogTable &mTable;
     Dialogs &mDialogs;
+    LongWork &mWork;
     LogWindow &mWindow;
     const Clock &mClock;
     const AppSettings &mSettings;

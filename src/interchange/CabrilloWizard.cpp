@@ -12,12 +12,13 @@
 #include <QScreen>
 #include <QWidget>
 
-CabrilloWizard::CabrilloWizard(QWidget *mainWindow, LogTable &log, Dialogs &dialogs, Sources sources,
-                               QObject *parent)
+CabrilloWizard::CabrilloWizard(QWidget *mainWindow, LogTable &log, Dialogs &dialogs, LongWork &work,
+                               Sources sources, QObject *parent)
     : QObject(parent)
     , mMainWindow(mainWindow)
     , mLog(log)
     , mDialogs(dialogs)
+    , mWork(work)
     , mSources(std::move(sources))
 {
     mForm1 = new TForm1(*this, mainWindow);

@@ -9,6 +9,7 @@
 
 class Dialogs;
 class LogTable;
+class LongWork;
 class QWidget;
 class TForm1;
 class TForm2;
@@ -21,7 +22,7 @@ class TForm3;
 // windows (this creates TForm1, TForm2 and TForm3, in that order, hidden), and
 // calls start() from "Exportar CABRILLO". It passes:
 //  - itself, as the window the pages and their messages belong to;
-//  - its LogTable and its Dialogs;
+//  - its LogTable, its Dialogs and the LongWork the file is written through;
 //  - Sources reading, at the moment of writing, the texts of LabelActn (the
 //    contest name), LabelActivador1n (the call sign, and the operator of a
 //    single-operator log) and of the entry field EditActivacion (from which
@@ -38,7 +39,7 @@ public:
         std::function<QString()> entryLogName;    // EditActivacion
     };
 
-    CabrilloWizard(QWidget *mainWindow, LogTable &log, Dialogs &dialogs, Sources sources,
+    CabrilloWizard(QWidget *mainWindow, LogTable &log, Dialogs &dialogs, LongWork &work, Sources sources,
                    QObject *parent = nullptr);
     ~CabrilloWizard() override;
 
@@ -58,6 +59,7 @@ public:
     QWidget *mainWindow() const { return mMainWindow; }
     const LogTable &log() const { return mLog; }
     Dialogs &dialogs() const { return mDialogs; }
+    LongWork &longWork() const { return mWork; }
     QString logName() const;
     QString creatorCallSign() const;
     QString entryLogName() const;
@@ -69,6 +71,7 @@ private:
     QWidget *mMainWindow;
     LogTable &mLog;
     Dialogs &mDialogs;
+    LongWork &mWork;
     Sources mSources;
     bool mMultiOperator = false;
     // Children of the main window, which may delete them before this object.

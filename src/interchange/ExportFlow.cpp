@@ -3,14 +3,20 @@
 
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
+#include "model/LongWork.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace ExportFlow {
 
-Outcome run(Dialogs &dialogs, QWidget *parent, const Format &format,
-            const std::function<SafeFile::Result(const QString &path)> &write)
+Snapshot snapshot(const LogTable &table)
+{
+    return std::make_shared<const LogCells>(table.qsos());
+}
+
+Outcome run(Dialogs &dialogs, LongWork &work, QWidget *parent, const Format &format,
+            const std::function<Writer()> &prepare)
 {
     const QString path =
         dialogs.saveFileName(parent, format.dialogTitle, format.proposedName, format.filter, format.suffix);
@@ -19,7 +25,9 @@ Outcome run(Dialogs &dialogs, QWidget *parent, const Format &format,
     if (QFileInfo::exists(path) && !dialogs.ask(parent, CommonTexts::replaceFileTitle, CommonTexts::replaceFileQuestion))
         return Outcome::Declined;
     // The old file goes only once the new one is complete.
-    const SafeFile::Result written = write(path);
+    Writer write = prepare();
+    const SafeFile::Result written = work.compute(parent, format.progressLabel, [&] { return write(path); });
+    write = nullptr; // what it held is not kept while the message shows
     if (!written) {
         dialogs.inform(parent, CommonTexts::title,
                        CommonTexts::fileNotCreated(QDir::toNativeSeparators(path)) + u'\n' + written.error,

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/LogTable.h"
 #include "model/SafeFile.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Dialogs;
+class LongWork;
 class QWidget;
 
 // The way every export goes: the save dialog, the question before an
@@ -16,10 +19,11 @@ class QWidget;
 namespace ExportFlow {
 
 struct Format {
-    QString dialogTitle;  // "Exportar ADIF"
-    QString proposedName; // the file name the dialog proposes
-    QString filter;       // "ADI|*.adi"
-    QString suffix;       // "adi"
+    QString dialogTitle;   // "Exportar ADIF"
+    QString proposedName;  // the file name the dialog proposes
+    QString filter;        // "ADI|*.adi"
+    QString suffix;        // "adi"
+    QString progressLabel; // shown while a long write runs
 };
 
 enum class Outcome {
@@ -29,9 +33,18 @@ enum class Outcome {
     Written,   // the file is complete (told)
 };
 
-// Writes through write, which puts the whole file at path or leaves the old
-// one as it was.
-Outcome run(Dialogs &dialogs, QWidget *parent, const Format &format,
-            const std::function<SafeFile::Result(const QString &path)> &write);
+// Puts the whole file at path or leaves the old one as it was. It runs as
+// long work, on another thread: it writes only what it was given.
+using Writer = std::function<SafeFile::Result(const QString &path)>;
+
+// The QSO rows as they stand, for a writer: later changes to the log do not
+// reach it. Taking it copies no cell.
+using Snapshot = std::shared_ptr<const LogCells>;
+Snapshot snapshot(const LogTable &table);
+
+// Once the file is chosen, prepare (on the window's thread) takes what is to
+// be written and gives the writer, which then runs through work.
+Outcome run(Dialogs &dialogs, LongWork &work, QWidget *parent, const Format &format,
+            const std::function<Writer()> &prepare);
 
 } // namespace ExportFlow

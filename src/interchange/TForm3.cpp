@@ -64,10 +64,14 @@ void TForm3::ButtonAceptarClick()
     answers.station = ComboBoxEstacion->currentText();
 
     const ExportFlow::Outcome outcome = ExportFlow::run(
-        mWizard.dialogs(), this,
+        mWizard.dialogs(), mWizard.longWork(), this,
         {QStringLiteral("Exportar CABRILLO"), CabrilloWriter::proposedFileName(mWizard.entryLogName()),
-         QStringLiteral("CBR|*cbr"), QStringLiteral("cbr")},
-        [&](const QString &path) { return CabrilloWriter::writeFile(path, answers, mWizard.log().qsos()); });
+         QStringLiteral("CBR|*cbr"), QStringLiteral("cbr"), QStringLiteral("Exportando el archivo Cabrillo...")},
+        [&] {
+            return [answers, rows = ExportFlow::snapshot(mWizard.log())](const QString &path) {
+                return CabrilloWriter::writeFile(path, answers, *rows);
+            };
+        });
     if (outcome == ExportFlow::Outcome::Declined) {
         // The answers stay for the next try, multi-operator included.
         ComboBoxEstacion->setCurrentIndex(0);

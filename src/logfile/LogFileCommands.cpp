@@ -13,6 +13,7 @@
 #include "model/LogSession.h"
 #include "model/LogTable.h"
 #include "model/LogWindow.h"
+#include "model/LongWork.h"
 #include "model/PrgIndex.h"
 #include "model/SafeFile.h"
 
@@ -27,11 +28,12 @@ const QString kSuffix = QStringLiteral("kux");
 
 } // namespace
 
-LogFileCommands::LogFileCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window)
+LogFileCommands::LogFileCommands(LogDocument &document, Dialogs &dialogs, LongWork &work, LogWindow &window)
     : mDocument(document)
     , mSession(document.session())
     , mTable(document.table())
     , mDialogs(dialogs)
+    , mWork(work)
     , mWindow(window)
     , mFormNuevo(new TFormNuevo(document, dialogs, window, *this))
     , mFormActivador(new TFormActivador(document.session(), dialogs, window, *this))
@@ -146,6 +148,11 @@ void LogFileCommands::prepareForLoad()
     mSession.setLogActive(true);
 }
 
+KuxReadResult LogFileCommands::load(const QString &path)
+{
+    return mWork.compute(mWindow.widget(), QStringLiteral("Abriendo el log..."), [path] { return KuxFile::load(path); });
+}
+
 bool LogFileCommands::readLogFile(const QString &path)
 {
     QString cause;
@@ -162,7 +169,7 @@ bool LogFileCommands::readLogFile(const QString &path)
     prepareForLoad();
     mSession.setCurrentFileName(path);
 
-    KuxReadResult result = KuxFile::load(path);
+    KuxReadResult result = load(path);
     const bool whole = result.ok;
     cause = result.error;
     const std::optional<QString> creator = result.creator;
@@ -235,7 +242,7 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
     if (first)
         mSession.setMergeStarted(true);
 
-    KuxReadResult result = KuxFile::load(path);
+    KuxReadResult result = load(path);
     const bool ok = result.ok || result.completeExceptLogName();
     const QString cause = result.error;
     KuxTableContents contents = KuxFile::toTable(std::move(result));

@@ -3,11 +3,14 @@
 
 #include <QString>
 
+struct KuxReadResult;
+
 class Dialogs;
 class LogDocument;
 class LogSession;
 class LogTable;
 class LogWindow;
+class LongWork;
 class TFormActivador;
 class TFormNuevo;
 
@@ -17,7 +20,8 @@ class TFormNuevo;
 class LogFileCommands
 {
 public:
-    LogFileCommands(LogDocument &document, Dialogs &dialogs, LogWindow &window);
+    // The files are read through work.
+    LogFileCommands(LogDocument &document, Dialogs &dialogs, LongWork &work, LogWindow &window);
 
     void newLog();
     // Each save says whether the log is now in a file: false when the file
@@ -39,6 +43,8 @@ public:
 
 private:
     bool readLogFile(const QString &path);
+    // The file's contents, read as long work.
+    KuxReadResult load(const QString &path);
     // The window gets ready for a log that is about to be read.
     void prepareForLoad();
     // The log file message, followed by cause when there is one.
@@ -53,6 +59,7 @@ private:
     LogSession &mSession;
     LogTable &mTable;
     Dialogs &mDialogs;
+    LongWork &mWork;
     LogWindow &mWindow;
     // Children of the main window.
     TFormNuevo *mFormNuevo = nullptr;

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
 #include "model/LogTable.h"
+#include "model/LongWork.h"
 #include "interchange/CabrilloWizard.h"
 #include "interchange/TForm1.h"
 #include "interchange/TForm2.h"
@@ -71,7 +72,7 @@ struct Fixture {
             rows = {qso(u"30KUX004"_s, u"14AT12"_s), qso(u"30KUX005"_s, u"1AB234"_s), qso(u"30KUX004"_s, u"30AB001"_s)};
         log.replaceAll(LogTable::defaultCaptions(), rows);
         wizard = std::make_unique<CabrilloWizard>(
-            nullptr, log, dialogs,
+            nullptr, log, dialogs, LongWork::direct(),
             CabrilloWizard::Sources{[this] { return labelActn; }, [this] { return labelActivador; },
                                     [this] { return editActivacion; }});
     }
@@ -522,7 +523,7 @@ void TestCabrilloWizard::mainWindowOwnsThePages()
     LogTable log;
     ScriptedDialogs dialogs;
     auto mainWindow = std::make_unique<QWidget>();
-    auto wizard = std::make_unique<CabrilloWizard>(mainWindow.get(), log, dialogs, CabrilloWizard::Sources{});
+    auto wizard = std::make_unique<CabrilloWizard>(mainWindow.get(), log, dialogs, LongWork::direct(), CabrilloWizard::Sources{});
     for (QWidget *page : {static_cast<QWidget *>(wizard->form1()), static_cast<QWidget *>(wizard->form2()),
                           static_cast<QWidget *>(wizard->form3())}) {
         QCOMPARE(page->parentWidget(), mainWindow.get());
