@@ -310,29 +310,6 @@ BEGIN
     END IF;
 END$$
 
--- qd_taken for the rows of an upload (o_taken: a row of the name records
--- another creator than p_user), without the look when this upload's
--- unbroken run (p_live) began the name for p_user.
-CREATE OR REPLACE PROCEDURE qd_upload_taken(
-    IN p_name VARCHAR(255) CHARACTER SET utf8mb4,
-    IN p_user VARCHAR(255) CHARACTER SET utf8mb4,
-    IN p_live BOOLEAN,
-    OUT o_taken BOOLEAN)
-    READS SQL DATA SQL SECURITY DEFINER
-BEGIN
-    DECLARE v_begun INT DEFAULT 0;
-    IF p_live THEN
-        SELECT COUNT(*) INTO v_begun FROM qd_upload_begun
-         WHERE connection = CONNECTION_ID() AND name = p_name COLLATE utf8mb4_bin
-           AND creator = p_user COLLATE utf8mb4_bin;
-    END IF;
-    IF v_begun > 0 THEN
-        SET o_taken = FALSE;
-    ELSE
-        CALL qd_taken(p_name, p_user, FALSE, o_taken);
-    END IF;
-END$$
-
 -- A whole-log upload, first step, once for each log name its rows carry:
 -- the rows of that name are deleted. A user who is not an administrator
 -- may not replace a log that records another creator: 'ajeno' then, and
@@ -374,8 +351,10 @@ END$$
 -- JSON array of rows, each an array of the 13 texts in column order; they
 -- are stored with p_creator as CREADO. 'ajeno' when a name of the batch
 -- records another creator (for users who are not administrators), else
--- 'ok'. A name that this upload began in its unbroken run of calls is the
--- user's and is not looked up again (qd_upload_chain).
+-- 'ok'. The rows of a name that this upload began in its unbroken run of
+-- calls (qd_upload_chain) are the user's and are stored first, without a
+-- look; only the rest, if any, have their names looked up (a name found
+-- taken leaves them unstored).
 CREATE OR REPLACE PROCEDURE qd_upload_rows(
     IN p_session VARCHAR(8) CHARACTER SET utf8mb4,
     IN p_login VARCHAR(255) CHARACTER SET utf8mb4,
@@ -387,31 +366,58 @@ BEGIN
     DECLARE v_admin BOOLEAN;
     DECLARE v_taken BOOLEAN DEFAULT FALSE;
     DECLARE v_live BOOLEAN DEFAULT FALSE;
+    DECLARE v_user VARCHAR(255) CHARACTER SET utf8mb4;
+    DECLARE v_stored BIGINT DEFAULT 0;
+    DECLARE v_all BOOLEAN DEFAULT FALSE;
     DECLARE v_done BOOLEAN DEFAULT FALSE;
     DECLARE v_name VARCHAR(255) CHARACTER SET utf8mb4;
+    -- The names of the rows that are not of a begun name.
     DECLARE v_names CURSOR FOR
-        SELECT DISTINCT j.n FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (n VARCHAR(255) CHARACTER SET utf8mb4 PATH '$[0]')) j;
+        SELECT DISTINCT j.n FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (n VARCHAR(255) CHARACTER SET utf8mb4 PATH '$[0]')) j
+         WHERE NOT v_live OR NOT EXISTS (
+               SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+                  AND b.name = j.n COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
     CALL qd_writer(TRUE, p_session, p_login, p_digest, p_creator, v_admin);
-    -- JSON_TABLE refuses text that is not JSON: the batch is read once.
+    -- JSON_TABLE refuses text that is not JSON.
     IF NOT v_admin THEN
+        SET v_user = UPPER(p_login);
         CALL qd_upload_chain(FALSE, v_live);
-        OPEN v_names;
-        names: LOOP
-            FETCH v_names INTO v_name;
-            IF v_done THEN
-                LEAVE names;
-            END IF;
-            CALL qd_upload_taken(v_name, UPPER(p_login), v_live, v_taken);
-            IF v_taken THEN
-                LEAVE names;
-            END IF;
-        END LOOP;
-        CLOSE v_names;
+        IF v_live THEN
+            INSERT INTO activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, QSA, RECIBI,
+                                      ENVIE, COMENTARIO, CREADO)
+            SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, p_creator
+              FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (
+                  c0 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[0]', c1 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[1]',
+                  c2 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[2]', c3 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[3]',
+                  c4 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[4]', c5 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[5]',
+                  c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
+                  c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
+                  c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
+                  c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
+             WHERE EXISTS (SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+                           AND b.name = j.c0 COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
+            SET v_stored = ROW_COUNT();
+        END IF;
+        -- Every row stored (the upload's own names only): nothing to look up.
+        SET v_all = COALESCE(JSON_LENGTH(p_rows) = v_stored, FALSE);
+        IF NOT v_all THEN
+            OPEN v_names;
+            names: LOOP
+                FETCH v_names INTO v_name;
+                IF v_done THEN
+                    LEAVE names;
+                END IF;
+                CALL qd_taken(v_name, v_user, FALSE, v_taken);
+                IF v_taken THEN
+                    LEAVE names;
+                END IF;
+            END LOOP;
+            CLOSE v_names;
+        END IF;
     END IF;
-    IF v_taken THEN
-        SELECT 'ajeno' AS outcome;
-    ELSE
+    -- The rows of an administrator, or the rest of a user's.
+    IF NOT v_taken AND NOT v_all THEN
         INSERT INTO activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, QSA, RECIBI,
                                   ENVIE, COMENTARIO, CREADO)
         SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, p_creator
@@ -422,9 +428,12 @@ BEGIN
               c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
               c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
               c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
-              c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j;
-        SELECT 'ok' AS outcome;
+              c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
+         WHERE NOT v_live OR NOT EXISTS (
+               SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+                  AND b.name = j.c0 COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
     END IF;
+    SELECT IF(v_taken, 'ajeno', 'ok') AS outcome;
 END$$
 
 -- One new QSO of the log of p_creator. With p_write 0 only the checks run.
