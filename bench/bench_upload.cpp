@@ -3,8 +3,11 @@
 // made of: the same rows in 500-row INSERT statements in one transaction,
 // run by the server's administrator account, and, for contrast, one
 // statement per row. The upload itself goes through the server's routines
-// with the program's account, as an administrator of the community server. Runs against the server that
-// scripts/start-test-database starts (its variables must be set):
+// with the program's account, once as an administrator of the community
+// server (no ownership checks) and once as an ordinary user uploading his
+// own log (the server checks that no row of the name records another
+// creator). Runs against the server that scripts/start-test-database
+// starts (its variables must be set):
 //   eval "$(scripts/start-test-database)"; build/bench/bench_upload [--rows=10000] [--runs=3]
 
 #include "server/Activaciones.h"
@@ -139,15 +142,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_upload: %s\n", qPrintable(db.errorText()));
         return 1;
     }
-    const QString benchUser = QStringLiteral("BENCH ADMIN");
+    // The administrator, and an ordinary user who may upload to the
+    // community server and uploads his own log.
+    const QString benchAdmin = QStringLiteral("BENCH ADMIN");
+    const QString benchUser = QStringLiteral("30KUX002");
     const QString benchDigest = QStringLiteral("0123456789abcdef0123456789abcdef");
-    db.exec(QStringLiteral("DELETE FROM quirvo_user_usergroup_map WHERE user_id IN "
-                           "(SELECT id FROM quirvo_users WHERE username = ?)"), {benchUser});
-    db.exec(QStringLiteral("DELETE FROM quirvo_users WHERE username = ?"), {benchUser});
-    if (!db.exec(QStringLiteral("INSERT INTO quirvo_users (username, block, permlog, logpassword) VALUES (?, 0, '3', ?)"),
-                 {benchUser, benchDigest})
-        || !db.exec(QStringLiteral("INSERT INTO quirvo_user_usergroup_map (user_id, group_id) "
-                                   "SELECT id, 8 FROM quirvo_users WHERE username = ?"), {benchUser})) {
+    const auto addAccount = [&](const QString &name, const QString &permlog, int group) {
+        db.exec(QStringLiteral("DELETE FROM quirvo_user_usergroup_map WHERE user_id IN "
+                               "(SELECT id FROM quirvo_users WHERE username = ?)"), {name});
+        db.exec(QStringLiteral("DELETE FROM quirvo_users WHERE username = ?"), {name});
+        return db.exec(QStringLiteral("INSERT INTO quirvo_users (username, block, permlog, logpassword) "
+                                      "VALUES (?, 0, ?, ?)"), {name, permlog, benchDigest})
+               && db.exec(QStringLiteral("INSERT INTO quirvo_user_usergroup_map (user_id, group_id) "
+                                         "SELECT id, ? FROM quirvo_users WHERE username = ?"), {group, name});
+    };
+    if (!addAccount(benchAdmin, QStringLiteral("3"), 8) || !addAccount(benchUser, QStringLiteral("4"), 2)) {
         std::fprintf(stderr, "bench_upload: %s\n", qPrintable(db.errorText()));
         return 1;
     }
@@ -157,25 +166,36 @@ int main(int argc, char **argv)
     const auto inserts = [&](int perStatement) {
         return std::function<bool()>([&, perStatement] { return bareInserts(db, data, perStatement); });
     };
-    Upload::Snapshot snapshot;
-    snapshot.rows = data;
-    snapshot.logNameField = snapshot.logName = logName;
-    snapshot.creator = snapshot.sessionUser = QStringLiteral("30KUX001");
-    snapshot.sessionServer = ServerId::Community;
-    snapshot.admin = true;
-    snapshot.caller = {QStringLiteral("1"), benchUser, benchDigest};
-    const auto upload = [&] {
-        QuietSink sink;
-        return Upload::run(snapshot, config, sink) == Upload::End::Finish;
+    Upload::Snapshot adminSnapshot;
+    adminSnapshot.rows = data;
+    adminSnapshot.logNameField = adminSnapshot.logName = logName;
+    adminSnapshot.creator = adminSnapshot.sessionUser = QStringLiteral("30KUX001");
+    adminSnapshot.sessionServer = ServerId::Community;
+    adminSnapshot.admin = true;
+    adminSnapshot.caller = {QStringLiteral("1"), benchAdmin, benchDigest};
+    Upload::Snapshot userSnapshot = adminSnapshot;
+    userSnapshot.creator = userSnapshot.sessionUser = benchUser;
+    userSnapshot.admin = false;
+    userSnapshot.caller = {QStringLiteral("1"), benchUser, benchDigest};
+    const auto upload = [&](const Upload::Snapshot &snapshot) {
+        return std::function<bool()>([&] {
+            QuietSink sink;
+            return Upload::run(snapshot, config, sink) == Upload::End::Finish;
+        });
     };
 
-    std::vector<double> bare, fresh, replacing, single;
+    // Each run measures every way once, one after the other, so that the
+    // machine's ups and downs fall on all of them alike.
+    std::vector<double> bare, adminFresh, adminReplacing, userFresh, userReplacing, single;
     for (int r = 0; r < runs; ++r) {
         clear();
         bare.push_back(timed(inserts(500)));
         clear();
-        fresh.push_back(timed(upload));
-        replacing.push_back(timed(upload));
+        adminFresh.push_back(timed(upload(adminSnapshot)));
+        adminReplacing.push_back(timed(upload(adminSnapshot)));
+        clear();
+        userFresh.push_back(timed(upload(userSnapshot)));
+        userReplacing.push_back(timed(upload(userSnapshot)));
         clear();
         single.push_back(timed(inserts(1)));
     }
@@ -183,10 +203,13 @@ int main(int argc, char **argv)
 
     std::printf("Upload of %d QSOs to the community server over TLS on 127.0.0.1 (median of %d runs)\n", rows, runs);
     std::printf("  %-58s %9.1f ms\n", "INSERTs of 500 rows in one transaction (bare)", median(bare));
-    std::printf("  %-58s %9.1f ms  (%.2fx)\n", "upload, log not yet on the server", median(fresh),
-                median(fresh) / median(bare));
-    std::printf("  %-58s %9.1f ms  (%.2fx)\n", "upload replacing the same log", median(replacing),
-                median(replacing) / median(bare));
+    const auto line = [&](const char *what, const std::vector<double> &v) {
+        std::printf("  %-58s %9.1f ms  (%.2fx)\n", what, median(v), median(v) / median(bare));
+    };
+    line("upload by an administrator, log not yet on the server", adminFresh);
+    line("upload by an administrator replacing the same log", adminReplacing);
+    line("upload by its creator (a user), log not yet on the server", userFresh);
+    line("upload by its creator (a user) replacing the same log", userReplacing);
     std::printf("  %-58s %9.1f ms  (%.2fx)\n", "one INSERT per row in one transaction, for contrast", median(single),
                 median(single) / median(bare));
     return 0;

@@ -20,6 +20,25 @@
 -- The texts of the tables are compared as the tables do: user names by
 -- utf8mb4_unicode_ci (letter case ignored), QSO rows byte for byte
 -- (utf8mb4_bin).
+--
+-- Two small tables of the routines' own sit next to the site's tables
+-- (created when missing, never touched by the web sites, not readable or
+-- writable by the program's account): while an upload runs, the log names
+-- it has begun on its connection (qd_upload_begun) and where its calls
+-- stand (qd_upload_chain). See qd_upload_chain below.
+
+CREATE TABLE IF NOT EXISTS qd_upload_begun (
+  connection BIGINT UNSIGNED NOT NULL,
+  name       VARCHAR(255) NOT NULL,
+  creator    VARCHAR(255) NOT NULL,
+  PRIMARY KEY (connection, name)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin;
+
+CREATE TABLE IF NOT EXISTS qd_upload_chain (
+  connection BIGINT UNSIGNED NOT NULL,
+  statement  BIGINT UNSIGNED NOT NULL,
+  PRIMARY KEY (connection)
+) ENGINE=InnoDB;
 
 DELIMITER $$
 
@@ -236,6 +255,61 @@ BEGIN
     SELECT v_name AS name, v_creator AS creator;
 END$$
 
+-- Whether this call continues an upload's unbroken run of calls on this
+-- connection: the calls of one upload (qd_upload_begin for each log name,
+-- then the rows) follow one another inside one open transaction, and a
+-- name begun there stays checked and locked until that transaction ends.
+-- Its rows then need no second look, which would read every row the
+-- upload has stored so far. The run is unbroken when
+--   - a transaction is open (in autocommit each statement of a routine
+--     ends its own, and with it the locks);
+--   - the client sent no statement since the run's last call: the server
+--     counts each statement a client sends (QUESTIONS, which the client
+--     cannot lower), and a transaction ends only by a statement the client
+--     sends (COMMIT, ROLLBACK, XA, one that commits by itself) or with the
+--     connection;
+--   - the connection was not reset or handed to another account (which
+--     restarts that count): the temporary table qd_upload_session, which
+--     only these routines can create (the program's account may create no
+--     table), is still there.
+-- p_begin: qd_upload_begin asks, inside a transaction; a run that is not
+-- live starts again there, forgetting every name begun before. o_live:
+-- the run goes on (for p_begin: names may be remembered).
+CREATE OR REPLACE PROCEDURE qd_upload_chain(IN p_begin BOOLEAN, OUT o_live BOOLEAN)
+    MODIFIES SQL DATA SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_now BIGINT UNSIGNED;
+    DECLARE v_last BIGINT UNSIGNED DEFAULT NULL;
+    DECLARE v_session BOOLEAN DEFAULT TRUE;
+    DECLARE v_stale INT DEFAULT 0;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+    -- ER_NO_SUCH_TABLE: the session table is gone.
+    DECLARE CONTINUE HANDLER FOR 1146 SET v_session = FALSE;
+    SET o_live = FALSE;
+    IF @@in_transaction = 1 THEN
+        SELECT CAST(VARIABLE_VALUE AS UNSIGNED) INTO v_now FROM information_schema.SESSION_STATUS
+         WHERE VARIABLE_NAME = 'QUESTIONS';
+        SELECT statement INTO v_last FROM qd_upload_chain WHERE connection = CONNECTION_ID();
+        DO (SELECT COUNT(*) FROM qd_upload_session);
+        SET o_live = v_session AND v_last IS NOT NULL AND v_last + 1 = v_now;
+        IF p_begin AND NOT o_live THEN
+            -- Names of an earlier run (a connection number used again) are
+            -- forgotten; looked at first, so that a new connection takes no
+            -- lock on the rows of others.
+            SELECT COUNT(*) INTO v_stale FROM qd_upload_begun WHERE connection = CONNECTION_ID();
+            IF v_stale > 0 THEN
+                DELETE FROM qd_upload_begun WHERE connection = CONNECTION_ID();
+            END IF;
+            CREATE TEMPORARY TABLE IF NOT EXISTS qd_upload_session (x INT) ENGINE=MEMORY;
+            SET o_live = TRUE;
+        END IF;
+        IF o_live THEN
+            INSERT INTO qd_upload_chain (connection, statement) VALUES (CONNECTION_ID(), v_now)
+                ON DUPLICATE KEY UPDATE statement = v_now;
+        END IF;
+    END IF;
+END$$
+
 -- A whole-log upload, first step, once for each log name its rows carry:
 -- the rows of that name are deleted. A user who is not an administrator
 -- may not replace a log that records another creator: 'ajeno' then, and
@@ -251,6 +325,7 @@ CREATE OR REPLACE PROCEDURE qd_upload_begin(
 BEGIN
     DECLARE v_admin BOOLEAN;
     DECLARE v_taken BOOLEAN DEFAULT FALSE;
+    DECLARE v_live BOOLEAN DEFAULT FALSE;
     CALL qd_writer(TRUE, p_session, p_login, p_digest, p_creator, v_admin);
     IF NOT v_admin THEN
         CALL qd_taken(p_name, UPPER(p_login), TRUE, v_taken);
@@ -259,6 +334,15 @@ BEGIN
         SELECT 'ajeno' AS outcome;
     ELSE
         DELETE FROM activaciones WHERE ACTIVACION = p_name COLLATE utf8mb4_bin;
+        -- The name is this user's until the transaction ends: the rows of
+        -- the upload that carry it are not looked at again.
+        IF NOT v_admin THEN
+            CALL qd_upload_chain(TRUE, v_live);
+            IF v_live THEN
+                INSERT INTO qd_upload_begun (connection, name, creator) VALUES (CONNECTION_ID(), p_name, UPPER(p_login))
+                    ON DUPLICATE KEY UPDATE creator = UPPER(p_login);
+            END IF;
+        END IF;
         SELECT 'ok' AS outcome;
     END IF;
 END$$
@@ -267,7 +351,10 @@ END$$
 -- JSON array of rows, each an array of the 13 texts in column order; they
 -- are stored with p_creator as CREADO. 'ajeno' when a name of the batch
 -- records another creator (for users who are not administrators), else
--- 'ok'.
+-- 'ok'. The rows of a name that this upload began in its unbroken run of
+-- calls (qd_upload_chain) are the user's and are stored first, without a
+-- look; only the rest, if any, have their names looked up (a name found
+-- taken leaves them unstored).
 CREATE OR REPLACE PROCEDURE qd_upload_rows(
     IN p_session VARCHAR(8) CHARACTER SET utf8mb4,
     IN p_login VARCHAR(255) CHARACTER SET utf8mb4,
@@ -278,30 +365,59 @@ CREATE OR REPLACE PROCEDURE qd_upload_rows(
 BEGIN
     DECLARE v_admin BOOLEAN;
     DECLARE v_taken BOOLEAN DEFAULT FALSE;
+    DECLARE v_live BOOLEAN DEFAULT FALSE;
+    DECLARE v_user VARCHAR(255) CHARACTER SET utf8mb4;
+    DECLARE v_stored BIGINT DEFAULT 0;
+    DECLARE v_all BOOLEAN DEFAULT FALSE;
     DECLARE v_done BOOLEAN DEFAULT FALSE;
     DECLARE v_name VARCHAR(255) CHARACTER SET utf8mb4;
+    -- The names of the rows that are not of a begun name.
     DECLARE v_names CURSOR FOR
-        SELECT DISTINCT j.n FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (n VARCHAR(255) CHARACTER SET utf8mb4 PATH '$[0]')) j;
+        SELECT DISTINCT j.n FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (n VARCHAR(255) CHARACTER SET utf8mb4 PATH '$[0]')) j
+         WHERE NOT v_live OR NOT EXISTS (
+               SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+                  AND b.name = j.n COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
     CALL qd_writer(TRUE, p_session, p_login, p_digest, p_creator, v_admin);
-    -- JSON_TABLE refuses text that is not JSON: the batch is read once.
+    -- JSON_TABLE refuses text that is not JSON.
     IF NOT v_admin THEN
-        OPEN v_names;
-        names: LOOP
-            FETCH v_names INTO v_name;
-            IF v_done THEN
-                LEAVE names;
-            END IF;
-            CALL qd_taken(v_name, UPPER(p_login), FALSE, v_taken);
-            IF v_taken THEN
-                LEAVE names;
-            END IF;
-        END LOOP;
-        CLOSE v_names;
+        SET v_user = UPPER(p_login);
+        CALL qd_upload_chain(FALSE, v_live);
+        IF v_live THEN
+            INSERT INTO activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, QSA, RECIBI,
+                                      ENVIE, COMENTARIO, CREADO)
+            SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, p_creator
+              FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (
+                  c0 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[0]', c1 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[1]',
+                  c2 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[2]', c3 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[3]',
+                  c4 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[4]', c5 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[5]',
+                  c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
+                  c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
+                  c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
+                  c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
+             WHERE EXISTS (SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+                           AND b.name = j.c0 COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
+            SET v_stored = ROW_COUNT();
+        END IF;
+        -- Every row stored (the upload's own names only): nothing to look up.
+        SET v_all = COALESCE(JSON_LENGTH(p_rows) = v_stored, FALSE);
+        IF NOT v_all THEN
+            OPEN v_names;
+            names: LOOP
+                FETCH v_names INTO v_name;
+                IF v_done THEN
+                    LEAVE names;
+                END IF;
+                CALL qd_taken(v_name, v_user, FALSE, v_taken);
+                IF v_taken THEN
+                    LEAVE names;
+                END IF;
+            END LOOP;
+            CLOSE v_names;
+        END IF;
     END IF;
-    IF v_taken THEN
-        SELECT 'ajeno' AS outcome;
-    ELSE
+    -- The rows of an administrator, or the rest of a user's.
+    IF NOT v_taken AND NOT v_all THEN
         INSERT INTO activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, QSA, RECIBI,
                                   ENVIE, COMENTARIO, CREADO)
         SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, p_creator
@@ -312,9 +428,12 @@ BEGIN
               c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
               c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
               c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
-              c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j;
-        SELECT 'ok' AS outcome;
+              c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
+         WHERE NOT v_live OR NOT EXISTS (
+               SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+                  AND b.name = j.c0 COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
     END IF;
+    SELECT IF(v_taken, 'ajeno', 'ok') AS outcome;
 END$$
 
 -- One new QSO of the log of p_creator. With p_write 0 only the checks run.

@@ -64,8 +64,9 @@ private slots:
             QCOMPARE(names, expected);
             ++found;
         }
-        // Two inserts (a whole log, one QSO) and the rows of an import.
-        QCOMPARE(found, 3);
+        // Three inserts (a whole log's rows of the names it began and its
+        // other rows, one QSO) and the rows of an import.
+        QCOMPARE(found, 4);
     }
 };
 

@@ -432,6 +432,14 @@ private slots:
         QTest::newRow("replace a routine") << true << "CREATE OR REPLACE PROCEDURE qd_login() SELECT 1" << false;
         QTest::newRow("drop a routine") << false << "DROP PROCEDURE qd_rights" << false;
         QTest::newRow("inner routine") << true << "CALL qd_taken('X', 'Y', 0, @taken)" << false;
+        // What an upload remembers between its calls is the routines' alone.
+        QTest::newRow("claim a begun name") << false
+                                            << "INSERT INTO qd_upload_begun VALUES (CONNECTION_ID(), 'X', 'Y')" << false;
+        QTest::newRow("read begun names") << true << "SELECT * FROM qd_upload_begun" << false;
+        QTest::newRow("set the upload's run") << false << "UPDATE qd_upload_chain SET statement = 0" << false;
+        QTest::newRow("make the upload's session table") << true << "CREATE TEMPORARY TABLE qd_upload_session (x INT)"
+                                                         << false;
+        QTest::newRow("carry the upload's run on") << false << "CALL qd_upload_chain(1, @live)" << false;
     }
     void accountGrants()
     {

@@ -234,6 +234,66 @@ private slots:
         QCOMPARE(db->rows(server), before);
     }
 
+    // A log name the user began in his upload counts as his only inside
+    // that upload: the rows of another user's log are refused beside it,
+    // and the name is checked again once the transaction that began it has
+    // ended, when another user may have taken it meanwhile. Both in blocks
+    // of one call and in rows spread over several calls.
+    void begunNameHoldsOnlyInItsUpload_data()
+    {
+        QTest::addColumn<ServerId>("server");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("rows");
+        const int many = Activaciones::kRowsPerStatement + 1;
+        for (ServerId id : {ServerId::Club, ServerId::Community}) {
+            const char *tag = id == ServerId::Club ? "club" : "community";
+            QTest::addRow("%s: another log beside one's own", tag) << id << "beside" << 1;
+            QTest::addRow("%s: another log beside one's own, several calls", tag) << id << "beside" << many;
+            QTest::addRow("%s: own name, taken after a commit", tag) << id << "commit" << 1;
+            QTest::addRow("%s: own name, taken after a rollback", tag) << id << "rollback" << many;
+            QTest::addRow("%s: own name, taken after an upload outside a transaction", tag) << id << "autocommit"
+                                                                                             << 1;
+        }
+    }
+    void begunNameHoldsOnlyInItsUpload()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(ServerId, server);
+        QFETCH(QString, when);
+        QFETCH(int, rows);
+        seed();
+        const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
+        const QString mine = QStringLiteral("30KUX001 NUEVO");
+        DbConnection &c = connection(server);
+        QString target = kLog;
+        if (when == QLatin1String("beside")) {
+            QVERIFY(c.begin());
+            QCOMPARE(wordOf(Activaciones::replaceLog(c, me, kUser, mine)), QStringLiteral("ok"));
+        } else {
+            // The user begins a new log of his own; the transaction ends;
+            // then the victim's log of that name appears.
+            const bool transaction = when != QLatin1String("autocommit");
+            if (transaction)
+                QVERIFY(c.begin());
+            QCOMPARE(wordOf(Activaciones::replaceLog(c, me, kUser, mine)), QStringLiteral("ok"));
+            if (when == QLatin1String("commit"))
+                QVERIFY(c.commit());
+            else if (when == QLatin1String("rollback"))
+                c.rollback();
+            QVERIFY(db->store(server, qsoRows(mine, 3, kVictim), kVictim));
+            // Outside a transaction the rows follow at once, with no other
+            // statement between.
+            if (transaction)
+                QVERIFY(c.begin());
+            target = mine;
+        }
+        const auto before = db->rows(server);
+        QCOMPARE(wordOf(Activaciones::insertRows(c, me, qsoRows(target, rows, kUser), kUser)),
+                 QStringLiteral("ajeno"));
+        c.commit();
+        QCOMPARE(db->rows(server), before);
+    }
+
     // Only an administrator of the server he is logged in to manages its
     // accounts.
     void administrationNeedsAnAdministrator_data()
