@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AdifValues.h"
 
+#include <algorithm>
+
 namespace AdifValues {
 
 namespace {
@@ -37,32 +39,88 @@ void increment(QString &digits)
 
 } // namespace
 
+namespace {
+
+// Appends text without any drop character.
+void appendWithout(QString &out, QStringView text, char16_t drop)
+{
+    for (QChar c : text) {
+        if (c != drop)
+            out += c;
+    }
+}
+
+} // namespace
+
+void toAdif(QsoColumns::AdifValue kind, QStringView cell, QString &out)
+{
+    out.resize(0);
+    switch (kind) {
+    case QsoColumns::AdifValue::Date: {
+        // The digits without "/", as characters 5-8, 3-4 and 1-2.
+        appendWithout(out, cell, u'/');
+        const qsizetype n = out.size();
+        const auto part = [&](qsizetype from, qsizetype count) {
+            for (qsizetype i = from; i < std::min(n, from + count); ++i)
+                out += out[i];
+        };
+        part(4, 4);
+        part(2, 2);
+        part(0, 2);
+        out.remove(0, n);
+        return;
+    }
+    case QsoColumns::AdifValue::Time:
+        appendWithout(out, cell, u':');
+        return;
+    case QsoColumns::AdifValue::Qsl:
+        out += cell == u"NO" ? u'N' : u'Y';
+        return;
+    case QsoColumns::AdifValue::Frequency: {
+        if (cell.isEmpty() || !allDigits(cell)) {
+            out += cell;
+            return;
+        }
+        // Text, not a number type: a cell of any length converts exactly.
+        const QStringView digits = withoutLeadingZeros(cell);
+        for (qsizetype i = digits.size(); i < 4; ++i)
+            out += u'0';
+        out += digits;
+        out.insert(out.size() - 3, u'.');
+        return;
+    }
+    case QsoColumns::AdifValue::Text:
+        break;
+    }
+    out += cell;
+}
+
 QString dateToAdif(const QString &cell)
 {
-    QString digits = cell;
-    digits.remove(u'/');
-    return digits.mid(4, 4) + digits.mid(2, 2) + digits.left(2);
+    QString out;
+    toAdif(QsoColumns::AdifValue::Date, cell, out);
+    return out;
 }
 
 QString timeToAdif(const QString &cell)
 {
-    QString digits = cell;
-    digits.remove(u':');
-    return digits;
+    QString out;
+    toAdif(QsoColumns::AdifValue::Time, cell, out);
+    return out;
 }
 
 QString qslToAdif(const QString &cell)
 {
-    return cell == u"NO" ? QStringLiteral("N") : QStringLiteral("Y");
+    QString out;
+    toAdif(QsoColumns::AdifValue::Qsl, cell, out);
+    return out;
 }
 
 QString freqToAdif(const QString &cell)
 {
-    if (cell.isEmpty() || !allDigits(cell))
-        return cell;
-    // Text, not a number type: a cell of any length converts exactly.
-    const QString digits = withoutLeadingZeros(cell).toString().rightJustified(4, u'0');
-    return digits.left(digits.size() - 3) + u'.' + digits.right(3);
+    QString out;
+    toAdif(QsoColumns::AdifValue::Frequency, cell, out);
+    return out;
 }
 
 QString dateFromAdif(const QString &value)

@@ -13,6 +13,9 @@ namespace AdifValues {
 // A cell as the ADIF field of its column holds it, and back (a value read
 // is already in upper case).
 QString toAdif(QsoColumns::AdifValue kind, const QString &cell);
+// The same written into out (emptied first, its room kept): a whole log
+// converts without a string a cell.
+void toAdif(QsoColumns::AdifValue kind, QStringView cell, QString &out);
 QString fromAdif(QsoColumns::AdifValue kind, const QString &value);
 
 // FECHA dd/mm/yyyy to QSO_DATE yyyymmdd: the "/" are dropped and the rest is

@@ -154,13 +154,16 @@ void writeTo(Utf8Out &out, const AdifExportHeader &header, const LogCells &qsos)
     out.line(header.creator);
     out.line(u"<EOH>");
 
+    QString converted;
     for (int row = 0; row < qsos.size(); ++row) {
         for (const QsoColumns::Column &c : QsoColumns::columns) {
             const QStringView cell = qsos.at(c.index, row);
-            if (c.adifValue == QsoColumns::AdifValue::Text)
+            if (c.adifValue == QsoColumns::AdifValue::Text) {
                 out.field(c.adifTag, cell, c.index == 0);
-            else
-                out.field(c.adifTag, AdifValues::toAdif(c.adifValue, cell.toString()), c.index == 0);
+            } else {
+                AdifValues::toAdif(c.adifValue, cell, converted);
+                out.field(c.adifTag, converted, c.index == 0);
+            }
             if (c.index == QsoColumns::bandFollows)
                 out.field("BAND", u"11M");
         }
