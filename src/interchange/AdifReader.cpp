@@ -8,7 +8,6 @@
 #include "model/SystemErrors.h"
 
 #include <algorithm>
-#include <limits>
 #include <cerrno>
 #include <new>
 
@@ -155,8 +154,6 @@ class WholeText
 public:
     explicit WholeText(QStringView text) : mText(text) {}
     QStringView view() const { return mText; }
-    // At least as many code units as the whole text has.
-    qsizetype unitsAtMost() const { return mText.size(); }
     bool more(qsizetype) { return false; }
 
 private:
@@ -182,14 +179,6 @@ AdifContent readFrom(Source &source)
 
     qsizetype n = text.size();
     size_t rowCount = 0;
-    // The cells never hold more text than the file, and a record takes at
-    // least its "<EOR>" and one field: room that is never used costs
-    // nothing, while growing as the rows come would copy them again and
-    // again.
-    {
-        const qsizetype units = std::min<qsizetype>(source.unitsAtMost(), std::numeric_limits<uint32_t>::max());
-        content.rows.reserve(int(std::min<qsizetype>(units / 16, std::numeric_limits<int>::max() / 2)), units);
-    }
     const auto finish = [&]() -> AdifContent { return std::move(content); };
     LogTable::Row record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
@@ -345,8 +334,6 @@ public:
 
     QStringView view() const { return mText; }
     bool failed() const { return mFailed; }
-    // UTF-8 never takes fewer bytes than UTF-16 code units.
-    qsizetype unitsAtMost() const { return qsizetype(mSize); }
 
     bool more(qsizetype keepFrom)
     {
