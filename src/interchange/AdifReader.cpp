@@ -181,6 +181,7 @@ AdifContent readFrom(Source &source)
     size_t rowCount = 0;
     const auto finish = [&]() -> AdifContent { return std::move(content); };
     LogTable::Row record;
+    LogTable::Row previous; // the record appended last
     unsigned filled = 0; // one bit per column: the first field of a kind counts
     // A field was read since the last <EOR> or <EOH>, or the text ends
     // inside a tag: the file was cut inside a record.
@@ -283,7 +284,15 @@ AdifContent readFrom(Source &source)
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
             if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); })) {
-                content.rows.append(record);
+                // A cell that shares its string with the record before
+                // holds the same text (that record keeps the string alive).
+                unsigned same = 0;
+                for (size_t c = 0; c < record.size(); ++c) {
+                    if (record[c].constData() == previous[c].constData() && record[c].size() == previous[c].size())
+                        same |= 1u << c;
+                }
+                content.rows.append(record, rowCount > 0 ? same : 0u);
+                previous = record;
                 ++rowCount;
             }
             record = LogTable::Row();

@@ -177,20 +177,30 @@ void LogCells::compact()
     mGarbage = 0;
 }
 
-uint32_t LogCells::addStored(const Row &values)
+uint32_t LogCells::addStored(const Row &values, unsigned sameAsLast)
 {
     Store &store = own();
     const std::size_t at = store.refs[0].size();
     if (at >= std::numeric_limits<uint32_t>::max())
         throw std::bad_alloc();
-    for (int c = 0; c < ColumnCount; ++c)
-        store.refs[std::size_t(c)].push_back(store.addShared(c, values[std::size_t(c)]));
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto &refs = store.refs[std::size_t(c)];
+        if ((sameAsLast >> c & 1u) && at > 0)
+            refs.push_back(refs.back());
+        else
+            refs.push_back(store.addShared(c, values[std::size_t(c)]));
+    }
     return uint32_t(at);
 }
 
 void LogCells::append(const Row &values)
 {
     mOrder.push_back(addStored(values));
+}
+
+void LogCells::append(const Row &values, unsigned sameAsLast)
+{
+    mOrder.push_back(addStored(values, sameAsLast));
 }
 
 void LogCells::append(const LogCells &other)

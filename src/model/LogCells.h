@@ -81,6 +81,9 @@ public:
     std::vector<Row> rows() const;
 
     void append(const Row &values);
+    // The same, when the columns of sameAsLast (one bit each) hold the
+    // texts of the row stored last: a reader that knows it saves the look-up.
+    void append(const Row &values, unsigned sameAsLast);
     // Puts a row in at row (0..size()); the rows from there on move down one.
     void insert(int row, const Row &values);
     // Takes a row out; the rows below move up one.
@@ -127,7 +130,7 @@ private:
     // Makes the cells this copy's own before a change, and drops texts no
     // row refers to once they have grown large.
     Store &own();
-    uint32_t addStored(const Row &values);
+    uint32_t addStored(const Row &values, unsigned sameAsLast = 0);
     void compact();
 
     std::shared_ptr<Store> mStore;
