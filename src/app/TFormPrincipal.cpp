@@ -61,7 +61,7 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     , mDialogs(dialogs)
     , mClock(clock)
     , mStartupFile(startupFile)
-    , mDocument(&DivisionTable::countLogDivisions)
+    , mDocument(&DivisionTable::countDivisions)
     , mSession(mDocument.session())
     , mTable(&mDocument.table())
     , mPrgIndex(mDocument.prgIndex())

@@ -201,25 +201,14 @@ std::optional<uint64_t> divisionKeyCode(QStringView qrz)
     return uint64_t(length) << 48 | uint64_t(units[0]) << 32 | uint64_t(units[1]) << 16 | units[2];
 }
 
-template<typename QrzAt>
-int countKeys(std::size_t n, QrzAt qrzAt)
+} // namespace
+
+int DivisionTable::countDivisions(const LogCells &qsos)
 {
     std::unordered_set<uint64_t> keys;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (const auto key = divisionKeyCode(qrzAt(i)))
+    for (int row = 0; row < qsos.size(); ++row) {
+        if (const auto key = divisionKeyCode(qsos.at(QsoColumns::Qrz, row)))
             keys.insert(*key);
     }
     return int(keys.size());
-}
-
-} // namespace
-
-int DivisionTable::countDivisions(const std::vector<QString> &qrzs)
-{
-    return countKeys(qrzs.size(), [&](std::size_t i) { return QStringView(qrzs[i]); });
-}
-
-int DivisionTable::countLogDivisions(const LogCells &qsos)
-{
-    return countKeys(std::size_t(qsos.size()), [&](std::size_t i) { return qsos.at(QsoColumns::Qrz, int(i)); });
 }

@@ -59,10 +59,8 @@ public:
 
     // The key a QSO's division is counted by (30AB004 and 030CD5 share 030).
     static QString divisionKey(const QString &qrz);
-    // Distinct keys that start with 0, 1, 2 or 3.
-    static int countDivisions(const std::vector<QString> &qrzs);
-    // The same for the QRZ column of a log's QSOs.
-    static int countLogDivisions(const LogCells &qsos);
+    // Distinct keys of the QSOs' QRZs that start with 0, 1, 2 or 3.
+    static int countDivisions(const LogCells &qsos);
 
     static QString noDivisionText() { return QStringLiteral("Quirvo+Dex"); }
     static QString missingFileMessage()

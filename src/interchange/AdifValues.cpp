@@ -37,10 +37,6 @@ void increment(QString &digits)
     digits.prepend(u'1');
 }
 
-} // namespace
-
-namespace {
-
 // Appends text without any drop character.
 void appendWithout(QString &out, QStringView text, char16_t drop)
 {
@@ -95,32 +91,35 @@ void toAdif(QsoColumns::AdifValue kind, QStringView cell, QString &out)
     out += cell;
 }
 
-QString dateToAdif(const QString &cell)
+namespace {
+
+QString converted(QsoColumns::AdifValue kind, QStringView cell)
 {
     QString out;
-    toAdif(QsoColumns::AdifValue::Date, cell, out);
+    toAdif(kind, cell, out);
     return out;
+}
+
+} // namespace
+
+QString dateToAdif(const QString &cell)
+{
+    return converted(QsoColumns::AdifValue::Date, cell);
 }
 
 QString timeToAdif(const QString &cell)
 {
-    QString out;
-    toAdif(QsoColumns::AdifValue::Time, cell, out);
-    return out;
+    return converted(QsoColumns::AdifValue::Time, cell);
 }
 
 QString qslToAdif(const QString &cell)
 {
-    QString out;
-    toAdif(QsoColumns::AdifValue::Qsl, cell, out);
-    return out;
+    return converted(QsoColumns::AdifValue::Qsl, cell);
 }
 
 QString freqToAdif(const QString &cell)
 {
-    QString out;
-    toAdif(QsoColumns::AdifValue::Frequency, cell, out);
-    return out;
+    return converted(QsoColumns::AdifValue::Frequency, cell);
 }
 
 QString dateFromAdif(const QString &value)
@@ -162,19 +161,7 @@ QString freqFromAdif(const QString &value)
 
 QString toAdif(QsoColumns::AdifValue kind, const QString &cell)
 {
-    switch (kind) {
-    case QsoColumns::AdifValue::Date:
-        return dateToAdif(cell);
-    case QsoColumns::AdifValue::Time:
-        return timeToAdif(cell);
-    case QsoColumns::AdifValue::Frequency:
-        return freqToAdif(cell);
-    case QsoColumns::AdifValue::Qsl:
-        return qslToAdif(cell);
-    case QsoColumns::AdifValue::Text:
-        break;
-    }
-    return cell;
+    return kind == QsoColumns::AdifValue::Text ? cell : converted(kind, cell);
 }
 
 QString fromAdif(QsoColumns::AdifValue kind, const QString &value)

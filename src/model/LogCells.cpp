@@ -193,11 +193,6 @@ uint32_t LogCells::addStored(const Row &values, unsigned sameAsLast)
     return uint32_t(at);
 }
 
-void LogCells::append(const Row &values)
-{
-    mOrder.push_back(addStored(values));
-}
-
 void LogCells::append(const Row &values, unsigned sameAsLast)
 {
     mOrder.push_back(addStored(values, sameAsLast));

@@ -80,10 +80,9 @@ public:
     // Every row as texts.
     std::vector<Row> rows() const;
 
-    void append(const Row &values);
-    // The same, when the columns of sameAsLast (one bit each) hold the
-    // texts of the row stored last: a reader that knows it saves the look-up.
-    void append(const Row &values, unsigned sameAsLast);
+    // sameAsLast: columns (one bit each) known to hold the texts of the row
+    // stored last, which a reader can tell without a look-up.
+    void append(const Row &values, unsigned sameAsLast = 0);
     // Puts a row in at row (0..size()); the rows from there on move down one.
     void insert(int row, const Row &values);
     // Takes a row out; the rows below move up one.

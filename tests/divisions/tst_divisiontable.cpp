@@ -123,7 +123,13 @@ private slots:
     {
         QFETCH(QStringList, qrzs);
         QFETCH(int, count);
-        QCOMPARE(DivisionTable::countDivisions(std::vector<QString>(qrzs.begin(), qrzs.end())), count);
+        LogCells qsos;
+        for (const QString &qrz : qrzs) {
+            LogCells::Row row;
+            row[QsoColumns::Qrz] = qrz;
+            qsos.append(row);
+        }
+        QCOMPARE(DivisionTable::countDivisions(qsos), count);
     }
 
     void loadsFirstReadablePlace()

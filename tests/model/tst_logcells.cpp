@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The log's cells against a plain vector of rows: every change of the
-// table's rows, copies that must stay as they were while the original
-// changes (an upload's snapshot, a step of the history), texts taken from
-// the cells themselves, and the clean-up of texts edits left behind.
+// table's rows; a copy keeps the rows it was given while the cells it was
+// taken from go on changing (an upload's snapshot, a step of the history);
+// texts taken from the cells themselves; and the clean-up of texts that
+// edits left behind.
 
 #include "model/LogCells.h"
 

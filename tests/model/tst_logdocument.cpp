@@ -53,7 +53,7 @@ std::vector<LogTable::Row> threeQsos()
 // the window's save does.
 struct Fixture {
     QTemporaryDir dir;
-    LogDocument doc{&DivisionTable::countLogDivisions};
+    LogDocument doc{&DivisionTable::countDivisions};
     QString path = dir.filePath(QStringLiteral("log.kux"));
     int saves = 0;
 

@@ -50,7 +50,7 @@ class TestFormAbrir : public QObject
         ServerTestDb db;
         ServerConfig config;
         ScriptedDialogs dialogs;
-        LogDocument document{&DivisionTable::countLogDivisions};
+        LogDocument document{&DivisionTable::countDivisions};
         LogSession &session = fakeLogin(document.session());
         LogTable &table = document.table();
         FakeLogWindow window{document};
