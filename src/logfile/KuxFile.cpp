@@ -244,14 +244,13 @@ KuxWriteResult KuxFile::writeBytes(const QString &path, const QByteArray &bytes)
 
 namespace {
 
-// One column's stretch of the file, filled front to back through a small
-// buffer that goes out at the column's own file position.
-class ColumnWriter
+// The file's records, written front to back through a small buffer.
+class RecordWriter
 {
 public:
     static constexpr qsizetype kChunk = qsizetype(64) << 10;
 
-    ColumnWriter(QIODevice &file, qint64 position) : mFile(&file), mPosition(position) {}
+    explicit RecordWriter(QIODevice &file) : mFile(&file) {}
 
     void count(qint32 n)
     {
@@ -297,12 +296,10 @@ private:
     {
         if (size == 0 || !mOk)
             return;
-        mOk = mFile->seek(mPosition) && mFile->write(data, size) == size;
-        mPosition += size;
+        mOk = mFile->write(data, size) == size;
     }
 
     QIODevice *mFile;
-    qint64 mPosition;
     QByteArray mBuffer;
     qsizetype mUsed = 0;
     bool mOk = true;
@@ -329,7 +326,7 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
     // The log keeps its cells column by column, as the file does: the
     // bytes go out front to back.
     const SafeFile::Result saved = SafeFile::write(path, [&](QIODevice &file) {
-        ColumnWriter out(file, 0);
+        RecordWriter out(file);
         out.count(columns);
         out.count(rows);
         for (int c = 0; c < columns; ++c) {
