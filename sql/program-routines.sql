@@ -24,8 +24,15 @@
 -- Two small tables of the routines' own sit next to the site's tables
 -- (created when missing, never touched by the web sites, not readable or
 -- writable by the program's account): while an upload runs, the log names
--- it has begun on its connection (qd_upload_begun) and where its calls
--- stand (qd_upload_chain). See qd_upload_chain below.
+-- it has begun on its connection and in which transaction
+-- (qd_upload_begun), and a row per connection whose versions tell a
+-- routine which transaction it runs in (qd_upload_trx). See qd_transaction
+-- below.
+--
+-- No routine leaves a temporary table on the caller's connection: the
+-- caller could reshape it and rename it to the name of a users or groups
+-- table, and every routine he calls afterwards would read his table
+-- instead of the site's.
 
 CREATE TABLE IF NOT EXISTS qd_upload_begun (
   connection BIGINT UNSIGNED NOT NULL,
@@ -33,12 +40,24 @@ CREATE TABLE IF NOT EXISTS qd_upload_begun (
   creator    VARCHAR(255) NOT NULL,
   PRIMARY KEY (connection, name)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin;
+ALTER TABLE qd_upload_begun ADD COLUMN IF NOT EXISTS trx BIGINT UNSIGNED NOT NULL DEFAULT 0;
 
-CREATE TABLE IF NOT EXISTS qd_upload_chain (
+-- Versioned by transaction: a row's start is the number of the transaction
+-- that wrote it last, a number the server never gives twice.
+CREATE TABLE IF NOT EXISTS qd_upload_trx (
   connection BIGINT UNSIGNED NOT NULL,
-  statement  BIGINT UNSIGNED NOT NULL,
+  turn       TINYINT UNSIGNED NOT NULL DEFAULT 0,
+  trx_start  BIGINT UNSIGNED GENERATED ALWAYS AS ROW START INVISIBLE,
+  trx_end    BIGINT UNSIGNED GENERATED ALWAYS AS ROW END INVISIBLE,
+  PERIOD FOR SYSTEM_TIME(trx_start, trx_end),
   PRIMARY KEY (connection)
-) ENGINE=InnoDB;
+) ENGINE=InnoDB WITH SYSTEM VERSIONING;
+-- Their earlier versions tell nothing any more.
+DELETE HISTORY FROM qd_upload_trx;
+
+-- Left by an earlier version of these routines.
+DROP TABLE IF EXISTS qd_upload_chain;
+DROP PROCEDURE IF EXISTS qd_upload_chain;
 
 DELIMITER $$
 
@@ -255,58 +274,25 @@ BEGIN
     SELECT v_name AS name, v_creator AS creator;
 END$$
 
--- Whether this call continues an upload's unbroken run of calls on this
--- connection: the calls of one upload (qd_upload_begin for each log name,
--- then the rows) follow one another inside one open transaction, and a
--- name begun there stays checked and locked until that transaction ends.
--- Its rows then need no second look, which would read every row the
--- upload has stored so far. The run is unbroken when
---   - a transaction is open (in autocommit each statement of a routine
---     ends its own, and with it the locks);
---   - the client sent no statement since the run's last call: the server
---     counts each statement a client sends (QUESTIONS, which the client
---     cannot lower), and a transaction ends only by a statement the client
---     sends (COMMIT, ROLLBACK, XA, one that commits by itself) or with the
---     connection;
---   - the connection was not reset or handed to another account (which
---     restarts that count): the temporary table qd_upload_session, which
---     only these routines can create (the program's account may create no
---     table), is still there.
--- p_begin: qd_upload_begin asks, inside a transaction; a run that is not
--- live starts again there, forgetting every name begun before. o_live:
--- the run goes on (for p_begin: names may be remembered).
-CREATE OR REPLACE PROCEDURE qd_upload_chain(IN p_begin BOOLEAN, OUT o_live BOOLEAN)
+-- The transaction this call runs in, by its number; NULL outside one (in
+-- autocommit each statement of a routine is a transaction of its own). The
+-- calls of one upload (qd_upload_begin for each log name, then the rows)
+-- run inside one open transaction, and a name begun there stays checked
+-- and locked until that transaction ends. Its rows then need no second
+-- look, which would read every row the upload has stored so far. A name
+-- counts as begun only for the transaction that began it: a commit, a
+-- rollback, a reset of the connection or another account on it all end
+-- that transaction, and the next one has another number.
+CREATE OR REPLACE PROCEDURE qd_transaction(OUT o_trx BIGINT UNSIGNED)
     MODIFIES SQL DATA SQL SECURITY DEFINER
 BEGIN
-    DECLARE v_now BIGINT UNSIGNED;
-    DECLARE v_last BIGINT UNSIGNED DEFAULT NULL;
-    DECLARE v_session BOOLEAN DEFAULT TRUE;
-    DECLARE v_stale INT DEFAULT 0;
-    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
-    -- ER_NO_SUCH_TABLE: the session table is gone.
-    DECLARE CONTINUE HANDLER FOR 1146 SET v_session = FALSE;
-    SET o_live = FALSE;
+    SET o_trx = NULL;
     IF @@in_transaction = 1 THEN
-        SELECT CAST(VARIABLE_VALUE AS UNSIGNED) INTO v_now FROM information_schema.SESSION_STATUS
-         WHERE VARIABLE_NAME = 'QUESTIONS';
-        SELECT statement INTO v_last FROM qd_upload_chain WHERE connection = CONNECTION_ID();
-        DO (SELECT COUNT(*) FROM qd_upload_session);
-        SET o_live = v_session AND v_last IS NOT NULL AND v_last + 1 = v_now;
-        IF p_begin AND NOT o_live THEN
-            -- Names of an earlier run (a connection number used again) are
-            -- forgotten; looked at first, so that a new connection takes no
-            -- lock on the rows of others.
-            SELECT COUNT(*) INTO v_stale FROM qd_upload_begun WHERE connection = CONNECTION_ID();
-            IF v_stale > 0 THEN
-                DELETE FROM qd_upload_begun WHERE connection = CONNECTION_ID();
-            END IF;
-            CREATE TEMPORARY TABLE IF NOT EXISTS qd_upload_session (x INT) ENGINE=MEMORY;
-            SET o_live = TRUE;
-        END IF;
-        IF o_live THEN
-            INSERT INTO qd_upload_chain (connection, statement) VALUES (CONNECTION_ID(), v_now)
-                ON DUPLICATE KEY UPDATE statement = v_now;
-        END IF;
+        -- Writing the connection's row makes its start this transaction's
+        -- number (written once more in one transaction, it keeps it).
+        INSERT INTO qd_upload_trx (connection) VALUES (CONNECTION_ID())
+            ON DUPLICATE KEY UPDATE turn = 1 - turn;
+        SELECT trx_start INTO o_trx FROM qd_upload_trx WHERE connection = CONNECTION_ID();
     END IF;
 END$$
 
@@ -325,7 +311,8 @@ CREATE OR REPLACE PROCEDURE qd_upload_begin(
 BEGIN
     DECLARE v_admin BOOLEAN;
     DECLARE v_taken BOOLEAN DEFAULT FALSE;
-    DECLARE v_live BOOLEAN DEFAULT FALSE;
+    DECLARE v_trx BIGINT UNSIGNED DEFAULT NULL;
+    DECLARE v_stale INT DEFAULT 0;
     CALL qd_writer(TRUE, p_session, p_login, p_digest, p_creator, v_admin);
     IF NOT v_admin THEN
         CALL qd_taken(p_name, UPPER(p_login), TRUE, v_taken);
@@ -337,10 +324,20 @@ BEGIN
         -- The name is this user's until the transaction ends: the rows of
         -- the upload that carry it are not looked at again.
         IF NOT v_admin THEN
-            CALL qd_upload_chain(TRUE, v_live);
-            IF v_live THEN
-                INSERT INTO qd_upload_begun (connection, name, creator) VALUES (CONNECTION_ID(), p_name, UPPER(p_login))
-                    ON DUPLICATE KEY UPDATE creator = UPPER(p_login);
+            CALL qd_transaction(v_trx);
+            IF v_trx IS NOT NULL THEN
+                -- Names of earlier transactions on this connection number
+                -- (or an earlier connection of that number) are forgotten;
+                -- looked at first, so that a new upload takes no lock on
+                -- the names of others.
+                SELECT COUNT(*) INTO v_stale FROM qd_upload_begun
+                 WHERE connection = CONNECTION_ID() AND trx <> v_trx;
+                IF v_stale > 0 THEN
+                    DELETE FROM qd_upload_begun WHERE connection = CONNECTION_ID() AND trx <> v_trx;
+                END IF;
+                INSERT INTO qd_upload_begun (connection, name, creator, trx)
+                    VALUES (CONNECTION_ID(), p_name, UPPER(p_login), v_trx)
+                    ON DUPLICATE KEY UPDATE creator = UPPER(p_login), trx = v_trx;
             END IF;
         END IF;
         SELECT 'ok' AS outcome;
@@ -351,9 +348,9 @@ END$$
 -- JSON array of rows, each an array of the 13 texts in column order; they
 -- are stored with p_creator as CREADO. 'ajeno' when a name of the batch
 -- records another creator (for users who are not administrators), else
--- 'ok'. The rows of a name that this upload began in its unbroken run of
--- calls (qd_upload_chain) are the user's and are stored first, without a
--- look; only the rest, if any, have their names looked up (a name found
+-- 'ok'. The rows of a name that this upload began in the transaction it
+-- still runs in (qd_transaction) are the user's and are stored first,
+-- without a look; only the rest, if any, have their names looked up (a name found
 -- taken leaves them unstored).
 CREATE OR REPLACE PROCEDURE qd_upload_rows(
     IN p_session VARCHAR(8) CHARACTER SET utf8mb4,
@@ -365,7 +362,7 @@ CREATE OR REPLACE PROCEDURE qd_upload_rows(
 BEGIN
     DECLARE v_admin BOOLEAN;
     DECLARE v_taken BOOLEAN DEFAULT FALSE;
-    DECLARE v_live BOOLEAN DEFAULT FALSE;
+    DECLARE v_trx BIGINT UNSIGNED DEFAULT NULL;
     DECLARE v_user VARCHAR(255) CHARACTER SET utf8mb4;
     DECLARE v_stored BIGINT DEFAULT 0;
     DECLARE v_all BOOLEAN DEFAULT FALSE;
@@ -374,16 +371,16 @@ BEGIN
     -- The names of the rows that are not of a begun name.
     DECLARE v_names CURSOR FOR
         SELECT DISTINCT j.n FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (n VARCHAR(255) CHARACTER SET utf8mb4 PATH '$[0]')) j
-         WHERE NOT v_live OR NOT EXISTS (
-               SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+         WHERE v_trx IS NULL OR NOT EXISTS (
+               SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID() AND b.trx = v_trx
                   AND b.name = j.n COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
     CALL qd_writer(TRUE, p_session, p_login, p_digest, p_creator, v_admin);
     -- JSON_TABLE refuses text that is not JSON.
     IF NOT v_admin THEN
         SET v_user = UPPER(p_login);
-        CALL qd_upload_chain(FALSE, v_live);
-        IF v_live THEN
+        CALL qd_transaction(v_trx);
+        IF v_trx IS NOT NULL THEN
             INSERT INTO activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, QSA, RECIBI,
                                       ENVIE, COMENTARIO, CREADO)
             SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, p_creator
@@ -395,7 +392,7 @@ BEGIN
                   c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
                   c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
                   c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
-             WHERE EXISTS (SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+             WHERE EXISTS (SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID() AND b.trx = v_trx
                            AND b.name = j.c0 COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
             SET v_stored = ROW_COUNT();
         END IF;
@@ -429,8 +426,8 @@ BEGIN
               c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
               c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
               c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
-         WHERE NOT v_live OR NOT EXISTS (
-               SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID()
+         WHERE v_trx IS NULL OR NOT EXISTS (
+               SELECT 1 FROM qd_upload_begun b WHERE b.connection = CONNECTION_ID() AND b.trx = v_trx
                   AND b.name = j.c0 COLLATE utf8mb4_bin AND b.creator = v_user COLLATE utf8mb4_bin);
     END IF;
     SELECT IF(v_taken, 'ajeno', 'ok') AS outcome;

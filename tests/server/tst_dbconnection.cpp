@@ -434,12 +434,15 @@ private slots:
         QTest::newRow("inner routine") << true << "CALL qd_taken('X', 'Y', 0, @taken)" << false;
         // What an upload remembers between its calls is the routines' alone.
         QTest::newRow("claim a begun name") << false
-                                            << "INSERT INTO qd_upload_begun VALUES (CONNECTION_ID(), 'X', 'Y')" << false;
+                                            << "INSERT INTO qd_upload_begun VALUES (CONNECTION_ID(), 'X', 'Y', 1)"
+                                            << false;
         QTest::newRow("read begun names") << true << "SELECT * FROM qd_upload_begun" << false;
-        QTest::newRow("set the upload's run") << false << "UPDATE qd_upload_chain SET statement = 0" << false;
-        QTest::newRow("make the upload's session table") << true << "CREATE TEMPORARY TABLE qd_upload_session (x INT)"
-                                                         << false;
-        QTest::newRow("carry the upload's run on") << false << "CALL qd_upload_chain(1, @live)" << false;
+        QTest::newRow("move the transaction's mark") << false << "UPDATE qd_upload_trx SET turn = 1 - turn" << false;
+        QTest::newRow("read the transactions' marks") << true << "SELECT * FROM qd_upload_trx" << false;
+        QTest::newRow("ask the transaction's number") << false << "CALL qd_transaction(@trx)" << false;
+        // A temporary table of its own could be renamed to stand in for a
+        // table the routines read.
+        QTest::newRow("make a temporary table") << true << "CREATE TEMPORARY TABLE qd_users (x INT)" << false;
     }
     void accountGrants()
     {

@@ -294,6 +294,39 @@ private slots:
         QCOMPARE(db->rows(server), before);
     }
 
+    // A temporary table on his connection would be the attacker's to shape
+    // and rename: under the name of the users table it would stand in for
+    // that table in every routine he calls, and he would be an
+    // administrator with any password. After an upload of his own, none is
+    // left, and the users table is still the server's.
+    void uploadLeavesNoTableToDisguise_data()
+    {
+        QTest::addColumn<ServerId>("server");
+        QTest::newRow("club") << ServerId::Club;
+        QTest::newRow("community") << ServerId::Community;
+    }
+    void uploadLeavesNoTableToDisguise()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(ServerId, server);
+        seed();
+        const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
+        const QString mine = QStringLiteral("30KUX001 NUEVO");
+        DbConnection &c = connection(server);
+        QVERIFY(c.begin());
+        QCOMPARE(wordOf(Activaciones::replaceLog(c, me, kUser, mine)), QStringLiteral("ok"));
+        QCOMPARE(wordOf(Activaciones::insertRows(c, me, qsoRows(mine, 3, kUser), kUser)), QStringLiteral("ok"));
+        QVERIFY(c.commit());
+        const QString users = server == ServerId::Club ? QStringLiteral("jos_users") : QStringLiteral("quirvo_users");
+        for (const char *table : {"qd_upload_session", "qd_upload_rows", "qd_upload_in"}) {
+            QVERIFY2(!c.execDirect(QStringLiteral("RENAME TABLE %1 TO %2").arg(QLatin1String(table), users)), table);
+        }
+        const QVariantList asUser = callerValues(server, kUser, QStringLiteral("pw"));
+        QVERIFY(!c.exec(QStringLiteral("CALL qd_user_list(?, ?, ?)"), asUser));
+        QCOMPARE(wordOf(Activaciones::deleteLog(c, me, kLog)), QStringLiteral("ajeno"));
+        QCOMPARE(db->count(server, kLog), 3);
+    }
+
     // Only an administrator of the server he is logged in to manages its
     // accounts.
     void administrationNeedsAnAdministrator_data()
