@@ -57,39 +57,49 @@ Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &cr
     return writeOf(outcomeOf(db, QStringLiteral("CALL qd_upload_begin(?, ?, ?, ?, ?)"), values));
 }
 
+namespace {
+
+// Row row of rows as a JSON array of its 13 texts, after what out holds.
+// Written by hand: an upload is thousands of texts, and this is the one
+// pass that turns them into the UTF-8 the server reads.
+void appendRowJson(QByteArray &out, const LogCells &rows, int row)
+{
+    out += '[';
+    for (int c = 0; c < LogTable::ColumnCount; ++c) {
+        if (c)
+            out += ',';
+        out += '"';
+        const QByteArray utf8 = rows.at(c, row).toUtf8();
+        for (const char ch : utf8) {
+            const auto u = static_cast<unsigned char>(ch);
+            if (ch == '"' || ch == '\\') {
+                out += '\\';
+                out += ch;
+            } else if (u < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            } else {
+                out += ch;
+            }
+        }
+        out += '"';
+    }
+    out += ']';
+}
+
+} // namespace
+
 QByteArray rowsJson(const LogCells &rows, int first, int count)
 {
-    // Written by hand: a batch is thousands of texts, and this is the one
-    // pass that turns them into the UTF-8 the server reads.
     QByteArray out;
     out.reserve(qsizetype(count) * 160 + 2);
     out += '[';
     for (int r = first; r < first + count; ++r) {
         if (r > first)
             out += ',';
-        out += '[';
-        for (int c = 0; c < LogTable::ColumnCount; ++c) {
-            if (c)
-                out += ',';
-            out += '"';
-            const QByteArray utf8 = rows.at(c, r).toUtf8();
-            for (const char ch : utf8) {
-                const auto u = static_cast<unsigned char>(ch);
-                if (ch == '"' || ch == '\\') {
-                    out += '\\';
-                    out += ch;
-                } else if (u < 0x20) {
-                    static const char hex[] = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[u >> 4];
-                    out += hex[u & 15];
-                } else {
-                    out += ch;
-                }
-            }
-            out += '"';
-        }
-        out += ']';
+        appendRowJson(out, rows, r);
     }
     out += ']';
     return out;
@@ -106,10 +116,28 @@ Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &r
         return Write::Failed;
     QVariantList values = caller.values();
     values << DbConnection::text(creator) << QByteArray();
+    QByteArray json;
+    json.reserve(kBytesPerCall + 64 * 1024);
     int done = 0;
     while (done < rows.size()) {
-        const int n = std::min(rowsPerStatement, rows.size() - done);
-        values.last() = rowsJson(rows, done, n);
+        // As many rows as the call takes, by count and by size; a row that
+        // would pass the size goes to the next call, unless it is the first.
+        json.clear();
+        json += '[';
+        int n = 0;
+        while (done + n < rows.size() && n < rowsPerStatement) {
+            const qsizetype before = json.size();
+            if (n)
+                json += ',';
+            appendRowJson(json, rows, done + n);
+            if (n && json.size() + 1 > kBytesPerCall) {
+                json.truncate(before);
+                break;
+            }
+            ++n;
+        }
+        json += ']';
+        values.last() = json;
         std::optional<DbResult> r = call->exec(values);
         if (!r || !r->next())
             return Write::Failed;

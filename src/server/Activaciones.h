@@ -18,9 +18,11 @@ class DbConnection;
 namespace Activaciones {
 
 // Rows per call of a whole-log upload: few calls over a slow link (each
-// call has its checks and its JSON to read), each a few hundred kilobytes,
-// well below the server's packet limit.
+// call has its checks and its JSON to read), each a few hundred kilobytes.
 constexpr int kRowsPerStatement = 2000;
+// And at most this many bytes of JSON a call, whatever the rows hold: below
+// the packet the smallest server setting in use takes (1 MiB).
+constexpr qsizetype kBytesPerCall = 960 * 1024;
 
 // The acting user's group and upload right, as his server records them.
 // Nothing when the call fails, his password included.
@@ -50,7 +52,8 @@ enum class Write { Done, Taken, Failed };
 Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &creator, const QString &name);
 
 // A whole-log upload, second step: the rows inserted with creator as
-// CREADO, rowsPerStatement to a call; afterBatch runs after each call.
+// CREADO, rowsPerStatement to a call (fewer when they pass kBytesPerCall);
+// afterBatch runs after each call.
 Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &rows,
                  const QString &creator, int rowsPerStatement = kRowsPerStatement,
                  const std::function<void()> &afterBatch = {});

@@ -511,6 +511,30 @@ private slots:
         QCOMPARE(db->rows(ServerId::Club), club);
     }
 
+    // Rows as long as the server's columns take, in three-byte characters:
+    // a batch of them is larger than the packet a server takes by default,
+    // and the upload still stores every row as it was.
+    void longTextsFitTheServersPackets()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        addAdministrators();
+        std::vector<LogTable::Row> rows = qsoRows(kLog, Activaciones::kRowsPerStatement + 5);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            for (int c = 1; c < LogTable::ColumnCount; ++c) {
+                const int length = c == LogTable::ColComment ? 1024 : 255;
+                rows[i][std::size_t(c)] = QString::number(i).leftJustified(length, QChar(0x20AC));
+            }
+        }
+        RecordingSink sink;
+        QCOMPARE(Upload::run(snapshot(rows, QStringLiteral("1"), true), db->config(), sink), Upload::End::Finish);
+        QCOMPARE(db->count(ServerId::Community, kLog), int(rows.size()));
+        QCOMPARE(db->scalar(ServerId::Community,
+                            QStringLiteral("SELECT COMENTARIO FROM activaciones WHERE ACTIVACION = ? AND PRG = ?"),
+                            {kLog, rows.back()[LogTable::ColPrg]})
+                     .toString(),
+                 rows.back()[LogTable::ColComment]);
+    }
+
     // Calls carry many rows each: the statements of an upload grow by one
     // per batch of rows, not by one per row.
     void statementsPerUpload()
