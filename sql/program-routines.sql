@@ -52,7 +52,11 @@ CREATE TABLE IF NOT EXISTS qd_upload_trx (
   PERIOD FOR SYSTEM_TIME(trx_start, trx_end),
   PRIMARY KEY (connection)
 ) ENGINE=InnoDB WITH SYSTEM VERSIONING;
--- Their earlier versions tell nothing any more.
+-- What earlier uploads left tells nothing any more: one row per connection
+-- number and its older versions. An upload running meanwhile loses only
+-- its shortcut (its rows are looked up as any others are).
+DELETE FROM qd_upload_begun;
+DELETE FROM qd_upload_trx;
 DELETE HISTORY FROM qd_upload_trx;
 
 -- Left by an earlier version of these routines.
