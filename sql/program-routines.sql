@@ -23,24 +23,25 @@
 --
 -- Two small tables of the routines' own sit next to the site's tables
 -- (created when missing, never touched by the web sites, not readable or
--- writable by the program's account): while an upload runs, the log names
--- it has begun on its connection and in which transaction
--- (qd_upload_begun), and a row per connection whose versions tell a
--- routine which transaction it runs in (qd_upload_trx). See qd_transaction
--- below.
+-- writable by the program's account): a row per log name that an upload
+-- began, locked while that upload runs, with its connection and
+-- transaction (qd_upload_begun), and a row per connection whose versions
+-- tell a routine which transaction it runs in (qd_upload_trx). See
+-- qd_transaction and qd_upload_begin below.
 --
 -- No routine leaves a temporary table on the caller's connection: the
 -- caller could reshape it and rename it to the name of a users or groups
 -- table, and every routine he calls afterwards would read his table
 -- instead of the site's.
 
-CREATE TABLE IF NOT EXISTS qd_upload_begun (
-  connection BIGINT UNSIGNED NOT NULL,
+-- Made anew: what earlier uploads left in it tells nothing any more.
+CREATE OR REPLACE TABLE qd_upload_begun (
   name       VARCHAR(255) NOT NULL,
-  creator    VARCHAR(255) NOT NULL,
-  PRIMARY KEY (connection, name)
+  connection BIGINT UNSIGNED NOT NULL DEFAULT 0,
+  creator    VARCHAR(255) NOT NULL DEFAULT '',
+  trx        BIGINT UNSIGNED NOT NULL DEFAULT 0,
+  PRIMARY KEY (name)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin;
-ALTER TABLE qd_upload_begun ADD COLUMN IF NOT EXISTS trx BIGINT UNSIGNED NOT NULL DEFAULT 0;
 
 -- Versioned by transaction: a row's start is the number of the transaction
 -- that wrote it last, a number the server never gives twice.
@@ -52,10 +53,8 @@ CREATE TABLE IF NOT EXISTS qd_upload_trx (
   PERIOD FOR SYSTEM_TIME(trx_start, trx_end),
   PRIMARY KEY (connection)
 ) ENGINE=InnoDB WITH SYSTEM VERSIONING;
--- What earlier uploads left tells nothing any more: one row per connection
--- number and its older versions. An upload running meanwhile loses only
--- its shortcut (its rows are looked up as any others are).
-DELETE FROM qd_upload_begun;
+-- Nor do the rows of the connections that uploaded, and their older
+-- versions.
 DELETE FROM qd_upload_trx;
 DELETE HISTORY FROM qd_upload_trx;
 
@@ -305,6 +304,13 @@ END$$
 -- may not replace a log that records another creator: 'ajeno' then, and
 -- nothing is deleted; else 'ok'. Run inside the upload's transaction, which
 -- keeps the name's rows locked until it ends.
+--
+-- One upload at a time begins a log name: the name's row in
+-- qd_upload_begun stays locked until the transaction that wrote it ends,
+-- at any isolation level, and another begin of the name waits here for it.
+-- Without that, an upload at an isolation that locks no gaps between rows
+-- could keep a name begun while another user stores a log of that name,
+-- and then add its own rows to that log, trusted as its own.
 CREATE OR REPLACE PROCEDURE qd_upload_begin(
     IN p_session VARCHAR(8) CHARACTER SET utf8mb4,
     IN p_login VARCHAR(255) CHARACTER SET utf8mb4,
@@ -316,8 +322,11 @@ BEGIN
     DECLARE v_admin BOOLEAN;
     DECLARE v_taken BOOLEAN DEFAULT FALSE;
     DECLARE v_trx BIGINT UNSIGNED DEFAULT NULL;
-    DECLARE v_stale INT DEFAULT 0;
     CALL qd_writer(TRUE, p_session, p_login, p_digest, p_creator, v_admin);
+    -- Waits for an upload of the name still running; what a finished one
+    -- left is not trusted any more.
+    INSERT INTO qd_upload_begun (name) VALUES (p_name)
+        ON DUPLICATE KEY UPDATE connection = 0, creator = '', trx = 0;
     IF NOT v_admin THEN
         CALL qd_taken(p_name, UPPER(p_login), TRUE, v_taken);
     END IF;
@@ -330,18 +339,8 @@ BEGIN
         IF NOT v_admin THEN
             CALL qd_transaction(v_trx);
             IF v_trx IS NOT NULL THEN
-                -- Names of earlier transactions on this connection number
-                -- (or an earlier connection of that number) are forgotten;
-                -- looked at first, so that a new upload takes no lock on
-                -- the names of others.
-                SELECT COUNT(*) INTO v_stale FROM qd_upload_begun
-                 WHERE connection = CONNECTION_ID() AND trx <> v_trx;
-                IF v_stale > 0 THEN
-                    DELETE FROM qd_upload_begun WHERE connection = CONNECTION_ID() AND trx <> v_trx;
-                END IF;
-                INSERT INTO qd_upload_begun (connection, name, creator, trx)
-                    VALUES (CONNECTION_ID(), p_name, UPPER(p_login), v_trx)
-                    ON DUPLICATE KEY UPDATE creator = UPPER(p_login), trx = v_trx;
+                UPDATE qd_upload_begun SET connection = CONNECTION_ID(), creator = UPPER(p_login), trx = v_trx
+                 WHERE name = p_name COLLATE utf8mb4_bin;
             END IF;
         END IF;
         SELECT 'ok' AS outcome;

@@ -434,7 +434,7 @@ private slots:
         QTest::newRow("inner routine") << true << "CALL qd_taken('X', 'Y', 0, @taken)" << false;
         // What an upload remembers between its calls is the routines' alone.
         QTest::newRow("claim a begun name") << false
-                                            << "INSERT INTO qd_upload_begun VALUES (CONNECTION_ID(), 'X', 'Y', 1)"
+                                            << "INSERT INTO qd_upload_begun VALUES ('X', CONNECTION_ID(), 'Y', 1)"
                                             << false;
         QTest::newRow("read begun names") << true << "SELECT * FROM qd_upload_begun" << false;
         QTest::newRow("move the transaction's mark") << false << "UPDATE qd_upload_trx SET turn = 1 - turn" << false;

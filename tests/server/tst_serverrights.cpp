@@ -294,6 +294,53 @@ private slots:
         QCOMPARE(db->rows(server), before);
     }
 
+    // The attacker begins a log name that another user is about to upload
+    // and keeps his transaction open, at an isolation that takes no locks
+    // on the gaps between rows. The other user's upload of that name waits
+    // for him (here, only a second) and stores nothing; the attacker's rows
+    // never land in the other user's log.
+    void begunNameIsOneUploadsAtATime_data()
+    {
+        QTest::addColumn<ServerId>("server");
+        QTest::newRow("club") << ServerId::Club;
+        QTest::newRow("community") << ServerId::Community;
+    }
+    void begunNameIsOneUploadsAtATime()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(ServerId, server);
+        seed();
+        const QString name = QStringLiteral("30KUX999 ISLA");
+        const ServerCaller attacker = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
+        const ServerCaller victim = ServerTestDb::caller(ServerId::Club, kVictim, QStringLiteral("pw"));
+        DbConnection a(db->config().of(server), QStringLiteral("attacker"));
+        QVERIFY(a.open());
+        QVERIFY(a.execDirect(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
+        QVERIFY(a.begin());
+        QCOMPARE(wordOf(Activaciones::replaceLog(a, attacker, kUser, name)), QStringLiteral("ok"));
+
+        DbConnection v(db->config().of(server), QStringLiteral("victim"));
+        QVERIFY(v.open());
+        QVERIFY(v.execDirect(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+        QVERIFY(v.begin());
+        // Were it let through, the victim's rows would be stored, and the
+        // attacker's after them, trusted as those of the name he began.
+        if (Activaciones::replaceLog(v, victim, kVictim, name) == Activaciones::Write::Done
+            && Activaciones::insertRows(v, victim, qsoRows(name, 2, kVictim), kVictim) == Activaciones::Write::Done)
+            QVERIFY(v.commit());
+        else
+            v.rollback();
+
+        QCOMPARE(wordOf(Activaciones::insertRows(a, attacker, qsoRows(name, 1, kUser), kUser)), QStringLiteral("ok"));
+        QVERIFY(a.commit());
+        QCOMPARE(db->scalar(server, QStringLiteral("SELECT COUNT(*) FROM activaciones WHERE ACTIVACION = ? "
+                                                   "AND CREADO = ?"),
+                            {name, kVictim})
+                     .toInt(),
+                 0);
+        QCOMPARE(db->count(server, name), 1);
+    }
+
     // A temporary table on his connection would be the attacker's to shape
     // and rename: under the name of the users table it would stand in for
     // that table in every routine he calls, and he would be an
