@@ -353,8 +353,8 @@ END$$
 -- records another creator (for users who are not administrators), else
 -- 'ok'. The rows of a name that this upload began in the transaction it
 -- still runs in (qd_transaction) are the user's and are stored first,
--- without a look; only the rest, if any, have their names looked up (a name found
--- taken leaves them unstored).
+-- without a look; only the rest, if any, have their names looked up (a
+-- name found taken leaves them unstored).
 CREATE OR REPLACE PROCEDURE qd_upload_rows(
     IN p_session VARCHAR(8) CHARACTER SET utf8mb4,
     IN p_login VARCHAR(255) CHARACTER SET utf8mb4,
