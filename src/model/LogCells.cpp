@@ -177,7 +177,8 @@ void LogCells::compact()
     mGarbage = 0;
 }
 
-uint32_t LogCells::addStored(const Row &values, unsigned sameAsLast)
+template<typename Values>
+uint32_t LogCells::addStored(const Values &values, unsigned sameAsLast)
 {
     Store &store = own();
     const std::size_t at = store.refs[0].size();
@@ -194,6 +195,11 @@ uint32_t LogCells::addStored(const Row &values, unsigned sameAsLast)
 }
 
 void LogCells::append(const Row &values, unsigned sameAsLast)
+{
+    mOrder.push_back(addStored(values, sameAsLast));
+}
+
+void LogCells::append(const RowView &values, unsigned sameAsLast)
 {
     mOrder.push_back(addStored(values, sameAsLast));
 }

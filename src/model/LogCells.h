@@ -83,6 +83,9 @@ public:
     // sameAsLast: columns (one bit each) known to hold the texts of the row
     // stored last, which a reader can tell without a look-up.
     void append(const Row &values, unsigned sameAsLast = 0);
+    // The same from views of texts kept elsewhere (a reader's), copied in.
+    using RowView = std::array<QStringView, QsoColumns::Count>;
+    void append(const RowView &values, unsigned sameAsLast = 0);
     // Puts a row in at row (0..size()); the rows from there on move down one.
     void insert(int row, const Row &values);
     // Takes a row out; the rows below move up one.
@@ -129,7 +132,8 @@ private:
     // Makes the cells this copy's own before a change, and drops texts no
     // row refers to once they have grown large.
     Store &own();
-    uint32_t addStored(const Row &values, unsigned sameAsLast = 0);
+    template<typename Values>
+    uint32_t addStored(const Values &values, unsigned sameAsLast = 0);
     void compact();
 
     std::shared_ptr<Store> mStore;
