@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -280,6 +282,69 @@ void LogCells::permute(const std::vector<uint32_t> &order)
     for (std::size_t k = 0; k < order.size(); ++k)
         placed[k] = mOrder[order[k]];
     mOrder = std::move(placed);
+    layOutInOrder();
+}
+
+void LogCells::layOutInOrder()
+{
+    // After a sort the cells of one row lie all over the block, and a
+    // writer that walks the rows would wait on memory for nearly every
+    // cell. They are laid out again in the rows' order, column after column
+    // as a log file holds them, so that every writer reads front to back.
+    // A text several cells share is copied once while it is among the
+    // last ones met in its column.
+    struct Copied {
+        uint32_t from = std::numeric_limits<uint32_t>::max();
+        Ref to;
+    };
+    constexpr unsigned kCopiedBits = 10;
+    std::vector<Copied> copied(std::size_t(1) << kCopiedBits);
+
+    const std::size_t n = mOrder.size();
+    // Cells no other copy shares are laid out where they are: each column
+    // takes the room the column before it left.
+    const bool alone = mStore.use_count() == 1;
+    const std::shared_ptr<Store> target = alone ? mStore : std::make_shared<Store>();
+    Units text;
+    // Room for as much text as there was: shared texts make it less, and
+    // room never filled costs nothing.
+    text.reserve(mStore->text.size());
+    const char16_t *const oldText = mStore->text.data();
+    std::decay_t<decltype(target->refs[0])> placed;
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto &from = mStore->refs[std::size_t(c)];
+        placed.resize(n);
+        std::fill(copied.begin(), copied.end(), Copied());
+        for (std::size_t k = 0; k < n; ++k) {
+            // The cells a few rows on are asked for now: their refs, and
+            // the texts of refs asked for earlier.
+            if (k + 16 < n)
+                __builtin_prefetch(&from[mOrder[k + 16]]);
+            if (k + 8 < n)
+                __builtin_prefetch(oldText + from[mOrder[k + 8]].offset);
+            Ref ref = from[mOrder[k]];
+            if (ref.length > 0) {
+                Copied &seen = copied[(ref.offset * 0x9E3779B1u) >> (32 - kCopiedBits)];
+                if (seen.from != ref.offset || seen.to.length != ref.length) {
+                    seen.from = ref.offset;
+                    seen.to = {uint32_t(text.size()), ref.length};
+                    std::memcpy(text.grow(ref.length), oldText + ref.offset, ref.length * sizeof(char16_t));
+                }
+                ref = seen.to;
+            }
+            placed[k] = ref;
+        }
+        if (alone)
+            from.swap(placed);
+        else
+            target->refs[std::size_t(c)] = std::exchange(placed, {});
+    }
+    target->text = std::move(text);
+    // The texts met lately were those of the old block.
+    target->recent = {};
+    mStore = target;
+    std::iota(mOrder.begin(), mOrder.end(), 0u);
+    mGarbage = 0;
 }
 
 bool LogCells::operator==(const LogCells &other) const

@@ -35,6 +35,8 @@ class LogCells
         Units() = default;
         Units(const Units &other);
         Units &operator=(const Units &) = delete;
+        Units(Units &&) noexcept = default;
+        Units &operator=(Units &&) noexcept = default;
         const char16_t *data() const { return reinterpret_cast<const char16_t *>(mBlock.data()); }
         std::size_t size() const { return mSize; }
         void reserve(std::size_t units);
@@ -99,7 +101,9 @@ public:
     void reserve(int rows, qsizetype units);
 
     // Puts the rows into a new order: row k becomes the row that was at
-    // order[k] (a permutation of 0..size()-1).
+    // order[k] (a permutation of 0..size()-1). The cells are stored again
+    // in that order (their texts too), so that reading the rows one after
+    // another reads memory front to back; copies keep theirs.
     void permute(const std::vector<uint32_t> &order);
 
     // The same texts in the same order.
@@ -135,6 +139,8 @@ private:
     template<typename Values>
     uint32_t addStored(const Values &values, unsigned sameAsLast = 0);
     void compact();
+    // Stores the cells again in the rows' order.
+    void layOutInOrder();
 
     std::shared_ptr<Store> mStore;
     // Row k of the rows' order is stored at mOrder[k].

@@ -148,6 +148,13 @@ void TestLogCells::builtFromAFile()
     qsos.setText(3, 0, qsos.at(3, 1));
     QCOMPARE(qsos.text(3, 0), QStringLiteral("14AT012"));
     QCOMPARE(qsos.text(0, 2), QStringLiteral("JOSÉ"));
+    // Sorted, the rows keep their texts; the captions and the entry row the
+    // file held are no rows of them.
+    const std::vector<Row> before = qsos.rows();
+    qsos.permute({2, 0, 1});
+    QCOMPARE(qsos.rows(), (std::vector<Row>{before[2], before[0], before[1]}));
+    qsos.append(before[1]);
+    QCOMPARE(qsos.rows().back(), before[1]);
 }
 
 QTEST_GUILESS_MAIN(TestLogCells)
