@@ -47,9 +47,34 @@ class LogCells
         LargeBlock::Buffer mBlock;
         std::size_t mSize = 0;
     };
+    // The refs of every column in one block, column c from c * capacity on:
+    // a log of many rows takes a few large pages instead of a column's
+    // worth of small ones each.
+    class RefColumns
+    {
+    public:
+        RefColumns() = default;
+        RefColumns(const RefColumns &other);
+        RefColumns &operator=(const RefColumns &) = delete;
+        Ref *operator[](std::size_t col) { return base() + col * mCapacity; }
+        const Ref *operator[](std::size_t col) const { return base() + col * mCapacity; }
+        std::size_t rows() const { return mRows; }
+        // Room for rows rows in every column.
+        void reserve(std::size_t rows);
+        // rows rows; rows added are empty cells.
+        void resize(std::size_t rows);
+        // A row of empty cells more; returns where it is.
+        std::size_t addRow();
+
+    private:
+        Ref *base() const { return reinterpret_cast<Ref *>(mBlock.data()); }
+        LargeBlock::Buffer mBlock;
+        std::size_t mCapacity = 0;
+        std::size_t mRows = 0;
+    };
     struct Store {
         Units text;
-        std::array<std::vector<Ref, LargeBlock::Allocator<Ref>>, QsoColumns::Count> refs;
+        RefColumns refs;
         // Texts added lately to each column, by a hash of their units: a
         // cell that repeats one of them (a log name, a date, a mode) refers
         // to the same text instead of adding it again.
