@@ -323,7 +323,15 @@ void LogCells::permute(const std::vector<uint32_t> &order)
     for (std::size_t k = 0; k < order.size(); ++k)
         placed[k] = mOrder[order[k]];
     mOrder = std::move(placed);
-    layOutInOrder();
+    // Rows that mostly keep their neighbours (a row or a few put elsewhere)
+    // are still read front to back with a few jumps. Rows scattered more
+    // than that (a jump every sixteen rows) are laid out again: that costs
+    // about what the jumps would cost a single writer.
+    std::size_t jumps = 0;
+    for (std::size_t k = 1; k < mOrder.size(); ++k)
+        jumps += mOrder[k] != mOrder[k - 1] + 1;
+    if (jumps > mOrder.size() / 16)
+        layOutInOrder();
 }
 
 void LogCells::layOutInOrder()

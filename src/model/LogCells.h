@@ -126,9 +126,10 @@ public:
     void reserve(int rows, qsizetype units);
 
     // Puts the rows into a new order: row k becomes the row that was at
-    // order[k] (a permutation of 0..size()-1). The cells are stored again
-    // in that order (their texts too), so that reading the rows one after
-    // another reads memory front to back; copies keep theirs.
+    // order[k] (a permutation of 0..size()-1). When that scatters the rows
+    // the cells are stored again in the new order (their texts too), so
+    // that reading the rows one after another reads memory front to back;
+    // copies keep theirs.
     void permute(const std::vector<uint32_t> &order);
 
     // The same texts in the same order.
