@@ -342,6 +342,7 @@ AdifContent readFrom(Source &source)
     // a word.
     if (inRecord)
         content.error = endsInRecord(qsizetype(rowCount) + 1);
+    content.rows.squeeze();
     return finish();
 }
 

@@ -12,6 +12,9 @@
 #include <type_traits>
 #include <utility>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 // A cell's offset is 32 bits: the texts of one log stay below 2^32 code
@@ -94,6 +97,28 @@ std::size_t LogCells::RefColumns::addRow()
     for (std::size_t c = 0; c < std::size_t(ColumnCount); ++c)
         (*this)[c][mRows] = Ref();
     return mRows++;
+}
+
+void LogCells::RefColumns::squeeze()
+{
+    if (mRows == mCapacity)
+        return;
+    Ref *const at = base();
+    for (std::size_t c = 1; c < std::size_t(ColumnCount) && mRows > 0; ++c)
+        std::memmove(at + c * mRows, at + c * mCapacity, mRows * sizeof(Ref));
+    // A block of many megabytes is mapped on its own: the pages past the
+    // columns go back to the system (the block keeps its size; nothing
+    // reads or writes there any more).
+    constexpr std::size_t kMapped = std::size_t(2) << 20;
+    if (mBlock.size() >= kMapped) {
+        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const auto used = reinterpret_cast<std::uintptr_t>(at + std::size_t(ColumnCount) * mRows);
+        const std::uintptr_t from = (used + page - 1) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(mBlock.data()) + mBlock.size();
+        if (end > from)
+            madvise(reinterpret_cast<void *>(from), end - from, MADV_DONTNEED);
+    }
+    mCapacity = mRows;
 }
 
 LogCells::Ref LogCells::Store::add(QStringView units)
@@ -315,6 +340,12 @@ void LogCells::reserve(int rows, qsizetype units)
     store.refs.reserve(store.refs.rows() + std::size_t(rows));
     store.text.reserve(store.text.size() + std::size_t(units));
     mOrder.reserve(mOrder.size() + std::size_t(rows));
+}
+
+void LogCells::squeeze()
+{
+    if (mStore.use_count() == 1)
+        mStore->refs.squeeze();
 }
 
 void LogCells::permute(const std::vector<uint32_t> &order)

@@ -65,6 +65,9 @@ class LogCells
         void resize(std::size_t rows);
         // A row of empty cells more; returns where it is.
         std::size_t addRow();
+        // Moves the columns together and gives the room beyond them back
+        // to the system.
+        void squeeze();
 
     private:
         Ref *base() const { return reinterpret_cast<Ref *>(mBlock.data()); }
@@ -124,6 +127,9 @@ public:
     void clear();
     // Room for rows more rows and units more code units of text.
     void reserve(int rows, qsizetype units);
+    // Gives back the room the rows took ahead while they were appended one
+    // by one (a reader calls it when it has read the last one).
+    void squeeze();
 
     // Puts the rows into a new order: row k becomes the row that was at
     // order[k] (a permutation of 0..size()-1). When that scatters the rows

@@ -43,6 +43,7 @@ private slots:
     void changesAndCopies_data();
     void changesAndCopies();
     void builtFromAFile();
+    void manyRowsGiveBackTheirRoom();
 };
 
 void TestLogCells::changesAndCopies_data()
@@ -76,6 +77,9 @@ void TestLogCells::changesAndCopies()
             const Row r = makeRow(rng, textLength);
             cells.append(r);
             rows.push_back(r);
+            // As a reader does once it has read its last row.
+            if (rng.bounded(16) == 0)
+                cells.squeeze();
         } else if (op < 45) {
             const int at = int(rng.bounded(n + 1));
             const Row r = makeRow(rng, textLength);
@@ -155,6 +159,29 @@ void TestLogCells::builtFromAFile()
     QCOMPARE(qsos.rows(), (std::vector<Row>{before[2], before[0], before[1]}));
     qsos.append(before[1]);
     QCOMPARE(qsos.rows().back(), before[1]);
+}
+
+void TestLogCells::manyRowsGiveBackTheirRoom()
+{
+    // Rows enough for the room ahead of them to be pages of its own, as an
+    // ADIF file of a large log gives.
+    QRandomGenerator rng(7);
+    LogCells cells;
+    std::vector<Row> rows;
+    for (int i = 0; i < 30000; ++i) {
+        rows.push_back(makeRow(rng, 3));
+        cells.append(rows.back());
+    }
+    cells.squeeze();
+    QVERIFY(same(cells, rows));
+    const LogCells copy = cells;
+    for (int i = 0; i < 100; ++i) {
+        rows.push_back(makeRow(rng, 3));
+        cells.append(rows.back());
+    }
+    QVERIFY(same(cells, rows));
+    QCOMPARE(copy.size(), 30000);
+    QVERIFY(copy.rows() == std::vector<Row>(rows.begin(), rows.begin() + 30000));
 }
 
 QTEST_GUILESS_MAIN(TestLogCells)
