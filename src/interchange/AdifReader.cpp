@@ -8,7 +8,9 @@
 #include "model/SystemErrors.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include <unistd.h>
@@ -46,28 +48,46 @@ bool sameName(QStringView name, std::string_view tag)
 
 int columnOf(QStringView name)
 {
-    // Most names are told apart by length and first letter; only a field
-    // with those of a known one is compared whole.
-    if (name.size() < 4 || name.size() > 10)
+    // The tags are told apart by length, first and last letter: one look
+    // in a table finds the only tag a name can be. A name that begins or
+    // ends beyond ASCII is compared with every tag of its length.
+    constexpr int kShortest = 4;
+    constexpr int kLongest = 10;
+    const qsizetype n = name.size();
+    if (n < kShortest || n > kLongest)
         return -1;
-    const char16_t first = name[0].unicode();
-    for (const QsoColumns::Column &c : QsoColumns::columns) {
-        const std::string_view tag = c.adifTag;
-        if (qsizetype(tag.size()) == name.size() && (upperAscii(first) == char16_t(tag[0]) || first >= 0x80)
-            && sameName(name, tag))
-            return c.index;
+    const char16_t first = upperAscii(name[0].unicode());
+    const char16_t last = upperAscii(name[n - 1].unicode());
+    if (first >= 0x80 || last >= 0x80) {
+        for (const QsoColumns::Column &c : QsoColumns::columns) {
+            if (qsizetype(c.adifTag.size()) == n && sameName(name, c.adifTag))
+                return c.index;
+        }
+        return -1;
     }
-    return -1;
+    if (first < u'A' || first > u'Z' || last < u'A' || last > u'Z')
+        return -1;
+    const auto key = [](std::size_t length, char16_t a, char16_t z) {
+        return ((length - kShortest) * 26 + std::size_t(a - u'A')) * 26 + std::size_t(z - u'A');
+    };
+    static const auto tagAt = [&key] {
+        std::array<signed char, (kLongest - kShortest + 1) * 26 * 26> at;
+        at.fill(-1);
+        for (const QsoColumns::Column &c : QsoColumns::columns) {
+            const std::string_view tag = c.adifTag;
+            signed char &place = at[key(tag.size(), char16_t(tag.front()), char16_t(tag.back()))];
+            Q_ASSERT(place < 0);
+            place = static_cast<signed char>(c.index);
+        }
+        return at;
+    }();
+    const int column = tagAt[key(std::size_t(n), first, last)];
+    return column >= 0 && sameName(name, QsoColumns::columns[std::size_t(column)].adifTag) ? column : -1;
 }
 
 bool isTag(QStringView name, std::string_view tag)
 {
     return sameName(name, tag);
-}
-
-QString cellValue(int column, QStringView raw)
-{
-    return AdifValues::fromAdif(QsoColumns::columns[size_t(column)].adifValue, raw.toString().toUpper());
 }
 
 // The first `count` lines of the text; a line ends at CR, LF or CR LF.
@@ -180,14 +200,19 @@ AdifContent readFrom(Source &source)
     qsizetype n = text.size();
     size_t rowCount = 0;
     const auto finish = [&]() -> AdifContent { return std::move(content); };
-    LogTable::Row record;
-    LogTable::Row previous; // the record appended last
+    // The cells of the record being read: each a view of its column's last
+    // value, or empty.
+    std::array<QStringView, LogTable::ColumnCount> record;
     unsigned filled = 0; // one bit per column: the first field of a kind counts
+    unsigned filledBefore = 0; // the columns the record appended last had
+    unsigned changed = 0; // columns whose last value was made anew since then
     // A field was read since the last <EOR> or <EOH>, or the text ends
     // inside a tag: the file was cut inside a record.
     bool inRecord = false;
     // Logs repeat most values from one QSO to the next (log name, operator,
     // date, QRG, mode): such a value is not made again.
+    // The strings of the last values are kept from one value to the next,
+    // so a changed value takes their room instead of a string of its own.
     std::array<QStringView, LogTable::ColumnCount> lastRaw;
     LogTable::Row lastValue;
     unsigned seen = 0; // columns that have a last value
@@ -283,23 +308,21 @@ AdifContent readFrom(Source &source)
         if (isTag(name, "EOR")) {
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
-            if (std::any_of(record.begin(), record.end(), [](const QString &cell) { return !cell.isEmpty(); })) {
-                // A cell that shares its string with the record before
-                // holds the same text (that record keeps the string alive).
-                unsigned same = 0;
-                for (size_t c = 0; c < record.size(); ++c) {
-                    if (record[c].constData() == previous[c].constData() && record[c].size() == previous[c].size())
-                        same |= 1u << c;
-                }
+            if (std::any_of(record.begin(), record.end(), [](QStringView cell) { return !cell.isEmpty(); })) {
+                // A column that both this record and the one before took
+                // from a last value not made anew since holds that
+                // record's text.
+                const unsigned same = filled & filledBefore & ~changed;
                 content.rows.append(record, rowCount > 0 ? same : 0u);
-                previous = record;
+                filledBefore = filled;
+                changed = 0;
                 ++rowCount;
             }
-            record = LogTable::Row();
+            record = {};
             filled = 0;
             inRecord = false;
         } else if (isTag(name, "EOH")) {
-            record = LogTable::Row();
+            record = {};
             filled = 0;
             inRecord = false;
         } else if (const int column = columnOf(name); column >= 0 && !(filled & (1u << column))) {
@@ -308,8 +331,9 @@ AdifContent readFrom(Source &source)
             const size_t c = size_t(column);
             if (!(seen & (1u << column)) || raw.size() != lastRaw[c].size() || raw != lastRaw[c]) {
                 seen |= 1u << column;
+                changed |= 1u << column;
                 lastRaw[c] = raw;
-                lastValue[c] = cellValue(column, raw);
+                AdifValues::cellFromAdif(QsoColumns::columns[c].adifValue, raw, lastValue[c]);
             }
             record[c] = lastValue[c];
         }
@@ -318,6 +342,7 @@ AdifContent readFrom(Source &source)
     // a word.
     if (inRecord)
         content.error = endsInRecord(qsizetype(rowCount) + 1);
+    content.rows.squeeze();
     return finish();
 }
 
@@ -358,8 +383,12 @@ public:
             mFailed = (mRead == 0 && QStringConverter::encodingForData(bytes)) || (mRead += n) > mSize;
             if (mFailed)
                 return false;
-            mText.remove(0, keepFrom);
-            const qsizetype kept = mText.size();
+            // The text kept moves to the front of the same room: a window
+            // taken anew each time would cost the system fresh pages for
+            // every megabyte of the file.
+            const qsizetype kept = mText.size() - keepFrom;
+            if (kept > 0 && keepFrom > 0)
+                std::memmove(mText.data(), mText.constData() + keepFrom, size_t(kept) * sizeof(QChar));
             mText.resize(kept + mDecoder.requiredSpace(n));
             const QChar *const end = mDecoder.appendToBuffer(mText.data() + kept, bytes);
             mText.resize(end - mText.constData());

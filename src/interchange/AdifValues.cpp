@@ -159,6 +159,111 @@ QString freqFromAdif(const QString &value)
     return withoutLeadingZeros(kilohertz).toString();
 }
 
+namespace {
+
+// The upper case of a Latin-1 character other than "ß" (whose upper case
+// is two letters): one UTF-16 unit.
+char16_t upperLatin1(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return char16_t(c - 0x20);
+    if (c == 0xFF)
+        return 0x178; // Ÿ
+    if (c == 0xB5)
+        return 0x39C; // the micro sign's upper case is a Greek capital mu
+    return c;
+}
+
+// A frequency in megahertz as whole kilohertz, when the value is plain
+// digits with a point and at most three decimals: the point moved three
+// places without a string on the way. False leaves it to freqFromAdif().
+bool plainMegahertz(QStringView value, QString &out)
+{
+    const qsizetype point = value.indexOf(u'.');
+    if (point <= 0 || value.size() - point - 1 > 3)
+        return false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (i != point && (value[i] < u'0' || value[i] > u'9'))
+            return false;
+    }
+    QStringView whole = value.first(point);
+    const QStringView fraction = value.sliced(point + 1);
+    // Leading zeros go; one digit stays.
+    while (!whole.isEmpty() && whole.front() == u'0')
+        whole = whole.sliced(1);
+    out.resize(0);
+    out += whole;
+    out += fraction;
+    for (qsizetype i = fraction.size(); i < 3; ++i)
+        out += u'0';
+    qsizetype zeros = 0;
+    while (zeros + 1 < out.size() && out[zeros] == u'0')
+        ++zeros;
+    if (zeros > 0)
+        out.remove(0, zeros);
+    return true;
+}
+
+} // namespace
+
+void cellFromAdif(QsoColumns::AdifValue kind, QStringView value, QString &out)
+{
+    for (const QChar c : value) {
+        if (c.unicode() >= 0x100 || c.unicode() == 0xDF) {
+            // Upper case beyond Latin-1 may change the length (ß is SS): the
+            // general way, rarely taken.
+            out = fromAdif(kind, value.toString().toUpper());
+            return;
+        }
+    }
+    // Latin-1: the upper case is made as the value is copied, into room
+    // that out already has.
+    qsizetype used = 0;
+    const auto put = [&out, &used](QStringView part) {
+        QChar *to = out.data() + used;
+        for (const QChar c : part)
+            *to++ = QChar(upperLatin1(c.unicode()));
+        used += part.size();
+    };
+    switch (kind) {
+    case QsoColumns::AdifValue::Date:
+        if (value.isEmpty())
+            break;
+        out.resize(value.mid(6, 2).size() + value.mid(4, 2).size() + value.left(4).size() + 2);
+        put(value.mid(6, 2));
+        put(u"/");
+        put(value.mid(4, 2));
+        put(u"/");
+        put(value.left(4));
+        return;
+    case QsoColumns::AdifValue::Time:
+        if (value.isEmpty())
+            break;
+        out.resize(value.left(2).size() + value.mid(2, 2).size() + 1);
+        put(value.left(2));
+        put(u":");
+        put(value.mid(2, 2));
+        return;
+    case QsoColumns::AdifValue::Qsl:
+        out.resize(2);
+        put(value.size() == 1 && (value[0] == u'N' || value[0] == u'n') ? u"NO" : u"SI");
+        return;
+    case QsoColumns::AdifValue::Frequency:
+        if (!value.contains(u'.'))
+            break;
+        if (!plainMegahertz(value, out)) {
+            out.resize(value.size());
+            put(value);
+            out = freqFromAdif(out);
+        }
+        return;
+    case QsoColumns::AdifValue::Text:
+        break;
+    }
+    out.resize(value.size());
+    put(value);
+}
+
 QString toAdif(QsoColumns::AdifValue kind, const QString &cell)
 {
     return kind == QsoColumns::AdifValue::Text ? cell : converted(kind, cell);

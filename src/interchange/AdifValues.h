@@ -17,6 +17,10 @@ QString toAdif(QsoColumns::AdifValue kind, const QString &cell);
 // converts without a string a cell.
 void toAdif(QsoColumns::AdifValue kind, QStringView cell, QString &out);
 QString fromAdif(QsoColumns::AdifValue kind, const QString &value);
+// A value read (any letter case) as the cell of its column, written into
+// out (emptied first, its room kept): the value in upper case, then
+// fromAdif(). A file's repeated conversions then make no string each.
+void cellFromAdif(QsoColumns::AdifValue kind, QStringView value, QString &out);
 
 // FECHA dd/mm/yyyy to QSO_DATE yyyymmdd: the "/" are dropped and the rest is
 // taken as characters 5-8, 3-4 and 1-2.

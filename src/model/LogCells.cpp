@@ -9,6 +9,11 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +54,71 @@ char16_t *LogCells::Units::grow(std::size_t units)
     char16_t *at = reinterpret_cast<char16_t *>(mBlock.data()) + mSize;
     mSize = needed;
     return at;
+}
+
+LogCells::RefColumns::RefColumns(const RefColumns &other)
+{
+    reserve(other.mRows);
+    for (std::size_t c = 0; c < std::size_t(ColumnCount); ++c) {
+        if (other.mRows)
+            std::memcpy((*this)[c], other[c], other.mRows * sizeof(Ref));
+    }
+    mRows = other.mRows;
+}
+
+void LogCells::RefColumns::reserve(std::size_t rows)
+{
+    if (rows <= mCapacity)
+        return;
+    if (rows > std::numeric_limits<std::size_t>::max() / (sizeof(Ref) * ColumnCount))
+        throw std::bad_alloc();
+    LargeBlock::Buffer larger(rows * sizeof(Ref) * ColumnCount);
+    Ref *const to = reinterpret_cast<Ref *>(larger.data());
+    for (std::size_t c = 0; c < std::size_t(ColumnCount); ++c) {
+        if (mRows)
+            std::memcpy(to + c * rows, (*this)[c], mRows * sizeof(Ref));
+    }
+    mBlock = std::move(larger);
+    mCapacity = rows;
+}
+
+void LogCells::RefColumns::resize(std::size_t rows)
+{
+    reserve(rows);
+    for (std::size_t c = 0; c < std::size_t(ColumnCount) && rows > mRows; ++c)
+        std::fill((*this)[c] + mRows, (*this)[c] + rows, Ref());
+    mRows = rows;
+}
+
+std::size_t LogCells::RefColumns::addRow()
+{
+    if (mRows == mCapacity)
+        reserve(std::max<std::size_t>(2 * mCapacity, 64));
+    for (std::size_t c = 0; c < std::size_t(ColumnCount); ++c)
+        (*this)[c][mRows] = Ref();
+    return mRows++;
+}
+
+void LogCells::RefColumns::squeeze()
+{
+    if (mRows == mCapacity)
+        return;
+    Ref *const at = base();
+    for (std::size_t c = 1; c < std::size_t(ColumnCount) && mRows > 0; ++c)
+        std::memmove(at + c * mRows, at + c * mCapacity, mRows * sizeof(Ref));
+    // A block of many megabytes is mapped on its own: the pages past the
+    // columns go back to the system (the block keeps its size; nothing
+    // reads or writes there any more).
+    constexpr std::size_t kMapped = std::size_t(2) << 20;
+    if (mBlock.size() >= kMapped) {
+        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const auto used = reinterpret_cast<std::uintptr_t>(at + std::size_t(ColumnCount) * mRows);
+        const std::uintptr_t from = (used + page - 1) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(mBlock.data()) + mBlock.size();
+        if (end > from)
+            madvise(reinterpret_cast<void *>(from), end - from, MADV_DONTNEED);
+    }
+    mCapacity = mRows;
 }
 
 LogCells::Ref LogCells::Store::add(QStringView units)
@@ -166,29 +236,29 @@ void LogCells::compact()
             units += mStore->refs[std::size_t(c)][at].length;
     }
     fresh->text.reserve(units);
+    fresh->refs.resize(mOrder.size());
     for (int c = 0; c < ColumnCount; ++c) {
-        auto &refs = fresh->refs[std::size_t(c)];
-        refs.reserve(mOrder.size());
         for (int row = 0; row < size(); ++row)
-            refs.push_back(fresh->addShared(c, at(c, row)));
+            fresh->refs[std::size_t(c)][std::size_t(row)] = fresh->addShared(c, at(c, row));
     }
     mStore = std::move(fresh);
     std::iota(mOrder.begin(), mOrder.end(), 0u);
     mGarbage = 0;
 }
 
-uint32_t LogCells::addStored(const Row &values, unsigned sameAsLast)
+template<typename Values>
+uint32_t LogCells::addStored(const Values &values, unsigned sameAsLast)
 {
     Store &store = own();
-    const std::size_t at = store.refs[0].size();
-    if (at >= std::numeric_limits<uint32_t>::max())
+    if (store.refs.rows() >= std::numeric_limits<uint32_t>::max())
         throw std::bad_alloc();
+    const std::size_t at = store.refs.addRow();
     for (int c = 0; c < ColumnCount; ++c) {
-        auto &refs = store.refs[std::size_t(c)];
+        Ref *const refs = store.refs[std::size_t(c)];
         if ((sameAsLast >> c & 1u) && at > 0)
-            refs.push_back(refs.back());
+            refs[at] = refs[at - 1];
         else
-            refs.push_back(store.addShared(c, values[std::size_t(c)]));
+            refs[at] = store.addShared(c, values[std::size_t(c)]);
     }
     return uint32_t(at);
 }
@@ -198,11 +268,16 @@ void LogCells::append(const Row &values, unsigned sameAsLast)
     mOrder.push_back(addStored(values, sameAsLast));
 }
 
+void LogCells::append(const RowView &values, unsigned sameAsLast)
+{
+    mOrder.push_back(addStored(values, sameAsLast));
+}
+
 void LogCells::append(const LogCells &other)
 {
     if (other.empty())
         return;
-    if (empty() && mGarbage == 0 && mStore->refs[0].empty()) {
+    if (empty() && mGarbage == 0 && mStore->refs.rows() == 0) {
         *this = other;
         return;
     }
@@ -213,11 +288,11 @@ void LogCells::append(const LogCells &other)
     }
     reserve(other.size(), qsizetype(units));
     Store &store = own();
-    const std::size_t first = store.refs[0].size();
+    const std::size_t first = store.refs.rows();
+    store.refs.resize(first + std::size_t(other.size()));
     for (int c = 0; c < ColumnCount; ++c) {
-        auto &refs = store.refs[std::size_t(c)];
         for (int row = 0; row < other.size(); ++row)
-            refs.push_back(store.addShared(c, other.at(c, row)));
+            store.refs[std::size_t(c)][first + std::size_t(row)] = store.addShared(c, other.at(c, row));
     }
     for (int row = 0; row < other.size(); ++row)
         mOrder.push_back(uint32_t(first + std::size_t(row)));
@@ -262,10 +337,15 @@ void LogCells::clear()
 void LogCells::reserve(int rows, qsizetype units)
 {
     Store &store = own();
-    for (auto &refs : store.refs)
-        refs.reserve(refs.size() + std::size_t(rows));
+    store.refs.reserve(store.refs.rows() + std::size_t(rows));
     store.text.reserve(store.text.size() + std::size_t(units));
     mOrder.reserve(mOrder.size() + std::size_t(rows));
+}
+
+void LogCells::squeeze()
+{
+    if (mStore.use_count() == 1)
+        mStore->refs.squeeze();
 }
 
 void LogCells::permute(const std::vector<uint32_t> &order)
@@ -274,6 +354,82 @@ void LogCells::permute(const std::vector<uint32_t> &order)
     for (std::size_t k = 0; k < order.size(); ++k)
         placed[k] = mOrder[order[k]];
     mOrder = std::move(placed);
+    // Rows that mostly keep their neighbours (a row or a few put elsewhere)
+    // are still read front to back with a few jumps. Rows scattered more
+    // than that (a jump every sixteen rows) are laid out again: that costs
+    // about what the jumps would cost a single writer.
+    std::size_t jumps = 0;
+    for (std::size_t k = 1; k < mOrder.size(); ++k)
+        jumps += mOrder[k] != mOrder[k - 1] + 1;
+    if (jumps > mOrder.size() / 16)
+        layOutInOrder();
+}
+
+void LogCells::layOutInOrder()
+{
+    // After a sort the cells of one row lie all over the block, and a
+    // writer that walks the rows would wait on memory for nearly every
+    // cell. They are laid out again in the rows' order, column after column
+    // as a log file holds them, so that every writer reads front to back.
+    // A text several cells share is copied once while it is among the
+    // last ones met in its column.
+    struct Copied {
+        uint32_t from = std::numeric_limits<uint32_t>::max();
+        Ref to;
+    };
+    constexpr unsigned kCopiedBits = 10;
+    std::vector<Copied> copied(std::size_t(1) << kCopiedBits);
+
+    const std::size_t n = mOrder.size();
+    // Cells no other copy shares are laid out where they are, a column at
+    // a time through a spare one.
+    const bool alone = mStore.use_count() == 1;
+    const std::shared_ptr<Store> target = alone ? mStore : std::make_shared<Store>();
+    Units text;
+    // Room for as much text as there was: shared texts make it less, and
+    // room never filled costs nothing.
+    text.reserve(mStore->text.size());
+    const char16_t *const oldText = mStore->text.data();
+    std::vector<Ref> spare(alone ? n : 0);
+    if (!alone)
+        target->refs.resize(n);
+    for (int c = 0; c < ColumnCount; ++c) {
+        const Ref *const from = mStore->refs[std::size_t(c)];
+        Ref *const placed = alone ? spare.data() : target->refs[std::size_t(c)];
+        // First the refs in their new order, then the texts they point to:
+        // each pass asks for the memory it needs well ahead.
+        constexpr std::size_t kAhead = 32;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k + kAhead < n)
+                __builtin_prefetch(&from[mOrder[k + kAhead]]);
+            placed[k] = from[mOrder[k]];
+        }
+        std::fill(copied.begin(), copied.end(), Copied());
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k + kAhead < n)
+                __builtin_prefetch(oldText + placed[k + kAhead].offset);
+            Ref &ref = placed[k];
+            if (ref.length == 0)
+                continue;
+            Copied &seen = copied[(ref.offset * 0x9E3779B1u) >> (32 - kCopiedBits)];
+            if (seen.from != ref.offset || seen.to.length != ref.length) {
+                seen.from = ref.offset;
+                seen.to = {uint32_t(text.size()), ref.length};
+                std::memcpy(text.grow(ref.length), oldText + ref.offset, ref.length * sizeof(char16_t));
+            }
+            ref = seen.to;
+        }
+        if (alone && n > 0)
+            std::memcpy(target->refs[std::size_t(c)], spare.data(), n * sizeof(Ref));
+    }
+    if (alone)
+        target->refs.resize(n);
+    target->text = std::move(text);
+    // The texts met lately were those of the old block.
+    target->recent = {};
+    mStore = target;
+    std::iota(mOrder.begin(), mOrder.end(), 0u);
+    mGarbage = 0;
 }
 
 bool LogCells::operator==(const LogCells &other) const
@@ -294,8 +450,7 @@ LogCells::Builder::Builder(int rows, qsizetype units)
     , mRows(rows)
 {
     mStore->text.reserve(std::size_t(std::max<qsizetype>(units, 0)));
-    for (auto &refs : mStore->refs)
-        refs.resize(std::size_t(rows));
+    mStore->refs.resize(std::size_t(rows));
 }
 
 void LogCells::Builder::setFromLittleEndian(int col, int row, const char *bytes, qsizetype units)

@@ -35,6 +35,8 @@ class LogCells
         Units() = default;
         Units(const Units &other);
         Units &operator=(const Units &) = delete;
+        Units(Units &&) noexcept = default;
+        Units &operator=(Units &&) noexcept = default;
         const char16_t *data() const { return reinterpret_cast<const char16_t *>(mBlock.data()); }
         std::size_t size() const { return mSize; }
         void reserve(std::size_t units);
@@ -45,9 +47,37 @@ class LogCells
         LargeBlock::Buffer mBlock;
         std::size_t mSize = 0;
     };
+    // The refs of every column in one block, column c from c * capacity on:
+    // a log of many rows takes a few large pages instead of a column's
+    // worth of small ones each.
+    class RefColumns
+    {
+    public:
+        RefColumns() = default;
+        RefColumns(const RefColumns &other);
+        RefColumns &operator=(const RefColumns &) = delete;
+        Ref *operator[](std::size_t col) { return base() + col * mCapacity; }
+        const Ref *operator[](std::size_t col) const { return base() + col * mCapacity; }
+        std::size_t rows() const { return mRows; }
+        // Room for rows rows in every column.
+        void reserve(std::size_t rows);
+        // rows rows; rows added are empty cells.
+        void resize(std::size_t rows);
+        // A row of empty cells more; returns where it is.
+        std::size_t addRow();
+        // Moves the columns together and gives the room beyond them back
+        // to the system.
+        void squeeze();
+
+    private:
+        Ref *base() const { return reinterpret_cast<Ref *>(mBlock.data()); }
+        LargeBlock::Buffer mBlock;
+        std::size_t mCapacity = 0;
+        std::size_t mRows = 0;
+    };
     struct Store {
         Units text;
-        std::array<std::vector<Ref, LargeBlock::Allocator<Ref>>, QsoColumns::Count> refs;
+        RefColumns refs;
         // Texts added lately to each column, by a hash of their units: a
         // cell that repeats one of them (a log name, a date, a mode) refers
         // to the same text instead of adding it again.
@@ -83,6 +113,9 @@ public:
     // sameAsLast: columns (one bit each) known to hold the texts of the row
     // stored last, which a reader can tell without a look-up.
     void append(const Row &values, unsigned sameAsLast = 0);
+    // The same from views of texts kept elsewhere (a reader's), copied in.
+    using RowView = std::array<QStringView, QsoColumns::Count>;
+    void append(const RowView &values, unsigned sameAsLast = 0);
     // Puts a row in at row (0..size()); the rows from there on move down one.
     void insert(int row, const Row &values);
     // Takes a row out; the rows below move up one.
@@ -94,9 +127,15 @@ public:
     void clear();
     // Room for rows more rows and units more code units of text.
     void reserve(int rows, qsizetype units);
+    // Gives back the room the rows took ahead while they were appended one
+    // by one (a reader calls it when it has read the last one).
+    void squeeze();
 
     // Puts the rows into a new order: row k becomes the row that was at
-    // order[k] (a permutation of 0..size()-1).
+    // order[k] (a permutation of 0..size()-1). When that scatters the rows
+    // the cells are stored again in the new order (their texts too), so
+    // that reading the rows one after another reads memory front to back;
+    // copies keep theirs.
     void permute(const std::vector<uint32_t> &order);
 
     // The same texts in the same order.
@@ -129,8 +168,11 @@ private:
     // Makes the cells this copy's own before a change, and drops texts no
     // row refers to once they have grown large.
     Store &own();
-    uint32_t addStored(const Row &values, unsigned sameAsLast = 0);
+    template<typename Values>
+    uint32_t addStored(const Values &values, unsigned sameAsLast = 0);
     void compact();
+    // Stores the cells again in the rows' order.
+    void layOutInOrder();
 
     std::shared_ptr<Store> mStore;
     // Row k of the rows' order is stored at mOrder[k].

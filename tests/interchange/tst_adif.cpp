@@ -250,6 +250,10 @@ void TestAdif::frequencyFromAdif()
     QFETCH(QString, freq);
     QFETCH(QString, cell);
     QCOMPARE(AdifValues::freqFromAdif(freq), cell);
+    // The same as a file's value is read into a cell.
+    QString read = u"a string with room"_s;
+    AdifValues::cellFromAdif(QsoColumns::AdifValue::Frequency, freq, read);
+    QCOMPARE(read, cell);
 }
 
 void TestAdif::removeQrgDots()
@@ -329,6 +333,17 @@ void TestAdif::read_data()
     QTest::newRow("lower case")
         << u"<call:6>14at12 <name:4>josé <qsl_rcvd:1>n <qsl_sent:1>y <eor>"_s
         << QStringList{u"|||14AT12|JOSÉ||||||NO|SI"_s} << QString();
+    // Upper case that is longer than the letter, or leaves Latin-1.
+    QTest::newRow("lower case beyond ASCII")
+        << u"<call:4>ab1c <name:5>straß <comment:6>\u00FF \u00B5 \u00E7\u00E0 <eor>"_s
+        << QStringList{u"|||AB1C|STRASS||||||||\u0178 \u039C \u00C7\u00C0"_s} << QString();
+    // A value that a record in between lacks is the later record's again,
+    // not that record's empty cell.
+    QTest::newRow("value missing from the record between")
+        << u"<CALL:4>AAAA <NAME:3>ANA <FREQ:6>27.555 <EOR><CALL:4>BBBB <EOR>"
+           "<CALL:4>CCCC <NAME:3>ANA <FREQ:6>27.555 <EOR><CALL:4>DDDD <NAME:3>ANA <EOR>"_s
+        << QStringList{u"|||AAAA|ANA|||27555"_s, u"|||BBBB"_s, u"|||CCCC|ANA|||27555"_s, u"|||DDDD|ANA"_s}
+        << QString();
     QTest::newRow("empty values")
         << u"<QSL_RCVD:0> <QSL_SENT:0> <QSO_DATE:0> <TIME_ON:0> <CALL:0> <EOR>"_s
         << QStringList{u"||||||||||SI|SI"_s} << QString();

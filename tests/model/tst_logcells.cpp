@@ -43,6 +43,7 @@ private slots:
     void changesAndCopies_data();
     void changesAndCopies();
     void builtFromAFile();
+    void manyRowsGiveBackTheirRoom();
 };
 
 void TestLogCells::changesAndCopies_data()
@@ -76,6 +77,9 @@ void TestLogCells::changesAndCopies()
             const Row r = makeRow(rng, textLength);
             cells.append(r);
             rows.push_back(r);
+            // As a reader does once it has read its last row.
+            if (rng.bounded(16) == 0)
+                cells.squeeze();
         } else if (op < 45) {
             const int at = int(rng.bounded(n + 1));
             const Row r = makeRow(rng, textLength);
@@ -148,6 +152,36 @@ void TestLogCells::builtFromAFile()
     qsos.setText(3, 0, qsos.at(3, 1));
     QCOMPARE(qsos.text(3, 0), QStringLiteral("14AT012"));
     QCOMPARE(qsos.text(0, 2), QStringLiteral("JOSÉ"));
+    // Sorted, the rows keep their texts; the captions and the entry row the
+    // file held are no rows of them.
+    const std::vector<Row> before = qsos.rows();
+    qsos.permute({2, 0, 1});
+    QCOMPARE(qsos.rows(), (std::vector<Row>{before[2], before[0], before[1]}));
+    qsos.append(before[1]);
+    QCOMPARE(qsos.rows().back(), before[1]);
+}
+
+void TestLogCells::manyRowsGiveBackTheirRoom()
+{
+    // Rows enough for the room ahead of them to be pages of its own, as an
+    // ADIF file of a large log gives.
+    QRandomGenerator rng(7);
+    LogCells cells;
+    std::vector<Row> rows;
+    for (int i = 0; i < 30000; ++i) {
+        rows.push_back(makeRow(rng, 3));
+        cells.append(rows.back());
+    }
+    cells.squeeze();
+    QVERIFY(same(cells, rows));
+    const LogCells copy = cells;
+    for (int i = 0; i < 100; ++i) {
+        rows.push_back(makeRow(rng, 3));
+        cells.append(rows.back());
+    }
+    QVERIFY(same(cells, rows));
+    QCOMPARE(copy.size(), 30000);
+    QVERIFY(copy.rows() == std::vector<Row>(rows.begin(), rows.begin() + 30000));
 }
 
 QTEST_GUILESS_MAIN(TestLogCells)
