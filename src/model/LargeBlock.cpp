@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +63,18 @@ void release(void *block, std::size_t bytes) noexcept
         return;
     }
     munmap(block, roundUp(bytes));
+}
+
+void discard(void *block, std::size_t bytes, std::size_t from) noexcept
+{
+    if (!block || !isLarge(bytes))
+        return;
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = start + roundUp(bytes);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
 }
 
 } // namespace LargeBlock

@@ -17,6 +17,10 @@ namespace LargeBlock {
 void *allocate(std::size_t bytes);
 // bytes: as given to allocate().
 void release(void *block, std::size_t bytes) noexcept;
+// Gives the memory of the block from byte from on back to the system when
+// the block is mapped on its own; what it held there is lost. The block
+// keeps its size.
+void discard(void *block, std::size_t bytes, std::size_t from) noexcept;
 
 // A standard allocator over allocate() and release(), for containers that
 // may grow to many megabytes.
@@ -54,6 +58,7 @@ public:
 
     char *data() const { return mData; }
     std::size_t size() const { return mSize; }
+    void discardFrom(std::size_t from) noexcept { discard(mData, mSize, from); }
 
 private:
     char *mData = nullptr;

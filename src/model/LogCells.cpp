@@ -12,9 +12,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
 
 // A cell's offset is 32 bits: the texts of one log stay below 2^32 code
@@ -106,18 +103,8 @@ void LogCells::RefColumns::squeeze()
     Ref *const at = base();
     for (std::size_t c = 1; c < std::size_t(ColumnCount) && mRows > 0; ++c)
         std::memmove(at + c * mRows, at + c * mCapacity, mRows * sizeof(Ref));
-    // A block of many megabytes is mapped on its own: the pages past the
-    // columns go back to the system (the block keeps its size; nothing
-    // reads or writes there any more).
-    constexpr std::size_t kMapped = std::size_t(2) << 20;
-    if (mBlock.size() >= kMapped) {
-        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-        const auto used = reinterpret_cast<std::uintptr_t>(at + std::size_t(ColumnCount) * mRows);
-        const std::uintptr_t from = (used + page - 1) & ~(page - 1);
-        const auto end = reinterpret_cast<std::uintptr_t>(mBlock.data()) + mBlock.size();
-        if (end > from)
-            madvise(reinterpret_cast<void *>(from), end - from, MADV_DONTNEED);
-    }
+    // Nothing reads or writes past the columns any more.
+    mBlock.discardFrom(std::size_t(ColumnCount) * mRows * sizeof(Ref));
     mCapacity = mRows;
 }
 
