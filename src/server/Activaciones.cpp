@@ -91,20 +91,6 @@ void appendRowJson(QByteArray &out, const LogCells &rows, int row)
 
 } // namespace
 
-QByteArray rowsJson(const LogCells &rows, int first, int count)
-{
-    QByteArray out;
-    out.reserve(qsizetype(count) * 160 + 2);
-    out += '[';
-    for (int r = first; r < first + count; ++r) {
-        if (r > first)
-            out += ',';
-        appendRowJson(out, rows, r);
-    }
-    out += ']';
-    return out;
-}
-
 Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &rows,
                  const QString &creator, int rowsPerStatement, const std::function<void()> &afterBatch)
 {

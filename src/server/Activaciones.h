@@ -68,9 +68,6 @@ Send sendQso(DbConnection &db, const ServerCaller &caller, const QString &creato
 // "Borrar Tabla" on this server, inside the caller's transaction.
 Write deleteLog(DbConnection &db, const ServerCaller &caller, const QString &name);
 
-// The rows as the routines take them: a JSON array of rows, each an array
-// of the 13 texts in column order.
-QByteArray rowsJson(const LogCells &rows, int first, int count);
 
 // The log names of rows, each once, in the order they first appear.
 QStringList logNames(const LogCells &rows);

@@ -8,6 +8,8 @@
 #include "server/Activaciones.h"
 #include "server/DbConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <memory>
@@ -36,10 +38,14 @@ QString wordOf(Activaciones::Send s)
     return s == Activaciones::Send::Failed ? QString() : s == Activaciones::Send::Taken ? "ajeno" : "ok";
 }
 
+// One row as the upload's routine takes it: a JSON array of rows, each an
+// array of the 13 texts in column order.
 QByteArray oneRow(const QString &logName)
 {
-    const LogTable::Row row = qsoRow(logName, QStringLiteral("001"));
-    return Activaciones::rowsJson(LogCells{row}, 0, 1);
+    QJsonArray cells;
+    for (const QString &cell : qsoRow(logName, QStringLiteral("001")))
+        cells.append(cell);
+    return QJsonDocument(QJsonArray{cells}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
