@@ -57,7 +57,7 @@ public:
     void setMultiOperator(bool on) { mMultiOperator = on; }
 
     QWidget *mainWindow() const { return mMainWindow; }
-    const LogTable &log() const { return mLog; }
+    LogTable &log() const { return mLog; }
     Dialogs &dialogs() const { return mDialogs; }
     LongWork &longWork() const { return mWork; }
     QString logName() const;

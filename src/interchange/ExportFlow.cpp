@@ -10,8 +10,9 @@
 
 namespace ExportFlow {
 
-Snapshot snapshot(const LogTable &table)
+Snapshot snapshot(LogTable &table)
 {
+    table.layOutQsos();
     return std::make_shared<const LogCells>(table.qsos());
 }
 

@@ -38,9 +38,10 @@ enum class Outcome {
 using Writer = std::function<SafeFile::Result(const QString &path)>;
 
 // The QSO rows as they stand, for a writer: later changes to the log do not
-// reach it. Taking it copies no cell.
+// reach it. Taking it copies no cell; it lays the rows out first when a sort
+// has scattered them (the writer reads them all).
 using Snapshot = std::shared_ptr<const LogCells>;
-Snapshot snapshot(const LogTable &table);
+Snapshot snapshot(LogTable &table);
 
 // Once the file is chosen, prepare (on the window's thread) takes what is to
 // be written and gives the writer, which then runs through work.

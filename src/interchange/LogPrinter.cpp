@@ -83,7 +83,7 @@ void drawBand(QPainter &painter, const PrintLayout &layout, const LogTable::Row 
 
 } // namespace
 
-LogPrinter::LogPrinter(QWidget *mainWindow, const LogTable &log, Dialogs &dialogs, Sources sources)
+LogPrinter::LogPrinter(QWidget *mainWindow, LogTable &log, Dialogs &dialogs, Sources sources)
     : mMainWindow(mainWindow)
     , mLog(log)
     , mDialogs(dialogs)
@@ -115,6 +115,7 @@ bool LogPrinter::print()
     report.qsoCount = mSources.qsoCount ? mSources.qsoCount() : QString();
     report.divisionCount = mSources.divisionCount ? mSources.divisionCount() : QString();
     const PrintLayout layout = mSources.columnWidths ? PrintLayout(mSources.columnWidths()) : PrintLayout();
+    mLog.layOutQsos();
     if (!printLog(target, mLog, report, layout)) {
         mDialogs.inform(mMainWindow, CommonTexts::title,
                         QStringLiteral("La impresora seleccionada no es válida."), Dialogs::Icon::Error);

@@ -42,7 +42,7 @@ public:
         QString divisionCount;
     };
 
-    LogPrinter(QWidget *mainWindow, const LogTable &log, Dialogs &dialogs, Sources sources);
+    LogPrinter(QWidget *mainWindow, LogTable &log, Dialogs &dialogs, Sources sources);
     ~LogPrinter();
 
     // "Imprimir...": the print dialog, then the whole log. False when the
@@ -60,7 +60,7 @@ public:
 
 private:
     QWidget *mMainWindow;
-    const LogTable &mLog;
+    LogTable &mLog;
     Dialogs &mDialogs;
     Sources mSources;
     std::unique_ptr<QPrinter> mPrinter;

@@ -56,6 +56,7 @@ void LogFileCommands::newLog()
 bool LogFileCommands::writeLog(const QString &path)
 {
     const KuxLabels labels{mSession.creatorCallSign(), mSession.divisionCount(), mSession.logName()};
+    mTable.layOutQsos();
     const KuxWriteResult saved = KuxFile::save(path, mTable, labels);
     if (saved)
         return true;

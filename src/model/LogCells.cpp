@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogCells.h"
 
+#include "TextOrder.h"
+
 #include <QSysInfo>
 #include <QtEndian>
 
@@ -341,6 +343,30 @@ void LogCells::permute(const std::vector<uint32_t> &order)
     for (std::size_t k = 0; k < order.size(); ++k)
         placed[k] = mOrder[order[k]];
     mOrder = std::move(placed);
+}
+
+std::vector<uint32_t> LogCells::sortOrder(int col) const
+{
+    const std::size_t n = mOrder.size();
+    const auto rowText = [&](std::size_t row) { return at(col, int(row)); };
+    const std::size_t stored = mStore->refs.rows();
+    if (stored > 2 * n) {
+        // Most of what is stored is no row's any more.
+        return stableTextOrder(n, rowText);
+    }
+    // The texts are read as they are stored, which after a sort is not the
+    // rows' order: reading them by row would wait on memory for nearly
+    // every one.
+    const Ref *const refs = mStore->refs[std::size_t(col)];
+    const char16_t *const text = mStore->text.data();
+    const auto storedText = [&](std::size_t at) {
+        return QStringView(text + refs[at].offset, qsizetype(refs[at].length));
+    };
+    return stableTextOrder(stored, storedText, n, mOrder.data(), rowText);
+}
+
+void LogCells::layOut()
+{
     // Rows that mostly keep their neighbours (a row or a few put elsewhere)
     // are still read front to back with a few jumps. Rows scattered more
     // than that (a jump every sixteen rows) are laid out again: that costs

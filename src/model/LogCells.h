@@ -132,11 +132,18 @@ public:
     void squeeze();
 
     // Puts the rows into a new order: row k becomes the row that was at
-    // order[k] (a permutation of 0..size()-1). When that scatters the rows
-    // the cells are stored again in the new order (their texts too), so
-    // that reading the rows one after another reads memory front to back;
-    // copies keep theirs.
+    // order[k] (a permutation of 0..size()-1). Only the order changes.
     void permute(const std::vector<uint32_t> &order);
+    // When the rows' order has scattered them (after a sort), stores the
+    // cells again in that order, their texts too, so that reading the rows
+    // one after another reads memory front to back. A reader of every row
+    // (a writer of a file, an upload) is quicker by far after it. Copies
+    // keep theirs.
+    void layOut();
+    // The rows in ascending order of their texts in column col, as
+    // LogTable sorts them (see stableTextOrder): element k is the row that
+    // comes k-th. Quick also when an earlier sort has scattered the rows.
+    std::vector<uint32_t> sortOrder(int col) const;
 
     // The same texts in the same order.
     bool operator==(const LogCells &other) const;

@@ -253,6 +253,7 @@ void LogDocument::clearLogTable()
 
 void LogDocument::computeNextPrg()
 {
+    mTable->layOutQsos();
     mPrgIndex.rebuild(*mTable);
     mPrgIndex.sort();
     emit nextPrgComputed(mPrgIndex.nextPrg());
@@ -347,6 +348,9 @@ void LogDocument::afterHistoryStep(bool changedQsos)
     if (changedQsos)
         mSession.setUnsentChanges(true);
     mSession.setQsoCount(mTable->qsoCount());
+    // The index and the count read every row, and so does the save that
+    // follows.
+    mTable->layOutQsos();
     mPrgIndex.rebuild(*mTable);
     mPrgIndex.sort();
     recountDivisions();

@@ -2,7 +2,6 @@
 #include "LogTable.h"
 
 #include "model/EntryRules.h"
-#include "model/TextOrder.h"
 
 #include <algorithm>
 
@@ -226,7 +225,7 @@ int LogTable::sortByColumn(int col, int follow, std::vector<uint32_t> *order)
         ordered = cellAt(i - 1).compare(cellAt(i), Qt::CaseSensitive) <= 0;
     mEntry = Row();
     if (!ordered) {
-        std::vector<uint32_t> places = stableTextOrder(n, cellAt);
+        std::vector<uint32_t> places = mQsos.sortOrder(col);
         mQsos.permute(places);
         if (follow) {
             // places[k] is the old place of the row now at k.

@@ -62,6 +62,9 @@ public:
     // The QSO rows, without header and entry row, in the table's order; a
     // copy is cheap and stays as it is when the table changes.
     const LogCells &qsos() const { return mQsos; }
+    // Lays the QSOs out in the table's order once a sort has scattered
+    // them; a reader of every row asks for it first (see LogCells::layOut).
+    void layOutQsos() { mQsos.layOut(); }
 
     // Scans by prefix (letter case ignored, a cell at least as long as the
     // text). Rows first..last are walked in the direction of step (+1 or

@@ -1,117 +1,124 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/LargeBlock.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
-
-// The value of a text of exactly three ASCII digits, else -1.
-inline int threeDigitValue(QStringView text)
-{
-    if (text.size() != 3)
-        return -1;
-    const char16_t a = text[0].unicode(), b = text[1].unicode(), c = text[2].unicode();
-    if (a < u'0' || a > u'9' || b < u'0' || b > u'9' || c < u'0' || c > u'9')
-        return -1;
-    return (a - u'0') * 100 + (b - u'0') * 10 + (c - u'0');
-}
 
 // Stable ascending order of texts by character code (UTF-16 code units, a
 // shorter text before a longer one that begins with it), as the log sorts
-// its columns. Returns the positions of texts(0..n-1) in sorted order.
-template<typename TextAt>
-std::vector<uint32_t> stableTextOrder(size_t n, TextAt textAt)
+// its columns.
+//
+// A text's key is, place by place over its first eight units, the rank of
+// its unit among the units the texts have at that place (a text that has
+// ended there ranks first), in as few bits as those ranks need. The keys
+// compare as the texts' beginnings do, and the texts of a column have few
+// distinct units at each place, so a whole column's keys fit in a word and
+// are sorted by counting. Texts the keys leave tied that go on past the
+// places keyed are compared whole.
+namespace TextOrder {
+
+constexpr int kPlaces = 8;
+
+// The units met at each place, while the texts are gone through once.
+class Places
 {
-    // A column of three-digit numbers (the PRG column) is ordered by
-    // counting: for such texts the order by character code is that of
-    // their values.
+public:
+    Places() : mSeen(kPlaces * kWords, 0) {}
+    void see(QStringView text)
     {
-        std::vector<uint16_t> values(n);
-        bool digits = true;
-        for (size_t i = 0; i < n && digits; ++i) {
-            const int v = threeDigitValue(QStringView(textAt(i)));
-            digits = v >= 0;
-            values[i] = uint16_t(v);
+        const int places = int(std::min<qsizetype>(text.size(), kPlaces));
+        for (int place = 0; place < places; ++place) {
+            const unsigned unit = text[place].unicode();
+            mSeen[std::size_t(place) * kWords + unit / 64] |= uint64_t(1) << (unit % 64);
         }
-        if (digits) {
-            std::vector<uint32_t> start(1001, 0);
-            for (uint16_t v : values)
-                ++start[size_t(v) + 1];
-            for (size_t v = 1; v < start.size(); ++v)
-                start[v] += start[v - 1];
-            std::vector<uint32_t> order(n);
-            for (size_t i = 0; i < n; ++i)
-                order[start[values[i]]++] = uint32_t(i);
-            return order;
-        }
+        mEnded |= (0xFFu << places) & 0xFFu;
+        mLongest = std::max(mLongest, text.size());
     }
 
-    // Each text is compared by packed copies of its first eight code units
-    // first, which settle most comparisons without reaching into the texts;
-    // equal texts keep their order by their positions, which makes the
-    // (quicker) unstable sort stable.
-    struct Key {
-        uint64_t head;
-        uint64_t next;
-        uint32_t length;
-        uint32_t index;
-        const char16_t *units;
-    };
-    std::vector<Key> keys(n);
-    for (size_t i = 0; i < n; ++i) {
-        const QStringView text(textAt(i));
-        const qsizetype size = text.size();
-        const char16_t *units = text.utf16();
-        uint64_t head = 0;
-        uint64_t next = 0;
-        for (qsizetype k = 0; k < 4; ++k)
-            head = (head << 16) | (k < size ? units[k] : 0u);
-        for (qsizetype k = 4; k < 8; ++k)
-            next = (next << 16) | (k < size ? units[k] : 0u);
-        keys[i] = {head, next, uint32_t(std::min<qsizetype>(size, UINT32_MAX)), uint32_t(i), units};
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.next != b.next)
-            return a.next < b.next;
-        if (a.length != b.length || a.length > 8) {
-            // The first eight units are equal (a shorter text is padded with
-            // zeros, which a longer one may hold too).
-            const int c = QStringView(a.units, a.length).compare(QStringView(b.units, b.length), Qt::CaseSensitive);
-            if (c != 0)
-                return c < 0;
+private:
+    friend class Keys;
+    static constexpr std::size_t kWords = 65536 / 64;
+    // A bit for every unit met at each place; a bit for every place some
+    // text ends before; the length of the longest text.
+    std::vector<uint64_t> mSeen;
+    unsigned mEnded = 0;
+    qsizetype mLongest = 0;
+};
+
+// The keys of texts whose units were all seen by places.
+class Keys
+{
+public:
+    explicit Keys(const Places &places);
+    uint64_t of(QStringView text) const
+    {
+        const int places = int(std::min<qsizetype>(text.size(), kPlaces));
+        uint64_t key = 0;
+        for (int place = 0; place < mKeyed; ++place) {
+            const uint64_t value = place < places ? mRank[std::size_t(place) * 65536 + text[place].unicode()] : 0;
+            key = (key << mBits[std::size_t(place)]) | value;
         }
-        return a.index < b.index;
+        return key;
+    }
+    int bits() const { return mKeyBits; }
+    // Whether some text goes on past the places keyed.
+    bool longer() const { return mLonger; }
+
+private:
+    // Only the entries of units met are written.
+    std::unique_ptr<uint32_t[]> mRank;
+    std::array<int, kPlaces> mBits{};
+    int mKeyed = 0;
+    int mKeyBits = 0;
+    bool mLonger = false;
+};
+
+// The rows in the order of their keys: row k has the key slotKeys[rowSlots[k]]
+// (without rowSlots, slotKeys[k]); equal keys keep the rows' order, or,
+// when keys.longer(), are put in order by compare(a, b), which compares the
+// texts of rows a and b whole (<0, 0, >0).
+std::vector<uint32_t> rowsByKeys(const uint64_t *slotKeys, std::size_t rows, const uint32_t *rowSlots,
+                                 const Keys &keys, const std::function<int(uint32_t, uint32_t)> &compare);
+
+// Room for count keys; many are given large pages (see LargeBlock).
+LargeBlock::Buffer keyRoom(std::size_t count);
+
+} // namespace TextOrder
+
+// The order of rows whose texts are kept in slots of their own order
+// (as the log keeps its cells): slotText(s) is the text of slot s, rowSlots[k]
+// the slot of row k, textOfRow(k) the text of row k. The texts are read slot
+// after slot, so that texts an earlier sort left scattered among the rows
+// are still read front to back. Returns the rows in sorted order.
+template<typename SlotText, typename RowText>
+std::vector<uint32_t> stableTextOrder(std::size_t slotCount, SlotText slotText, std::size_t rows,
+                                      const uint32_t *rowSlots, RowText textOfRow)
+{
+    TextOrder::Places places;
+    for (std::size_t slot = 0; slot < slotCount; ++slot)
+        places.see(QStringView(slotText(slot)));
+    const TextOrder::Keys keys(places);
+    const LargeBlock::Buffer room = TextOrder::keyRoom(slotCount);
+    auto *const slotKeys = reinterpret_cast<uint64_t *>(room.data());
+    for (std::size_t slot = 0; slot < slotCount; ++slot)
+        slotKeys[slot] = keys.of(QStringView(slotText(slot)));
+    return TextOrder::rowsByKeys(slotKeys, rows, rowSlots, keys, [&](uint32_t a, uint32_t b) {
+        return QStringView(textOfRow(a)).compare(QStringView(textOfRow(b)), Qt::CaseSensitive);
     });
-    std::vector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = keys[i].index;
-    return order;
 }
 
-// Puts the elements of items in the given order (items[k] becomes the old
-// items[order[k]]) in place, moving each element once along the cycles of
-// the permutation instead of building a second array.
-template<typename T, typename Alloc>
-void applyOrder(std::vector<T, Alloc> &items, const std::vector<uint32_t> &order)
+// Returns the positions of texts(0..n-1) in sorted order.
+template<typename TextAt>
+std::vector<uint32_t> stableTextOrder(std::size_t n, TextAt textAt)
 {
-    std::vector<bool> done(order.size(), false);
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (done[start] || order[start] == start) {
-            continue;
-        }
-        T held = std::move(items[start]);
-        size_t at = start;
-        while (order[at] != start) {
-            items[at] = std::move(items[order[at]]);
-            done[at] = true;
-            at = order[at];
-        }
-        items[at] = std::move(held);
-        done[at] = true;
-    }
+    return stableTextOrder(n, textAt, n, nullptr, textAt);
 }

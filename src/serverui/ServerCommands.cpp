@@ -223,6 +223,7 @@ void ServerCommands::startUpload()
 {
     // A second upload waits for the first to end: the two never interleave.
     waitForUpload();
+    mTable.layOutQsos();
     Upload::Snapshot s = snapshot();
     mUploadNames = Activaciones::logNames(s.rows);
     mUploadSeq = mOutbox.nextSeq();

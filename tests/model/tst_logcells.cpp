@@ -111,6 +111,20 @@ void TestLogCells::changesAndCopies()
             for (uint32_t from : order)
                 moved.push_back(rows[from]);
             rows = std::move(moved);
+            // A writer lays the rows out before it reads them all.
+            if (rng.bounded(2))
+                cells.layOut();
+            // The order of a column, from cells scattered or not, some of
+            // them no row's any more (now and then: the rows grow many).
+            if (rng.bounded(4) == 0) {
+                const int c = int(rng.bounded(LogCells::ColumnCount));
+                std::vector<uint32_t> expected(rows.size());
+                std::iota(expected.begin(), expected.end(), 0u);
+                std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+                    return QString::compare(rows[a][size_t(c)], rows[b][size_t(c)]) < 0;
+                });
+                QCOMPARE(cells.sortOrder(c), expected);
+            }
         } else if (op < 97) {
             copies.emplace_back(cells, rows);
         } else if (op < 98) {

@@ -9,10 +9,20 @@
 #include <QTest>
 
 #include <numeric>
+#include <random>
 
 class TestLogTable : public QObject
 {
     Q_OBJECT
+
+    // count characters from first on.
+    static QString units(char16_t first, int count)
+    {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(char16_t(first + i));
+        return text;
+    }
 
     static LogTable::Row row(const QString &op, const QString &prg, const QString &qrz)
     {
@@ -107,30 +117,69 @@ private slots:
         QCOMPARE(t.countPrefix(LogTable::ColPrg, u"00", 2), 3); // the excepted row is left out
     }
 
+    // Texts of many shapes, checked against a plain stable sort: the order
+    // packs the first units of each text into a key sized to the units the
+    // column holds, and compares texts whole only where keys tie.
+    void textOrderIsStableCharacterCodeOrder_data()
+    {
+        QTest::addColumn<QString>("alphabet");
+        QTest::addColumn<int>("shortest");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<int>("sharingStarts"); // texts that take another's first 6 units
+
+        // Prefixes of each other, empty and null texts, accents, many
+        // repeats whose first-seen order must hold.
+        QTest::newRow("few units a place, as call signs") << QStringLiteral("0139ABZaÑ") << 0 << 8 << 0;
+        // Keys tie and texts go on: compared whole.
+        QTest::newRow("long texts alike at their start") << QStringLiteral("AB") << 0 << 14 << 0;
+        // Keys of 64 bits: no room for the row's number beside them.
+        QTest::newRow("a full word a key") << units(0x100, 200) << 8 << 10 << 0;
+        // More distinct units than eight places fit in a key: fewer places
+        // keyed, the rest compared.
+        QTest::newRow("more units than a key holds") << units(0x400, 600) << 5 << 12 << 400;
+    }
     void textOrderIsStableCharacterCodeOrder()
     {
-        // Texts that differ only past the first four units, prefixes of
-        // each other, empty and null texts, accents, and many repeats (whose
-        // first-seen order must hold), checked against a plain stable sort.
+        QFETCH(QString, alphabet);
+        QFETCH(int, shortest);
+        QFETCH(int, longest);
+        QFETCH(int, sharingStarts);
         QStringList texts = {"30AB001", "30AB", "30AB0010", "30A", "", QString(), "ÑAB", "NAB", "30AB001",
-                             "1000", "999", "30ab", "30AB\u00011", "\U0001D11E", "ZZZZZ", "ZZZZ"};
+                             "1000", "999", "30ab", "30AB\u00011", "\U0001D11E",
+                             "ZZZZZ", "ZZZZ"};
+        // A code unit 0 is a unit like any other, after the text's end.
+        texts << QString::fromUtf16(u"30AB\0", 5) << QString::fromUtf16(u"30AB\0\0", 6);
         QRandomGenerator rng(7);
-        const QString alphabet = QStringLiteral("0139ABZaÑ");
         for (int i = 0; i < 2000; ++i) {
             QString t;
-            for (int k = int(rng.bounded(9)); k > 0; --k)
+            for (int k = shortest + int(rng.bounded(longest - shortest + 1)); k > 0; --k)
                 t += alphabet[int(rng.bounded(alphabet.size()))];
             texts << t;
+        }
+        for (int i = 0; i < sharingStarts; ++i) {
+            const QString &other = texts[int(rng.bounded(texts.size()))];
+            texts << other.left(6) + alphabet[int(rng.bounded(alphabet.size()))] + other.mid(7);
         }
         std::vector<int> expected(texts.size());
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(),
                          [&](int a, int b) { return QString::compare(texts[a], texts[b]) < 0; });
-        const std::vector<uint32_t> order =
-            stableTextOrder(size_t(texts.size()), [&](size_t i) -> const QString & { return texts[qsizetype(i)]; });
-        QCOMPARE(order.size(), expected.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            QCOMPARE(int(order[i]), expected[i]);
+        const auto textAt = [&](size_t i) -> const QString & { return texts[qsizetype(i)]; };
+        const std::vector<uint32_t> order = stableTextOrder(size_t(texts.size()), textAt);
+        QCOMPARE(std::vector<int>(order.begin(), order.end()), expected);
+
+        // The same texts kept in slots of an order of their own, with slots
+        // no row refers to, read slot by slot.
+        QStringList slotTexts(texts.size() * 3 / 2, QStringLiteral("ZZZ unused"));
+        std::vector<uint32_t> rowSlots(texts.size());
+        std::iota(rowSlots.begin(), rowSlots.end(), 0u);
+        std::shuffle(rowSlots.begin(), rowSlots.end(), std::mt19937(3));
+        for (size_t row = 0; row < rowSlots.size(); ++row)
+            slotTexts[qsizetype(rowSlots[row])] = texts[qsizetype(row)];
+        const std::vector<uint32_t> bySlots =
+            stableTextOrder(size_t(slotTexts.size()), [&](size_t s) -> const QString & { return slotTexts[qsizetype(s)]; },
+                            rowSlots.size(), rowSlots.data(), textAt);
+        QCOMPARE(std::vector<int>(bySlots.begin(), bySlots.end()), expected);
     }
 
     // The QSO the next one follows (its QRG, mode, date and time) is the one
