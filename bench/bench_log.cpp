@@ -545,7 +545,18 @@ int main(int argc, char **argv)
         header.qsoCount = QString::number(rows.size());
         header.divisionCount = QStringLiteral("351");
         const QString adifPath = dir.filePath(QStringLiteral("log%1.adi").arg(n));
-        row("ADIF export (to its file)", medianMs(runs, {}, [&] {
+        // "Exportar ADIF" as the user gives it: right after a sort, when the
+        // rows are first laid out in their new order, and again.
+        dialogs.file = adifPath;
+        const auto exportAdif = [&] {
+            w->ActionExportarAdif->trigger();
+            QCoreApplication::processEvents();
+        };
+        int sorted = 0;
+        const auto sortAnotherWay = [&] { w->sortLogTable(++sorted % 2 ? LogTable::ColPrg : LogTable::ColQrz); };
+        row("\"Exportar ADIF\" right after a sort", medianMs(runs, sortAnotherWay, exportAdif));
+        row("\"Exportar ADIF\" again", medianMs(runs, {}, exportAdif));
+        row("ADIF writer alone (to its file)", medianMs(runs, {}, [&] {
                 QSaveFile file(adifPath);
                 file.open(QIODevice::WriteOnly);
                 AdifWriter::write(header, rows, file);
