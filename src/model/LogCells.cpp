@@ -233,6 +233,7 @@ void LogCells::compact()
     mStore = std::move(fresh);
     std::iota(mOrder.begin(), mOrder.end(), 0u);
     mGarbage = 0;
+    mScattered = false;
 }
 
 template<typename Values>
@@ -343,6 +344,14 @@ void LogCells::permute(const std::vector<uint32_t> &order)
     for (std::size_t k = 0; k < order.size(); ++k)
         placed[k] = mOrder[order[k]];
     mOrder = std::move(placed);
+    // Rows that mostly keep their neighbours (a row or a few put elsewhere)
+    // are still read front to back with a few jumps; rows scattered more
+    // than that (a jump every sixteen rows) are for layOut() to lay out
+    // again: that costs about what the jumps would cost a single reader.
+    std::size_t jumps = 0;
+    for (std::size_t k = 1; k < mOrder.size(); ++k)
+        jumps += mOrder[k] != mOrder[k - 1] + 1;
+    mScattered = jumps > mOrder.size() / 16;
 }
 
 std::vector<uint32_t> LogCells::sortOrder(int col) const
@@ -367,14 +376,7 @@ std::vector<uint32_t> LogCells::sortOrder(int col) const
 
 void LogCells::layOut()
 {
-    // Rows that mostly keep their neighbours (a row or a few put elsewhere)
-    // are still read front to back with a few jumps. Rows scattered more
-    // than that (a jump every sixteen rows) are laid out again: that costs
-    // about what the jumps would cost a single writer.
-    std::size_t jumps = 0;
-    for (std::size_t k = 1; k < mOrder.size(); ++k)
-        jumps += mOrder[k] != mOrder[k - 1] + 1;
-    if (jumps > mOrder.size() / 16)
+    if (mScattered)
         layOutInOrder();
 }
 
@@ -443,6 +445,7 @@ void LogCells::layOutInOrder()
     mStore = target;
     std::iota(mOrder.begin(), mOrder.end(), 0u);
     mGarbage = 0;
+    mScattered = false;
 }
 
 bool LogCells::operator==(const LogCells &other) const

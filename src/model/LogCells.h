@@ -137,8 +137,8 @@ public:
     // When the rows' order has scattered them (after a sort), stores the
     // cells again in that order, their texts too, so that reading the rows
     // one after another reads memory front to back. A reader of every row
-    // (a writer of a file, an upload) is quicker by far after it. Copies
-    // keep theirs.
+    // (a writer of a file, an upload, a scan) is quicker by far after it;
+    // when nothing is scattered it costs nothing. Copies keep theirs.
     void layOut();
     // The rows in ascending order of their texts in column col, as
     // LogTable sorts them (see stableTextOrder): element k is the row that
@@ -186,4 +186,6 @@ private:
     std::vector<uint32_t> mOrder;
     // Code units of text no row of this copy refers to any more.
     std::size_t mGarbage = 0;
+    // Whether a new order has scattered the rows over the cells.
+    bool mScattered = false;
 };

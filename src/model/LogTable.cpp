@@ -92,10 +92,11 @@ void LogTable::setRow(int row, const Row &values)
     emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1), {Qt::DisplayRole});
 }
 
-int LogTable::findPrefix(int col, QStringView text, int first, int last, int step) const
+int LogTable::findPrefix(int col, QStringView text, int first, int last, int step)
 {
     if (col < 0 || col >= ColumnCount || step == 0)
         return 0;
+    mQsos.layOut();
     first = std::clamp(first, 1, entryRow());
     last = std::clamp(last, 1, entryRow());
     for (int row = first; step > 0 ? row <= last : row >= last; row += step) {
@@ -106,10 +107,11 @@ int LogTable::findPrefix(int col, QStringView text, int first, int last, int ste
     return 0;
 }
 
-int LogTable::countPrefix(int col, QStringView text, int exceptRow) const
+int LogTable::countPrefix(int col, QStringView text, int exceptRow)
 {
     if (col < 0 || col >= ColumnCount)
         return 0;
+    mQsos.layOut();
     int count = 0;
     for (int row = 1; row <= entryRow(); ++row) {
         if (row != exceptRow && EntryRules::prefixMatch(cellView(col, row), text))
@@ -118,10 +120,11 @@ int LogTable::countPrefix(int col, QStringView text, int exceptRow) const
     return count;
 }
 
-bool LogTable::hasPrefix(int col, QStringView text) const
+bool LogTable::hasPrefix(int col, QStringView text)
 {
     if (col < 0 || col >= ColumnCount)
         return false;
+    mQsos.layOut();
     for (int row = 1; row <= entryRow(); ++row) {
         if (EntryRules::prefixMatch(cellView(col, row), text))
             return true;

@@ -70,11 +70,12 @@ public:
     // text). Rows first..last are walked in the direction of step (+1 or
     // -1); rows with an empty cell are passed over. Returns the first
     // matching row, or 0.
-    int findPrefix(int col, QStringView text, int first, int last, int step) const;
+    // A scan first lays the rows out when a sort has scattered them.
+    int findPrefix(int col, QStringView text, int first, int last, int step);
     // Rows 1..entryRow() other than exceptRow whose cell begins with text
     // (an empty text begins every cell).
-    int countPrefix(int col, QStringView text, int exceptRow = -1) const;
-    bool hasPrefix(int col, QStringView text) const;
+    int countPrefix(int col, QStringView text, int exceptRow = -1);
+    bool hasPrefix(int col, QStringView text);
     // One column of the QSO rows.
     std::vector<QString> column(int col) const;
 
