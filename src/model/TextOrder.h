@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // Stable ascending order of texts by character code (UTF-16 code units, a
@@ -27,6 +29,8 @@
 namespace TextOrder {
 
 constexpr int kPlaces = 8;
+// From this many texts on, two threads go through them.
+constexpr std::size_t kHalves = 65536;
 
 // The units met at each place, while the texts are gone through once.
 class Places
@@ -42,6 +46,14 @@ public:
         }
         mEnded |= (0xFFu << places) & 0xFFu;
         mLongest = std::max(mLongest, text.size());
+    }
+    // What other saw too.
+    void add(const Places &other)
+    {
+        for (std::size_t i = 0; i < mSeen.size(); ++i)
+            mSeen[i] |= other.mSeen[i];
+        mEnded |= other.mEnded;
+        mLongest = std::max(mLongest, other.mLongest);
     }
 
 private:
@@ -89,6 +101,27 @@ private:
 std::vector<uint32_t> rowsByKeys(const uint64_t *slotKeys, std::size_t rows, const uint32_t *rowSlots,
                                  const Keys &keys, const std::function<int(uint32_t, uint32_t)> &compare);
 
+// Runs work(first, end) over the ranges of 0..count: many items in two
+// halves at once, on this thread and another (the memory they are read from
+// is what they wait for); few, or when no thread can be started, here.
+template<typename Work>
+void inHalves(std::size_t count, const Work &work)
+{
+    const std::size_t half = count >= kHalves ? count / 2 : count;
+    std::thread helper;
+    if (half < count) {
+        try {
+            helper = std::thread([&work, half, count] { work(half, count); });
+        } catch (const std::system_error &) {
+        }
+    }
+    work(std::size_t(0), half);
+    if (helper.joinable())
+        helper.join();
+    else if (half < count)
+        work(half, count);
+}
+
 // Room for count keys; many are given large pages (see LargeBlock).
 LargeBlock::Buffer keyRoom(std::size_t count);
 
@@ -103,14 +136,21 @@ template<typename SlotText, typename RowText>
 std::vector<uint32_t> stableTextOrder(std::size_t slotCount, SlotText slotText, std::size_t rows,
                                       const uint32_t *rowSlots, RowText textOfRow)
 {
-    TextOrder::Places places;
-    for (std::size_t slot = 0; slot < slotCount; ++slot)
-        places.see(QStringView(slotText(slot)));
-    const TextOrder::Keys keys(places);
+    // Each half of the slots has its own places, taken together after.
+    TextOrder::Places places[2];
+    TextOrder::inHalves(slotCount, [&](std::size_t first, std::size_t end) {
+        TextOrder::Places &part = places[first == 0 ? 0 : 1];
+        for (std::size_t slot = first; slot < end; ++slot)
+            part.see(QStringView(slotText(slot)));
+    });
+    places[0].add(places[1]);
+    const TextOrder::Keys keys(places[0]);
     const LargeBlock::Buffer room = TextOrder::keyRoom(slotCount);
     auto *const slotKeys = reinterpret_cast<uint64_t *>(room.data());
-    for (std::size_t slot = 0; slot < slotCount; ++slot)
-        slotKeys[slot] = keys.of(QStringView(slotText(slot)));
+    TextOrder::inHalves(slotCount, [&](std::size_t first, std::size_t end) {
+        for (std::size_t slot = first; slot < end; ++slot)
+            slotKeys[slot] = keys.of(QStringView(slotText(slot)));
+    });
     return TextOrder::rowsByKeys(slotKeys, rows, rowSlots, keys, [&](uint32_t a, uint32_t b) {
         return QStringView(textOfRow(a)).compare(QStringView(textOfRow(b)), Qt::CaseSensitive);
     });

@@ -126,17 +126,19 @@ private slots:
         QTest::addColumn<int>("shortest");
         QTest::addColumn<int>("longest");
         QTest::addColumn<int>("sharingStarts"); // texts that take another's first 6 units
+        QTest::addColumn<int>("count");         // random texts
 
-        // Prefixes of each other, empty and null texts, accents, many
-        // repeats whose first-seen order must hold.
-        QTest::newRow("few units a place, as call signs") << QStringLiteral("0139ABZaÑ") << 0 << 8 << 0;
+        // Many repeats, whose first-seen order must hold.
+        QTest::newRow("few units a place, as call signs") << QStringLiteral("0139ABZaÑ") << 0 << 8 << 0 << 2000;
         // Keys tie and texts go on: compared whole.
-        QTest::newRow("long texts alike at their start") << QStringLiteral("AB") << 0 << 14 << 0;
+        QTest::newRow("long texts alike at their start") << QStringLiteral("AB") << 0 << 14 << 0 << 2000;
         // Keys of 64 bits: no room for the row's number beside them.
-        QTest::newRow("a full word a key") << units(0x100, 200) << 8 << 10 << 0;
+        QTest::newRow("a full word a key") << units(0x100, 200) << 8 << 10 << 0 << 2000;
         // More distinct units than eight places fit in a key: fewer places
         // keyed, the rest compared.
-        QTest::newRow("more units than a key holds") << units(0x400, 600) << 5 << 12 << 400;
+        QTest::newRow("more units than a key holds") << units(0x400, 600) << 5 << 12 << 400 << 2000;
+        // Enough texts to be gone through in two halves at once.
+        QTest::newRow("many texts") << QStringLiteral("0139ABZaÑ") << 0 << 8 << 0 << int(TextOrder::kHalves);
     }
     void textOrderIsStableCharacterCodeOrder()
     {
@@ -144,18 +146,21 @@ private slots:
         QFETCH(int, shortest);
         QFETCH(int, longest);
         QFETCH(int, sharingStarts);
-        QStringList texts = {"30AB001", "30AB", "30AB0010", "30A", "", QString(), "ÑAB", "NAB", "30AB001",
-                             "1000", "999", "30ab", "30AB\u00011", "\U0001D11E",
-                             "ZZZZZ", "ZZZZ"};
-        // A code unit 0 is a unit like any other, after the text's end.
-        texts << QString::fromUtf16(u"30AB\0", 5) << QString::fromUtf16(u"30AB\0\0", 6);
+        QFETCH(int, count);
         QRandomGenerator rng(7);
-        for (int i = 0; i < 2000; ++i) {
+        QStringList texts;
+        for (int i = 0; i < count; ++i) {
             QString t;
             for (int k = shortest + int(rng.bounded(longest - shortest + 1)); k > 0; --k)
                 t += alphabet[int(rng.bounded(alphabet.size()))];
             texts << t;
         }
+        // Last, so that only the second half of many texts has their units:
+        // prefixes of each other, empty and null texts, accents, repeats.
+        texts << QStringList{"30AB001", "30AB", "30AB0010", "30A", "", QString(), "ÑAB", "NAB", "30AB001",
+                             "1000", "999", "30ab", "30AB\u00011", "\U0001D11E", "ZZZZZ", "ZZZZ"};
+        // A code unit 0 is a unit like any other, after the text's end.
+        texts << QString::fromUtf16(u"30AB\0", 5) << QString::fromUtf16(u"30AB\0\0", 6);
         for (int i = 0; i < sharingStarts; ++i) {
             const QString &other = texts[int(rng.bounded(texts.size()))];
             texts << other.left(6) + alphabet[int(rng.bounded(alphabet.size()))] + other.mid(7);
