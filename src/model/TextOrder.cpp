@@ -10,8 +10,6 @@ namespace TextOrder {
 
 namespace {
 
-constexpr std::size_t kUnits = 65536;
-
 // The room a sort of many texts takes is asked for as a block of large
 // pages: small pages fresh from the system cost more to fill than the sort
 // costs.

@@ -29,6 +29,8 @@
 namespace TextOrder {
 
 constexpr int kPlaces = 8;
+// The values of a UTF-16 code unit.
+constexpr std::size_t kUnits = 65536;
 // From this many texts on, two threads go through them.
 constexpr std::size_t kHalves = 65536;
 
@@ -58,7 +60,7 @@ public:
 
 private:
     friend class Keys;
-    static constexpr std::size_t kWords = 65536 / 64;
+    static constexpr std::size_t kWords = kUnits / 64;
     // A bit for every unit met at each place; a bit for every place some
     // text ends before; the length of the longest text.
     std::vector<uint64_t> mSeen;
@@ -76,7 +78,7 @@ public:
         const int places = int(std::min<qsizetype>(text.size(), kPlaces));
         uint64_t key = 0;
         for (int place = 0; place < mKeyed; ++place) {
-            const uint64_t value = place < places ? mRank[std::size_t(place) * 65536 + text[place].unicode()] : 0;
+            const uint64_t value = place < places ? mRank[std::size_t(place) * kUnits + text[place].unicode()] : 0;
             key = (key << mBits[std::size_t(place)]) | value;
         }
         return key;
