@@ -82,6 +82,14 @@ class TestServerRights : public QObject
     std::unique_ptr<DbConnection> mClub;
     std::unique_ptr<DbConnection> mCommunity;
 
+    // A row for each server, as the only column.
+    static void eachServer()
+    {
+        QTest::addColumn<ServerId>("server");
+        QTest::newRow("club") << ServerId::Club;
+        QTest::newRow("community") << ServerId::Community;
+    }
+
 private slots:
     void init() { db = std::make_unique<ServerTestDb>(); }
     void cleanup()
@@ -305,12 +313,7 @@ private slots:
     // on the gaps between rows. The other user's upload of that name waits
     // for him (here, only a second) and stores nothing; the attacker's rows
     // never land in the other user's log.
-    void begunNameIsOneUploadsAtATime_data()
-    {
-        QTest::addColumn<ServerId>("server");
-        QTest::newRow("club") << ServerId::Club;
-        QTest::newRow("community") << ServerId::Community;
-    }
+    void begunNameIsOneUploadsAtATime_data() { eachServer(); }
     void begunNameIsOneUploadsAtATime()
     {
         REQUIRE_TEST_SERVER(*db);
@@ -352,12 +355,7 @@ private slots:
     // that table in every routine he calls, and he would be an
     // administrator with any password. After an upload of his own, none is
     // left, and the users table is still the server's.
-    void uploadLeavesNoTableToDisguise_data()
-    {
-        QTest::addColumn<ServerId>("server");
-        QTest::newRow("club") << ServerId::Club;
-        QTest::newRow("community") << ServerId::Community;
-    }
+    void uploadLeavesNoTableToDisguise_data() { eachServer(); }
     void uploadLeavesNoTableToDisguise()
     {
         REQUIRE_TEST_SERVER(*db);
