@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
+using LargeBlock::kLargePage;
 
 bool isLarge(std::size_t bytes)
 {

@@ -13,6 +13,9 @@
 // from the ordinary heap. The memory is not initialised.
 namespace LargeBlock {
 
+// A large page; blocks from this size on are mapped on their own.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
 // Throws std::bad_alloc when the memory cannot be had.
 void *allocate(std::size_t bytes);
 // bytes: as given to allocate().

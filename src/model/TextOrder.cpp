@@ -16,8 +16,7 @@ namespace {
 std::size_t roomFor(std::size_t bytes)
 {
     constexpr std::size_t kMedium = std::size_t(256) << 10;
-    constexpr std::size_t kLargePage = std::size_t(2) << 20;
-    return bytes >= kMedium ? std::max(bytes, kLargePage) : bytes;
+    return bytes >= kMedium ? std::max(bytes, LargeBlock::kLargePage) : bytes;
 }
 
 // A row's key and its number side by side; when both fit in one word, the
