@@ -50,11 +50,23 @@ Existing lookUp(DbConnection &db, const ServerCaller &caller, const QString &nam
     return e;
 }
 
-Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &creator, const QString &name)
+QString targetList(const std::vector<ServerId> &servers)
+{
+    const bool club = std::find(servers.begin(), servers.end(), ServerId::Club) != servers.end();
+    const bool community = std::find(servers.begin(), servers.end(), ServerId::Community) != servers.end();
+    if (club && community)
+        return QStringLiteral("club,community");
+    return club ? QStringLiteral("club") : community ? QStringLiteral("community") : QString();
+}
+
+std::optional<QString> openUpload(DbConnection &db, const ServerCaller &caller, const QString &creator)
 {
     QVariantList values = caller.values();
-    values << DbConnection::text(creator) << DbConnection::text(name);
-    return writeOf(outcomeOf(db, QStringLiteral("CALL qd_upload_begin(?, ?, ?, ?, ?)"), values));
+    values << DbConnection::text(creator);
+    std::optional<QString> token = outcomeOf(db, QStringLiteral("CALL qd_upload_open(?, ?, ?, ?)"), values);
+    if (token && token->isEmpty())
+        return std::nullopt;
+    return token;
 }
 
 namespace {
@@ -91,8 +103,8 @@ void appendRowJson(QByteArray &out, const LogCells &rows, int row)
 
 } // namespace
 
-Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &rows,
-                 const QString &creator, int rowsPerStatement, const std::function<void()> &afterBatch)
+Write stageRows(DbConnection &db, const ServerCaller &caller, const QString &token, const LogCells &rows,
+                int rowsPerStatement, const std::function<void()> &afterBatch)
 {
     if (rows.empty())
         return Write::Done;
@@ -101,7 +113,7 @@ Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &r
     if (!call)
         return Write::Failed;
     QVariantList values = caller.values();
-    values << DbConnection::text(creator) << QByteArray();
+    values << DbConnection::text(token) << QByteArray();
     QByteArray json;
     json.reserve(kBytesPerCall + 64 * 1024);
     int done = 0;
@@ -125,10 +137,8 @@ Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &r
         json += ']';
         values.last() = json;
         std::optional<DbResult> r = call->exec(values);
-        if (!r || !r->next())
+        if (!r || !r->next() || r->value(0).toString() != QLatin1String("ok"))
             return Write::Failed;
-        if (r->value(0).toString() != QLatin1String("ok"))
-            return Write::Taken;
         done += n;
         if (afterBatch)
             afterBatch();
@@ -136,22 +146,65 @@ Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &r
     return Write::Done;
 }
 
-Send sendQso(DbConnection &db, const ServerCaller &caller, const QString &creator, bool write, bool again,
-             const LogTable::Row &row)
+Commit commitUpload(DbConnection &db, const ServerCaller &caller, const QString &token,
+                    const std::vector<ServerId> &targets, const std::function<void()> &beforeCall)
 {
     QVariantList values = caller.values();
-    values << DbConnection::text(creator) << int(write) << int(again);
+    values << DbConnection::text(token) << DbConnection::text(targetList(targets));
+    Commit c;
+    std::optional<DbStatement> call = db.prepare(QStringLiteral("CALL qd_upload_commit(?, ?, ?, ?, ?)"));
+    if (!call)
+        return c;
+    if (beforeCall)
+        beforeCall();
+    std::optional<DbResult> r = call->exec(values);
+    if (!r || !r->next())
+        return c;
+    const QString outcome = r->value(0).toString();
+    if (outcome == QLatin1String("ok")) {
+        c.outcome = Commit::Outcome::Done;
+        c.refused = r->value(1).toLongLong();
+        c.firstRefused = r->value(2).toString();
+    } else if (outcome == QLatin1String("ajeno")) {
+        c.outcome = Commit::Outcome::Taken;
+    } else if (outcome == QLatin1String("permiso")) {
+        c.outcome = Commit::Outcome::Forbidden;
+    } else {
+        c.outcome = Commit::Outcome::Expired;
+    }
+    return c;
+}
+
+Settled uploadOutcome(DbConnection &db, const ServerCaller &caller, const QString &token)
+{
+    QVariantList values = caller.values();
+    values << DbConnection::text(token);
+    const std::optional<QString> outcome = outcomeOf(db, QStringLiteral("CALL qd_upload_outcome(?, ?, ?, ?)"), values);
+    if (!outcome)
+        return Settled::Unknown;
+    return *outcome == QLatin1String("hecho") ? Settled::Committed : Settled::NotCommitted;
+}
+
+SendAnswer sendQso(DbConnection &db, const ServerCaller &caller, const QString &creator,
+                   const std::vector<ServerId> &targets, bool again, const LogTable::Row &row)
+{
+    QVariantList values = caller.values();
+    values << DbConnection::text(creator) << DbConnection::text(targetList(targets)) << int(again);
     for (const QString &cell : row)
         values << DbConnection::text(cell);
-    const std::optional<QString> outcome = outcomeOf(
-        db, QStringLiteral("CALL qd_send_qso(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), values);
-    if (!outcome)
-        return Send::Failed;
-    if (*outcome == QLatin1String("ok"))
-        return Send::Done;
-    if (*outcome == QLatin1String("ya"))
-        return Send::Already;
-    return Send::Taken;
+    SendAnswer a;
+    std::optional<DbResult> r = db.exec(
+        QStringLiteral("CALL qd_send_qso(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), values);
+    if (!r || !r->next())
+        return a;
+    const QString outcome = r->value(0).toString();
+    a.field = r->value(2).toString();
+    a.outcome = outcome == QLatin1String("ok")        ? Send::Done
+                : outcome == QLatin1String("ajeno")   ? Send::Taken
+                : outcome == QLatin1String("largo")   ? Send::TooLong
+                : outcome == QLatin1String("permiso") ? Send::Forbidden
+                                                      : Send::Failed;
+    return a;
 }
 
 Write deleteLog(DbConnection &db, const ServerCaller &caller, const QString &name)

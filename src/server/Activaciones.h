@@ -3,12 +3,14 @@
 
 #include "model/LogTable.h"
 #include "server/ServerCaller.h"
+#include "server/ServerSettings.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class DbConnection;
 
@@ -46,26 +48,62 @@ Existing lookUp(DbConnection &db, const ServerCaller &caller, const QString &nam
 // refusal of the server's rules is a failure too).
 enum class Write { Done, Taken, Failed };
 
-// A whole-log upload, first step, once per log name of its rows: the rows
-// of the name are deleted. Inside the upload's transaction, the name's rows
-// stay locked until it ends.
-Write replaceLog(DbConnection &db, const ServerCaller &caller, const QString &creator, const QString &name);
+// The servers of a write as the routines name them: "club", "community" or
+// "club,community".
+QString targetList(const std::vector<ServerId> &servers);
 
-// A whole-log upload, second step: the rows inserted with creator as
-// CREADO, rowsPerStatement to a call (fewer when they pass kBytesPerCall);
-// afterBatch runs after each call.
-Write insertRows(DbConnection &db, const ServerCaller &caller, const LogCells &rows,
-                 const QString &creator, int rowsPerStatement = kRowsPerStatement,
-                 const std::function<void()> &afterBatch = {});
+// A whole-log upload in three steps. The rows wait on the server under a
+// token it issues to the caller (openUpload, stageRows); one call then
+// replaces the logs of their names on every server asked for, in one
+// transaction (commitUpload). Nothing of the site changes before that
+// call, and a link lost during it is settled by asking (uploadOutcome).
+std::optional<QString> openUpload(DbConnection &db, const ServerCaller &caller, const QString &creator);
+// The rows, rowsPerStatement to a call (fewer when they pass
+// kBytesPerCall); afterBatch runs after each call. Failed also when the
+// token is no longer the caller's open one.
+Write stageRows(DbConnection &db, const ServerCaller &caller, const QString &token, const LogCells &rows,
+                int rowsPerStatement = kRowsPerStatement, const std::function<void()> &afterBatch = {});
+struct Commit {
+    enum class Outcome {
+        Done,
+        Taken,     // a name records another creator: nothing changed
+        Forbidden, // the user's rights no longer allow a server asked for
+        Expired,   // the token is no longer the caller's open one
+        Failed,    // the call failed: ask uploadOutcome
+    };
+    Outcome outcome = Outcome::Failed;
+    // QSOs the servers' columns could not take, left out, and the first of
+    // them as "PRG: column".
+    qint64 refused = 0;
+    QString firstRefused;
+};
+// beforeCall runs once the call is prepared, right before it goes out.
+Commit commitUpload(DbConnection &db, const ServerCaller &caller, const QString &token,
+                    const std::vector<ServerId> &targets, const std::function<void()> &beforeCall = {});
+// How an upload whose last call lost its link ended. Asking settles it:
+// one not committed by then never will be.
+enum class Settled { Committed, NotCommitted, Unknown };
+Settled uploadOutcome(DbConnection &db, const ServerCaller &caller, const QString &token);
 
-// One new QSO of the log of creator. With write false only the checks run.
-// Already: again was asked and the server holds the QSO (same log name,
-// PRG, QRZ, date and time), so nothing was written.
-enum class Send { Done, Taken, Already, Failed };
-Send sendQso(DbConnection &db, const ServerCaller &caller, const QString &creator, bool write, bool again,
-             const LogTable::Row &row);
+// One new QSO of the log of creator, written in one call to every server
+// of targets. Already is not an outcome of its own: with again, a server
+// that holds the QSO (same log name, PRG, QRZ, date and time) is counted as
+// written and not given it twice.
+enum class Send {
+    Done,
+    Taken,     // the log name records another creator
+    TooLong,   // a value is wider than a server's column: field names it
+    Forbidden, // the user's rights do not allow a server asked for
+    Failed,
+};
+struct SendAnswer {
+    Send outcome = Send::Failed;
+    QString field;
+};
+SendAnswer sendQso(DbConnection &db, const ServerCaller &caller, const QString &creator,
+                   const std::vector<ServerId> &targets, bool again, const LogTable::Row &row);
 
-// "Borrar Tabla" on this server, inside the caller's transaction.
+// "Borrar Tabla": the log deleted on both servers in one call.
 Write deleteLog(DbConnection &db, const ServerCaller &caller, const QString &name);
 
 

@@ -425,9 +425,9 @@ bool DbConnection::lockedOut() const
     return mErrorCode == ER_LOCK_WAIT_TIMEOUT || mErrorCode == ER_LOCK_DEADLOCK;
 }
 
-bool DbConnection::unknownBranch() const
+bool DbConnection::tooManyConnections() const
 {
-    return mErrorCode == ER_XAER_NOTA;
+    return mErrorCode == ER_CON_COUNT_ERROR || mErrorCode == ER_TOO_MANY_USER_CONNECTIONS;
 }
 
 void DbConnection::noteError(unsigned int code, const QString &message, bool connecting)

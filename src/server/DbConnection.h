@@ -75,8 +75,7 @@ private:
 // through MariaDB Connector/C. It may be used from the thread that made it
 // (never from two threads at once). Every statement that carries values is
 // a prepared one with the values bound; the text protocol carries only
-// statements without values (transactions, and the XA statements that
-// servers of the MySQL family refuse to prepare).
+// statements without values.
 //
 // With `tls` on (the default) the link is encrypted, the server's
 // certificate must be signed by `caFile` or a certificate authority of the
@@ -120,8 +119,7 @@ public:
     std::optional<DbStatement> prepare(const QString &sql);
 
     // A statement without values through the text protocol, for those the
-    // server cannot prepare (the XA statements). queryDirect also returns
-    // the rows (XA RECOVER).
+    // server cannot prepare. queryDirect also returns the rows.
     bool execDirect(const QString &sql);
     std::optional<DbResult> queryDirect(const QString &sql);
 
@@ -143,9 +141,9 @@ public:
     // The server refused the last statement because of another session's
     // locks (a lock wait timed out, or a deadlock): it may pass later.
     bool lockedOut() const;
-    // The server knows no XA branch of the id the last statement named: it
-    // was committed or rolled back already.
-    bool unknownBranch() const;
+    // The server refused the connection: the account has all the
+    // connections it may have.
+    bool tooManyConnections() const;
 
     // A text as a bound value: a null text is stored as an empty one, never
     // as NULL.

@@ -3,6 +3,7 @@
 
 #include "server/Activaciones.h"
 #include "server/DbConnection.h"
+#include "server/Permissions.h"
 
 namespace LogDelete {
 
@@ -29,7 +30,7 @@ End run(const Request &r, const ServerConfig &config, Sink &sink)
         sink.message(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nothingToDelete()));
         return End::Refused;
     }
-    if (!r.admin && stored.creator != r.sessionUser) {
+    if (!r.admin && (stored.creator.isEmpty() || !Permissions::sameCallSign(stored.creator, r.sessionUser))) {
         sink.message(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::deleteNotAllowed()));
         return End::Refused;
     }
@@ -38,43 +39,19 @@ End run(const Request &r, const ServerConfig &config, Sink &sink)
         return End::Declined;
     }
 
-    DbConnection club(config.club, QStringLiteral("delete.club"));
-    DbConnection community(config.community, QStringLiteral("delete.community"));
-    // Any row of the name that records another creator, on either server,
-    // keeps another user from deleting the log; the rows stay locked from
-    // the check to the commit, which comes only once both servers deleted.
-    bool taken = false;
-    DbConnection *failedOn = nullptr;
-    for (DbConnection *db : {&club, &community}) {
-        // The delete runs on the window's thread: rows locked by someone
-        // else's upload are waited for a few seconds, not the server's 50.
-        if (!db->open() || !db->exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5")) || !db->begin()) {
-            failedOn = db;
-            break;
-        }
-        // The server deletes only what the acting user may: another user's
-        // log, or one of which a row records someone else, is refused.
-        const Activaciones::Write w = Activaciones::deleteLog(*db, r.caller, r.logName);
-        if (w == Activaciones::Write::Failed) {
-            failedOn = db;
-            break;
-        }
-        if (w == Activaciones::Write::Taken) {
-            taken = true;
-            break;
-        }
-    }
-    if (!failedOn && !taken) {
-        if (!club.commit())
-            failedOn = &club;
-        else if (!community.commit())
-            failedOn = &community;
-    }
-    if (failedOn || taken) {
-        club.rollback();
-        community.rollback();
+    // One call deletes the log on both servers, in one transaction of the
+    // server's, after checking that the acting user may: another user's
+    // log, or one of which a row records someone else, is refused.
+    DbConnection db(config.community, QStringLiteral("delete.community"));
+    // The delete runs on the window's thread: a log locked by someone
+    // else's upload is waited for a few seconds, not the server's 50.
+    Activaciones::Write w = Activaciones::Write::Failed;
+    if (db.open() && db.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5")))
+        w = Activaciones::deleteLog(db, r.caller, r.logName);
+    if (w != Activaciones::Write::Done) {
+        const bool taken = w == Activaciones::Write::Taken;
         sink.message(taken ? ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::deleteNotAllowed())
-                           : ServerTexts::linkFailureFor(*failedOn));
+                           : ServerTexts::linkFailureFor(db));
         sink.closeProgress();
         return taken ? End::Refused : End::Failed;
     }

@@ -12,7 +12,8 @@ using Outcome = Login::Result::Outcome;
 
 // What a server's login routine answers: its outcome for the call sign and
 // digest ("ok", "sin-clave", "bloqueado", "clave") and, for "ok", the
-// user's group. Nothing when the call failed.
+// user's group; "espera" when the server holds the call sign back after too
+// many wrong passwords. Nothing when the call failed.
 struct Answer {
     QString outcome;
     qint64 groupId = 0;
@@ -69,8 +70,9 @@ Result run(DbConnection &club, DbConnection &community, const QString &callSign,
     if (!clubOpen || !community.open()) {
         r.outcome = Outcome::Unreachable;
         const DbConnection &failed = clubOpen ? community : club;
-        r.message = failed.errorKind() == DbConnection::ErrorKind::Certificate
-                        ? ServerTexts::certificateRefused()
+        r.message = failed.errorKind() == DbConnection::ErrorKind::Certificate ? ServerTexts::certificateRefused()
+                    : failed.tooManyConnections()
+                        ? ServerTexts::error(ServerTexts::connectionCaption(), ServerTexts::tooManyConnectionsText())
                         : ServerTexts::error(ServerTexts::connectionCaption(), ServerTexts::loginUnreachable());
         return finish(r, club, community);
     }
@@ -98,6 +100,8 @@ Result run(DbConnection &club, DbConnection &community, const QString &callSign,
     if (clubAnswer->outcome != QLatin1String("sin-clave")) {
         if (clubAnswer->outcome == QLatin1String("bloqueado"))
             return refuse(ServerTexts::clubRefused());
+        if (clubAnswer->outcome == QLatin1String("espera"))
+            return refuse(ServerTexts::loginHeldBack());
         if (clubAnswer->outcome != QLatin1String("ok"))
             return refuse(ServerTexts::clubWrongPassword());
         server = ServerId::Club;
@@ -110,6 +114,8 @@ Result run(DbConnection &club, DbConnection &community, const QString &callSign,
             return refuse(ServerTexts::communityRefused());
         if (answer->outcome == QLatin1String("sin-clave"))
             return refuse(ServerTexts::communityUnregistered());
+        if (answer->outcome == QLatin1String("espera"))
+            return refuse(ServerTexts::loginHeldBack());
         if (answer->outcome != QLatin1String("ok"))
             return refuse(ServerTexts::communityWrongPassword());
         server = ServerId::Community;

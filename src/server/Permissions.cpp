@@ -21,9 +21,23 @@ Permissions::UploadPlan refuse(const QString &text)
 
 namespace Permissions {
 
+QString callSignKey(const QString &callSign)
+{
+    QString s = callSign.toUpper();
+    s.remove(QLatin1Char('.'));
+    s.remove(QLatin1Char('/'));
+    s.remove(QLatin1Char('-'));
+    return s;
+}
+
+bool sameCallSign(const QString &a, const QString &b)
+{
+    return callSignKey(a) == callSignKey(b);
+}
+
 bool isOwner(const QString &logName, const QString &creator, const QString &sessionUser)
 {
-    return logName != kNoLog && sessionUser == creator;
+    return logName != kNoLog && !creator.isEmpty() && sameCallSign(sessionUser, creator);
 }
 
 UploadPlan adminUpload(ServerId session)

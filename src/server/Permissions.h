@@ -13,6 +13,12 @@
 // per-QSO send, as data, with no server in sight.
 namespace Permissions {
 
+// A call sign in the one form the servers store and compare it in: upper
+// case, without ".", "/" and "-". Two call signs are the same when their
+// forms are.
+QString callSignKey(const QString &callSign);
+bool sameCallSign(const QString &a, const QString &b);
+
 // The log is the user's own: a log is shown and its creator is the user.
 bool isOwner(const QString &logName, const QString &creator, const QString &sessionUser);
 

@@ -5,7 +5,6 @@
 #include "server/DbConnection.h"
 #include "server/Permissions.h"
 
-#include <array>
 #include <memory>
 
 namespace QsoSend {
@@ -17,20 +16,17 @@ Result run(const Request &r, const ServerConfig &config)
     if (!r.sessionOpen)
         return result;
 
-    std::array<std::unique_ptr<DbConnection>, 2> conn;
+    std::unique_ptr<DbConnection> conn;
     const auto connect = [&](ServerId id) -> DbConnection * {
-        std::unique_ptr<DbConnection> &c = conn[size_t(id)];
-        if (!c) {
-            c = std::make_unique<DbConnection>(config.of(id), id == ServerId::Club ? QStringLiteral("send.club")
-                                                                                    : QStringLiteral("send.community"));
-            if (!c->open()) {
-                result.errorText = c->errorText();
-                result.linkReason = true;
-                result.message = ServerTexts::linkFailureFor(*c);
-                return nullptr;
-            }
+        conn = std::make_unique<DbConnection>(config.of(id), id == ServerId::Club ? QStringLiteral("send.club")
+                                                                                   : QStringLiteral("send.community"));
+        if (!conn->open()) {
+            result.errorText = conn->errorText();
+            result.linkReason = true;
+            result.message = ServerTexts::linkFailureFor(*conn);
+            return nullptr;
         }
-        return c->isOpen() ? c.get() : nullptr;
+        return conn.get();
     };
     const auto failed = [&](bool unreachable) {
         result.outcome = Result::Outcome::Failed;
@@ -62,47 +58,36 @@ Result run(const Request &r, const ServerConfig &config)
         result.message = plan.refusal;
         return result;
     }
-    // A log of the same name that records another creator is not this log:
-    // the QSO would join it. Every server checks before any is written.
-    const auto nameTaken = [&] {
+    if (plan.targets.empty()) {
+        result.outcome = Result::Outcome::Nothing;
+        return result;
+    }
+    // One call writes the QSO to every server of the plan, in one
+    // transaction of the server's: all or none. The server checks the
+    // rights again and that the log name records no other creator.
+    const Activaciones::SendAnswer sent =
+        Activaciones::sendQso(*db, r.caller, r.creator, plan.targets, r.again, r.row);
+    switch (sent.outcome) {
+    case Activaciones::Send::Done:
+        break;
+    case Activaciones::Send::Taken:
         result.outcome = Result::Outcome::Refused;
         result.message = ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken());
         return result;
-    };
-    std::vector<ServerId> targets;
-    for (ServerId target : plan.targets) {
-        DbConnection *t = connect(target);
-        if (!t)
-            return failed(false);
-        const Activaciones::Send check = Activaciones::sendQso(*t, r.caller, r.creator, false, r.again, r.row);
-        if (check == Activaciones::Send::Failed) {
-            noteFailure(*t);
-            return failed(false);
-        }
-        if (check == Activaciones::Send::Taken)
-            return nameTaken();
-        // A send tried again never gives a server the QSO twice.
-        if (check == Activaciones::Send::Already)
-            result.written.push_back(target);
-        else
-            targets.push_back(target);
+    case Activaciones::Send::TooLong:
+        result.outcome = Result::Outcome::Refused;
+        result.message = ServerTexts::qsoTooLong(sent.field);
+        return result;
+    case Activaciones::Send::Forbidden:
+        result.outcome = Result::Outcome::Refused;
+        result.message = ServerTexts::error(ServerTexts::permissionCaption(), ServerTexts::notAllowedLog());
+        return result;
+    case Activaciones::Send::Failed:
+        noteFailure(*db);
+        return failed(false);
     }
-    for (ServerId target : targets) {
-        DbConnection *t = connect(target);
-        if (!t)
-            return failed(false);
-        // The log's creator goes with the row, so that the row counts as
-        // his when someone else's upload or delete checks the name.
-        const Activaciones::Send sent = Activaciones::sendQso(*t, r.caller, r.creator, true, r.again, r.row);
-        if (sent == Activaciones::Send::Failed) {
-            noteFailure(*t);
-            return failed(false);
-        }
-        if (sent == Activaciones::Send::Taken)
-            return nameTaken();
-        result.written.push_back(target);
-    }
-    result.outcome = plan.targets.empty() ? Result::Outcome::Nothing : Result::Outcome::Sent;
+    result.written = plan.targets;
+    result.outcome = Result::Outcome::Sent;
     return result;
 }
 

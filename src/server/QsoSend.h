@@ -56,7 +56,7 @@ struct Result {
 };
 
 // Runs on the calling thread with connections of its own, opened and
-// closed here. A row already inserted on the first of two servers stays.
+// closed here. Both servers take the QSO, or neither does.
 Result run(const Request &request, const ServerConfig &config);
 
 } // namespace QsoSend

@@ -132,10 +132,6 @@ void ServerLink::probe(const QString &sessionUser)
         DbConnection &c = w->monitor(club);
         c.close();
         const bool up = c.open();
-        // An upload's branch that could not be settled when its link broke
-        // is settled as soon as the link answers again.
-        if (up && !Upload::unfinished().empty())
-            Upload::settleUnfinished(w->config);
         const qint64 id = up ? c.serverSessionId() : -1;
         QMetaObject::invokeMethod(this, [this, up, id] { emit probed(up, id); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);

@@ -53,6 +53,11 @@ inline QString communityWrongPassword()
 {
     return QStringLiteral("No se puede conectar al servidor Quirvo+Dex, su contraseña no es correcta.");
 }
+// The server holds the call sign back after too many wrong passwords.
+inline QString loginHeldBack()
+{
+    return QStringLiteral("Demasiados intentos fallidos con este Indicativo. Espere un minuto y vuelva a intentarlo.");
+}
 inline QString connectedClub() { return QStringLiteral("Ahora está conectado al servidor Kilo Uniform Xray."); }
 inline QString connectedCommunity() { return QStringLiteral("Ahora está conectado al servidor Quirvo+Dex."); }
 inline QString connectedCaption() { return QStringLiteral("Conexión correcta"); }
@@ -130,10 +135,40 @@ inline QString waitingAtClose(int count)
                             .arg(count);
 }
 
-// What a failed link shows: the certificate refused, or the link failure.
+// The server refused the connection because the program's account has all
+// the connections its site allows it.
+inline QString tooManyConnectionsText()
+{
+    return QStringLiteral("El servidor tiene demasiadas conexiones abiertas en este momento. Inténtelo de nuevo en "
+                          "unos minutos.");
+}
+
+// QSOs an upload left out because a value is wider than the server's column.
+inline ServerMessage qsosTooLong(qint64 count, const QString &first)
+{
+    return error(errorCaption(),
+                 QStringLiteral("El servidor no ha guardado %1 QSO: algún dato es más largo de lo que admite el "
+                                "servidor (el primero, PRG %2).")
+                     .arg(count)
+                     .arg(first));
+}
+// A QSO a server refused because its value of a field is too long.
+inline ServerMessage qsoTooLong(const QString &field)
+{
+    return error(errorCaption(),
+                 QStringLiteral("El servidor no admite este QSO: el campo %1 es más largo de lo que admite el servidor.")
+                     .arg(field));
+}
+
+// What a failed link shows: the certificate refused, the server full, or
+// the link failure.
 inline ServerMessage linkFailureFor(const DbConnection &db)
 {
-    return db.errorKind() == DbConnection::ErrorKind::Certificate ? certificateRefused() : linkFailure();
+    if (db.errorKind() == DbConnection::ErrorKind::Certificate)
+        return certificateRefused();
+    if (db.tooManyConnections())
+        return error(connectionCaption(), tooManyConnectionsText());
+    return linkFailure();
 }
 
 } // namespace ServerTexts

@@ -5,10 +5,6 @@
 #include "server/DbConnection.h"
 #include "server/Permissions.h"
 
-#include <QMutex>
-#include <QRandomGenerator>
-
-#include <array>
 #include <memory>
 
 namespace {
@@ -17,59 +13,18 @@ using Upload::End;
 
 const QString kNoLog = QStringLiteral("NOMBRE LOG");
 
-// Branches whose commit or rollback is still owed to their server.
-QMutex gUnfinishedMutex;
-std::vector<Upload::Unfinished> gUnfinished;
-
-void remember(const Upload::Unfinished &u)
-{
-    QMutexLocker lock(&gUnfinishedMutex);
-    if (std::find(gUnfinished.begin(), gUnfinished.end(), u) == gUnfinished.end())
-        gUnfinished.push_back(u);
-}
-
-// A transaction id of the program's own: letters and digits only, so it is
-// safe inside the XA statements, which take no bound values.
-QString newXid()
-{
-    const quint64 a = QRandomGenerator::system()->generate64();
-    const quint64 b = QRandomGenerator::system()->generate64();
-    return QStringLiteral("quirvodex-%1%2").arg(a, 16, 16, QLatin1Char('0')).arg(b, 16, 16, QLatin1Char('0'));
-}
-
-// Each server's branch has a qualifier of its own, so that two databases on
-// one server never share a transaction id.
-QString xa(const char *verb, const QString &xid, ServerId server)
-{
-    return QStringLiteral("XA ") + QLatin1String(verb) + QStringLiteral(" '") + xid + QStringLiteral("','")
-           + (server == ServerId::Club ? QStringLiteral("club") : QStringLiteral("community")) + QLatin1Char('\'');
-}
-
-// Tells a server to commit or roll back a prepared branch, on a connection
-// of its own (the branch's own connection may be gone). A branch the server
-// no longer knows was settled already.
-bool settle(const ServerSettings &settings, const Upload::Unfinished &u)
-{
-    DbConnection db(settings, QStringLiteral("upload.settle"));
-    if (!db.open())
-        return false;
-    return db.execDirect(xa(u.commit ? "COMMIT" : "ROLLBACK", u.xid, u.server)) || db.unknownBranch();
-}
+// How often a lost last call is asked about before the upload counts as
+// failed: each question opens a link of its own.
+constexpr int kOutcomeQuestions = 3;
 
 class Job
 {
 public:
-    Job(const Upload::Snapshot &s, const ServerConfig &c, Upload::Sink &sink)
-        : mSnap(s), mConfig(c), mSink(sink), mXid(newXid())
-    {
-    }
+    Job(const Upload::Snapshot &s, const ServerConfig &c, Upload::Sink &sink) : mSnap(s), mConfig(c), mSink(sink) {}
 
     End run() { return mSnap.admin ? admin() : user(); }
 
 private:
-    // Where a server's branch of the transaction stands.
-    enum class Branch { None, Active, Prepared, Committed };
-
     DbConnection *connect(ServerId id)
     {
         std::unique_ptr<DbConnection> &c = mConn[size_t(id)];
@@ -87,31 +42,6 @@ private:
         return c.get();
     }
 
-    DbConnection &conn(ServerId id) { return *mConn[size_t(id)]; }
-    Branch &branch(ServerId id) { return mBranch[size_t(id)]; }
-
-    // Undoes every branch not yet committed. A prepared branch that its
-    // server cannot be told about now is rolled back later.
-    void rollbackAll()
-    {
-        for (ServerId id : {ServerId::Club, ServerId::Community}) {
-            Branch &b = branch(id);
-            if (b == Branch::None || b == Branch::Committed)
-                continue;
-            DbConnection &db = conn(id);
-            if (b == Branch::Active) {
-                // A lost link ends an unprepared branch on the server by itself.
-                if (db.execDirect(xa("END", mXid, id)))
-                    db.execDirect(xa("ROLLBACK", mXid, id));
-            } else if (!db.execDirect(xa("ROLLBACK", mXid, id)) && !db.unknownBranch()) {
-                const Upload::Unfinished u{id, mXid, false};
-                if (!settle(mConfig.of(id), u))
-                    remember(u);
-            }
-            b = Branch::None;
-        }
-    }
-
     // A failed statement or connection ends the upload with the link
     // message, whatever the monitor shows: the user must know the servers
     // did not take the log.
@@ -119,7 +49,6 @@ private:
     {
         if (db)
             mLastFailure = db;
-        rollbackAll();
         mSink.message(mLastFailure ? ServerTexts::linkFailureFor(*mLastFailure) : ServerTexts::linkFailure());
         mSink.closeProgress();
         return End::Stopped;
@@ -127,7 +56,6 @@ private:
 
     End refused(const ServerMessage &m)
     {
-        rollbackAll();
         mSink.message(m);
         mSink.closeProgress();
         return End::Stopped;
@@ -136,100 +64,100 @@ private:
     // Another creator's log of the same name on a server is never replaced.
     bool takenByAnother(const Activaciones::Existing &e) const
     {
-        return !e.name.isEmpty() && !e.creator.isEmpty() && e.name == mSnap.logName && e.creator != mSnap.creator;
+        return !e.name.isEmpty() && !e.creator.isEmpty() && e.name == mSnap.logName
+               && !Permissions::sameCallSign(e.creator, mSnap.creator);
+    }
+
+    // Where a last call whose answer never came ended, asked on a link of
+    // its own: the server waits for the call if it still runs, and an
+    // upload found not committed can no longer commit.
+    Activaciones::Settled settle(const QString &token)
+    {
+        for (int i = 0; i < kOutcomeQuestions; ++i) {
+            DbConnection db(mConfig.of(mSnap.sessionServer), QStringLiteral("upload.outcome"));
+            if (!db.open())
+                continue;
+            const Activaciones::Settled s = Activaciones::uploadOutcome(db, mSnap.caller, token);
+            if (s != Activaciones::Settled::Unknown)
+                return s;
+        }
+        return Activaciones::Settled::Unknown;
     }
 
     End write(const std::vector<Permissions::UploadTarget> &targets)
     {
-        const bool hasRows = !mSnap.rows.empty();
-        // The rows' own names: what is deleted is exactly what is inserted
-        // again, so an upload repeated never adds a second copy.
-        const QStringList names = Activaciones::logNames(mSnap.rows);
-        for (const Permissions::UploadTarget &t : targets) {
-            DbConnection *db = connect(t.server);
-            if (!db || !db->execDirect(xa("START", mXid, t.server)))
-                return failed(db);
-            branch(t.server) = Branch::Active;
-            if (hasRows) {
-                // Each name's rows are deleted by the server, which first
-                // checks that no row of the name records another creator
-                // (for users who are not administrators) and keeps the rows
-                // locked until the commit.
-                for (const QString &name : names) {
-                    const Activaciones::Write w = Activaciones::replaceLog(*db, mSnap.caller, mSnap.creator, name);
-                    if (w == Activaciones::Write::Failed)
-                        return failed(db);
-                    if (w == Activaciones::Write::Taken)
-                        return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
-                }
-            }
+        // The progress the plan gives for each server's delete and inserts:
+        // the first server's as the rows go up, the rest as the last call
+        // goes out, 100 once it has answered.
+        const auto show = [&](const Permissions::UploadTarget &t, bool perBatch) {
             if (t.afterDelete)
                 mSink.progress(t.afterDelete);
-            if (hasRows) {
-                const auto afterBatch = [&] {
-                    if (t.perBatch)
-                        mSink.progress(t.afterInsert);
-                };
-                const Activaciones::Write w = Activaciones::insertRows(
-                    *db, mSnap.caller, mSnap.rows, mSnap.creator, Activaciones::kRowsPerStatement, afterBatch);
-                if (w == Activaciones::Write::Failed)
-                    return failed(db);
-                if (w == Activaciones::Write::Taken)
-                    return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
-            }
-            if (t.afterInsert && (!t.perBatch || !hasRows))
+            if (t.afterInsert && !perBatch)
                 mSink.progress(t.afterInsert);
+        };
+        if (mSnap.rows.empty()) {
+            // Nothing to delete or insert anywhere.
+            for (const Permissions::UploadTarget &t : targets)
+                show(t, false);
+            mSink.progress(100);
+            return End::Finish;
+        }
+        DbConnection *db = connect(mSnap.sessionServer);
+        if (!db)
+            return failed();
+        const std::optional<QString> token = Activaciones::openUpload(*db, mSnap.caller, mSnap.creator);
+        if (!token)
+            return failed(db);
+
+        const Permissions::UploadTarget &first = targets.front();
+        if (first.afterDelete)
+            mSink.progress(first.afterDelete);
+        mSink.before(Upload::Sink::Step::Stage);
+        const auto afterBatch = [&] {
+            if (first.perBatch && first.afterInsert)
+                mSink.progress(first.afterInsert);
+            mSink.before(Upload::Sink::Step::Stage);
+        };
+        if (Activaciones::stageRows(*db, mSnap.caller, *token, mSnap.rows, Activaciones::kRowsPerStatement, afterBatch)
+            != Activaciones::Write::Done)
+            return failed(db);
+        if (first.afterInsert && !first.perBatch)
+            mSink.progress(first.afterInsert);
+        std::vector<ServerId> servers;
+        for (const Permissions::UploadTarget &t : targets) {
+            servers.push_back(t.server);
+            if (&t != &first)
+                show(t, false);
         }
 
-        // Every server has its rows: each is prepared, and only once all are
-        // does any commit.
-        for (const Permissions::UploadTarget &t : targets) {
-            DbConnection &db = conn(t.server);
-            if (!db.execDirect(xa("END", mXid, t.server)))
-                return failed(&db);
-            mSink.before(Upload::Sink::Step::Prepare, t.server);
-            // Counted as prepared from here: a link lost while the server
-            // prepares may leave the branch prepared without our knowing,
-            // so a failure rolls it back on another connection if need be.
-            branch(t.server) = Branch::Prepared;
-            if (!db.execDirect(xa("PREPARE", mXid, t.server)))
-                return failed(&db);
-        }
-        // From here on the upload is decided: a commit that does not reach
-        // its server now is carried out later, on another connection.
-        bool allCommitted = true;
-        for (const Permissions::UploadTarget &t : targets) {
-            mSink.before(Upload::Sink::Step::Commit, t.server);
-            DbConnection &db = conn(t.server);
-            if (db.execDirect(xa("COMMIT", mXid, t.server)) || db.unknownBranch()) {
-                branch(t.server) = Branch::Committed;
-                continue;
-            }
-            const Upload::Unfinished u{t.server, mXid, true};
-            if (settle(mConfig.of(t.server), u)) {
-                branch(t.server) = Branch::Committed;
-                continue;
-            }
-            remember(u);
-            mLastFailure = &db;
-            allCommitted = false;
-        }
-        if (!allCommitted) {
-            mSink.message(ServerTexts::linkFailureFor(*mLastFailure));
-            mSink.closeProgress();
-            return End::Stopped;
+        const Activaciones::Commit c = Activaciones::commitUpload(
+            *db, mSnap.caller, *token, servers, [&] { mSink.before(Upload::Sink::Step::Commit); });
+        switch (c.outcome) {
+        case Activaciones::Commit::Outcome::Done:
+            break;
+        case Activaciones::Commit::Outcome::Taken:
+            return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameTaken()));
+        case Activaciones::Commit::Outcome::Forbidden:
+            return refused(ServerTexts::error(ServerTexts::permissionCaption(), ServerTexts::notAllowedLog()));
+        case Activaciones::Commit::Outcome::Expired:
+            return failed(db);
+        case Activaciones::Commit::Outcome::Failed:
+            // A refusal of the server is final; a lost link is asked about.
+            if (db->errorKind() == DbConnection::ErrorKind::Server || settle(*token) != Activaciones::Settled::Committed)
+                return failed(db);
+            break;
         }
         mSink.progress(100);
+        if (c.refused > 0)
+            mSink.message(ServerTexts::qsosTooLong(c.refused, c.firstRefused));
         return End::Finish;
     }
 
     End admin()
     {
         const Permissions::UploadPlan plan = Permissions::adminUpload(mSnap.sessionServer);
-        for (const Permissions::UploadTarget &t : plan.targets) {
-            if (!connect(t.server))
-                return failed();
-        }
+        if (!connect(mSnap.sessionServer))
+            return failed();
         return write(plan.targets);
     }
 
@@ -239,7 +167,7 @@ private:
             return refused(ServerTexts::error(ServerTexts::errorCaption(), ServerTexts::nameMissing()));
 
         // The name must not belong to another creator; a read that fails
-        // counts as empty here and is checked again before any write.
+        // counts as empty here, and the last call checks again.
         if (DbConnection *community = connect(ServerId::Community)) {
             const Activaciones::Existing e = Activaciones::lookUp(*community, mSnap.caller, mSnap.logName);
             if (e.bothRead)
@@ -260,15 +188,17 @@ private:
         const Permissions::UploadPlan plan = Permissions::userUpload(mSnap.sessionServer, rights->permlog, owner);
         if (plan.refusal)
             return refused(*plan.refusal);
+        if (plan.targets.empty()) {
+            mSink.progress(100);
+            return End::Finish;
+        }
         return write(plan.targets);
     }
 
     const Upload::Snapshot &mSnap;
     const ServerConfig &mConfig;
     Upload::Sink &mSink;
-    const QString mXid;
     std::array<std::unique_ptr<DbConnection>, 2> mConn;
-    std::array<Branch, 2> mBranch{Branch::None, Branch::None};
     DbConnection *mLastFailure = nullptr;
 };
 
@@ -278,30 +208,8 @@ namespace Upload {
 
 End run(const Snapshot &snapshot, const ServerConfig &config, Sink &sink)
 {
-    // Branches left by an earlier upload are settled first: a prepared
-    // branch holds the locks of its log's rows.
-    settleUnfinished(config);
     Job job(snapshot, config, sink);
     return job.run();
-}
-
-std::vector<Unfinished> unfinished()
-{
-    QMutexLocker lock(&gUnfinishedMutex);
-    return gUnfinished;
-}
-
-void settleUnfinished(const ServerConfig &config)
-{
-    std::vector<Unfinished> todo;
-    {
-        QMutexLocker lock(&gUnfinishedMutex);
-        todo.swap(gUnfinished);
-    }
-    for (const Unfinished &u : todo) {
-        if (!settle(config.of(u.server), u))
-            remember(u);
-    }
 }
 
 } // namespace Upload

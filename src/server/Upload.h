@@ -13,11 +13,11 @@
 class DbConnection;
 
 // The whole-log upload: the log is deleted on a server and its rows are
-// inserted again. Each server's delete and inserts form one branch of a
-// two-phase (XA) transaction: every server is prepared before any commits,
-// so a failure anywhere before that leaves each server with exactly what it
-// held before. A prepared branch whose commit or rollback could not be
-// carried out is remembered and settled later (settleUnfinished).
+// inserted again. The rows go up in batches to wait under a token the
+// session's server issues; one last call then replaces the log on every
+// server the user's rights name, in one transaction of the server's. A
+// failure before that call changes nothing; a link lost during it is
+// settled by asking the server whether it committed.
 namespace Upload {
 
 // What an upload works on, copied when it starts: later edits of the log,
@@ -45,10 +45,10 @@ public:
     virtual bool linkDown() = 0;
     // A connection of the upload has been opened (tests watch it).
     virtual void opened(ServerId, DbConnection &) {}
-    // The two-phase commit is about to prepare or commit the branch of a
-    // server (tests break the link here).
-    enum class Step { Prepare, Commit };
-    virtual void before(Step, ServerId) {}
+    // The upload is about to stage a batch of rows or to make its last
+    // call (tests break the link here).
+    enum class Step { Stage, Commit };
+    virtual void before(Step) {}
 };
 
 enum class End {
@@ -60,20 +60,5 @@ enum class End {
 // Runs the administrator's or the user's upload on the calling thread with
 // connections of its own.
 End run(const Snapshot &snapshot, const ServerConfig &config, Sink &sink);
-
-// A prepared branch that still waits for its commit or rollback, because
-// the link to its server broke at that moment. The server keeps a prepared
-// branch (and its locks) across a lost link and a restart until told.
-struct Unfinished {
-    ServerId server;
-    QString xid;
-    bool commit = false;
-    bool operator==(const Unfinished &) const = default;
-};
-// Branches of this process's uploads not yet settled.
-std::vector<Unfinished> unfinished();
-// Commits or rolls back every unfinished branch that its server can be told
-// about now; the others stay for the next call. Any thread.
-void settleUnfinished(const ServerConfig &config);
 
 } // namespace Upload

@@ -7,9 +7,10 @@ namespace ClusterBoard {
 
 std::optional<std::vector<Announcement>> read(DbConnection &db)
 {
-    // No ORDER BY: the table is stored newest first, and the web site reads
-    // it the same way.
-    auto query = db.exec(QStringLiteral("SELECT id, DE, FECHA, QRG, MODO, COMENTARIO, Imagen FROM cluster"));
+    // Newest first, by id: nothing reorders the table any more. The window
+    // shows only the rows that fit, so the newest few are read.
+    auto query = db.exec(QStringLiteral(
+        "SELECT id, DE, FECHA, QRG, MODO, COMENTARIO, Imagen FROM cluster ORDER BY id DESC LIMIT 100"));
     if (!query)
         return std::nullopt;
     std::vector<Announcement> rows;
@@ -26,8 +27,6 @@ SendResult send(DbConnection &db, const ServerCaller &caller, const Announcement
     QVariantList values = caller.values();
     values << DbConnection::text(a.de) << DbConnection::text(a.fecha) << DbConnection::text(a.qrg)
            << DbConnection::text(a.modo) << DbConnection::text(a.comentario) << DbConnection::text(a.imagen);
-    // The routine stores the row and then reorders the table, each on its
-    // own: a failed reordering leaves the row stored.
     if (!db.exec(QStringLiteral("CALL qd_announce(?, ?, ?, ?, ?, ?, ?, ?, ?)"), values))
         return SendResult::Failed;
     return SendResult::Sent;

@@ -74,17 +74,21 @@ private:
         }
     }
 
-    // Moves what waits on either side to the other, unless frozen.
+    // Moves what waits on either side to the other, unless frozen; a deaf
+    // link drops the server's answers.
     void pump(Pair &p)
     {
-        if (mMode != Mode::Pass || !p.client || !p.server)
+        if ((mMode != Mode::Pass && mMode != Mode::Deaf) || !p.client || !p.server)
             return;
         if (p.server->state() != QAbstractSocket::ConnectedState)
             return;
         if (p.client->bytesAvailable())
             p.server->write(p.client->readAll());
-        if (p.server->bytesAvailable())
-            p.client->write(p.server->readAll());
+        if (p.server->bytesAvailable()) {
+            const QByteArray answer = p.server->readAll();
+            if (mMode == Mode::Pass)
+                p.client->write(answer);
+        }
     }
 
     int mTarget;

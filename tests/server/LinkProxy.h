@@ -11,11 +11,12 @@ class QThread;
 // own, that a test can freeze (nothing goes through either way, as when the
 // server is stopped with SIGSTOP or a mobile link stalls) or cut (every
 // connection dropped and new ones refused, as when the server is down),
-// and restore. Loopback only.
+// make deaf (what the program sends reaches the server, the answers are
+// lost on the way back) and restore. Loopback only.
 class LinkProxy
 {
 public:
-    enum class Mode { Pass, Freeze, Cut };
+    enum class Mode { Pass, Freeze, Cut, Deaf };
 
     explicit LinkProxy(int targetPort);
     ~LinkProxy();

@@ -20,7 +20,7 @@ public:
     bool down = false;
     std::map<ServerId, DbConnection *> connections;
     std::function<void(int percent, int nth)> onProgress;
-    std::function<void(Upload::Sink::Step, ServerId)> onStep;
+    std::function<void(Upload::Sink::Step)> onStep;
 
     void progress(int percent) override
     {
@@ -32,9 +32,9 @@ public:
     void closeProgress() override { ++closes; }
     bool linkDown() override { return down; }
     void opened(ServerId id, DbConnection &db) override { connections[id] = &db; }
-    void before(Step step, ServerId id) override
+    void before(Step step) override
     {
         if (onStep)
-            onStep(step, id);
+            onStep(step);
     }
 };

@@ -194,7 +194,9 @@ private slots:
         QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::error(
                                     QStringLiteral("Error"),
                                     QStringLiteral("No tienes permisos para eliminar el LOG o no existen datos de mismo."))});
-        QCOMPARE(sink.closes, 1);
+        // Refused before the question (the community names the other
+        // creator), or by the server after it (a club row does).
+        QCOMPARE(sink.closes, where == ServerId::Club ? 1 : 0);
         QCOMPARE(db->rows(ServerId::Club), club);
         QCOMPARE(db->rows(ServerId::Community), community);
     }

@@ -226,7 +226,10 @@ private slots:
         QTest::addColumn<QString>("groupId");
         QTest::newRow("administrator") << QList<int>{8} << "8";
         QTest::newRow("no group") << QList<int>{} << "0";
-        QTest::newRow("several groups: the first row") << QList<int>{8, 2} << "2";
+        // An administrator in other groups too is an administrator, whichever
+        // row the server returns first.
+        QTest::newRow("several groups, 8 among them") << QList<int>{2, 8} << "8";
+        QTest::newRow("several groups, the lowest") << QList<int>{5, 2} << "2";
     }
     void groups()
     {

@@ -142,8 +142,8 @@ private slots:
         QCOMPARE(*result.message, ServerTexts::linkFailure());
     }
 
-    // A QSO sent again (it waited for the link) is not stored twice on a
-    // server that took it already, also when only the first of two did.
+    // Both servers take a QSO in one transaction, or neither does; a QSO
+    // sent again (it waited for the link) is not stored twice.
     void sentAgainNeverTwice()
     {
         REQUIRE_TEST_SERVER(*db);
@@ -153,9 +153,10 @@ private slots:
         QVERIFY(db->exec(ServerId::Community, "ALTER TABLE activaciones ADD COLUMN EXTRA INT NOT NULL"));
         QsoSend::Result first = QsoSend::run(r, db->config());
         QCOMPARE(first.outcome, Outcome::Failed);
-        QCOMPARE(db->count(ServerId::Club, kLog), 1);
+        QCOMPARE(db->count(ServerId::Club, kLog), 0);
         QVERIFY(db->exec(ServerId::Community, "ALTER TABLE activaciones DROP COLUMN EXTRA"));
 
+        QCOMPARE(QsoSend::run(r, db->config()).outcome, Outcome::Sent);
         r.again = true;
         for (int round = 0; round < 2; ++round) {
             const QsoSend::Result again = QsoSend::run(r, db->config());
@@ -200,22 +201,6 @@ private slots:
         const QsoSend::Result failed = QsoSend::run(request(QStringLiteral("0"), false, true), db->config());
         QCOMPARE(failed.outcome, Outcome::Failed);
         QVERIFY(!failed.linkReason);
-    }
-
-    // A second server that cannot be reached is found before anything is
-    // written: the QSO waits whole for the link instead of reaching one
-    // server only.
-    void secondServerUnreachableWritesNothing()
-    {
-        REQUIRE_TEST_SERVER(*db);
-        db->addUser(ServerId::Club, kUser, QStringLiteral("pw"), 0, QStringLiteral("0"), 2);
-        ServerConfig config = db->config();
-        config.community.port = ServerTestDb::deadPort();
-        const QsoSend::Result result = QsoSend::run(request(QStringLiteral("0"), false, true), config);
-        QCOMPARE(result.outcome, Outcome::Failed);
-        QVERIFY(!result.unreachable); // the session's own server answered
-        QVERIFY(result.linkReason);
-        QCOMPARE(db->count(ServerId::Club, kLog), 0);
     }
 
     void hostileValuesStoredVerbatim()

@@ -33,10 +33,42 @@ QString wordOf(Activaciones::Write w)
 {
     return w == Activaciones::Write::Failed ? QString() : w == Activaciones::Write::Taken ? "ajeno" : "ok";
 }
-QString wordOf(Activaciones::Send s)
+
+// A whole-log upload through the three routines, as an attacker may call
+// them: the routines' word for the last step ("ok", "ajeno", "permiso",
+// "caducado"), or empty when a call failed.
+QString upload(DbConnection &c, const ServerCaller &me, const QString &creator, const std::vector<LogTable::Row> &rows,
+               const std::vector<ServerId> &targets)
 {
-    return s == Activaciones::Send::Failed ? QString() : s == Activaciones::Send::Taken ? "ajeno" : "ok";
+    const std::optional<QString> token = Activaciones::openUpload(c, me, creator);
+    if (!token)
+        return {};
+    if (Activaciones::stageRows(c, me, *token, rows) != Activaciones::Write::Done)
+        return {};
+    switch (Activaciones::commitUpload(c, me, *token, targets).outcome) {
+    case Activaciones::Commit::Outcome::Done: return QStringLiteral("ok");
+    case Activaciones::Commit::Outcome::Taken: return QStringLiteral("ajeno");
+    case Activaciones::Commit::Outcome::Forbidden: return QStringLiteral("permiso");
+    case Activaciones::Commit::Outcome::Expired: return QStringLiteral("caducado");
+    case Activaciones::Commit::Outcome::Failed: break;
+    }
+    return {};
 }
+
+QString send(DbConnection &c, const ServerCaller &me, const QString &creator, const std::vector<ServerId> &targets,
+             const LogTable::Row &row)
+{
+    switch (Activaciones::sendQso(c, me, creator, targets, false, row).outcome) {
+    case Activaciones::Send::Done: return QStringLiteral("ok");
+    case Activaciones::Send::Taken: return QStringLiteral("ajeno");
+    case Activaciones::Send::TooLong: return QStringLiteral("largo");
+    case Activaciones::Send::Forbidden: return QStringLiteral("permiso");
+    case Activaciones::Send::Failed: break;
+    }
+    return {};
+}
+
+const std::vector<ServerId> kBoth{ServerId::Club, ServerId::Community};
 
 // One row as the upload's routine takes it: a JSON array of rows, each an
 // array of the 13 texts in column order.
@@ -162,15 +194,17 @@ private slots:
         const int cluster = db->scalar(ServerId::Community, QStringLiteral("SELECT COUNT(*) FROM cluster")).toInt();
         const QVariantList caller = callerValues(ServerId::Community, login, password);
         const LogTable::Row row = qsoRow(kLog, QStringLiteral("004"));
-        QVariantList send = caller;
-        send << kVictim << 1 << 0;
+        QVariantList sendValues = caller;
+        sendValues << kVictim << "community" << 0;
         for (const QString &cell : row)
-            send << cell;
+            sendValues << cell;
         const QList<std::pair<QString, QVariantList>> calls = {
             {"CALL qd_rights(?, ?, ?)", caller},
-            {"CALL qd_upload_begin(?, ?, ?, ?, ?)", caller + QVariantList{kVictim, kLog}},
-            {"CALL qd_upload_rows(?, ?, ?, ?, ?)", caller + QVariantList{kVictim, QString::fromUtf8(oneRow(kLog))}},
-            {"CALL qd_send_qso(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", send},
+            {"CALL qd_upload_open(?, ?, ?, ?)", caller + QVariantList{kVictim}},
+            {"CALL qd_upload_rows(?, ?, ?, ?, ?)", caller + QVariantList{QString(64, QLatin1Char('a')), QString::fromUtf8(oneRow(kLog))}},
+            {"CALL qd_upload_commit(?, ?, ?, ?, ?)", caller + QVariantList{QString(64, QLatin1Char('a')), "club,community"}},
+            {"CALL qd_upload_outcome(?, ?, ?, ?)", caller + QVariantList{QString(64, QLatin1Char('a'))}},
+            {"CALL qd_send_qso(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", sendValues},
             {"CALL qd_delete_log(?, ?, ?, ?)", caller + QVariantList{kLog}},
             {"CALL qd_import_list(?, ?, ?)", caller},
             {"CALL qd_import_rows(?, ?, ?, ?)", caller + QVariantList{kLog}},
@@ -185,7 +219,10 @@ private slots:
         DbConnection &c = connection(ServerId::Community);
         for (const auto &[sql, values] : calls) {
             QVERIFY2(!c.exec(sql, values), qPrintable(sql));
-            QVERIFY2(c.errorText().contains(QStringLiteral("contraseña no válidos")), qPrintable(c.errorText()));
+            // Wrong passwords hold the account back after a few.
+            QVERIFY2(c.errorText().contains(QStringLiteral("contraseña no válidos"))
+                         || c.errorText().contains(QStringLiteral("demasiados intentos")),
+                     qPrintable(c.errorText()));
         }
         // A failed login says only that it failed.
         std::optional<DbResult> login_ = c.exec(QStringLiteral("CALL qd_login(?, ?)"), {caller[1], caller[2]});
@@ -212,11 +249,9 @@ private slots:
         for (ServerId id : {ServerId::Club, ServerId::Community}) {
             const char *tag = id == ServerId::Club ? "club" : "community";
             QTest::addRow("%s: delete", tag) << id << "delete" << "" << "ajeno";
-            QTest::addRow("%s: replace as its owner", tag) << id << "begin" << kUser << "ajeno";
-            QTest::addRow("%s: replace naming its creator", tag) << id << "begin" << kVictim << "";
-            QTest::addRow("%s: add rows as their owner", tag) << id << "rows" << kUser << "ajeno";
-            QTest::addRow("%s: add rows naming its creator", tag) << id << "rows" << kVictim << "";
-            QTest::addRow("%s: send a QSO naming its creator", tag) << id << "send" << kVictim << "";
+            QTest::addRow("%s: replace as its owner", tag) << id << "upload" << kUser << "ajeno";
+            QTest::addRow("%s: replace naming its creator", tag) << id << "upload" << kVictim << "permiso";
+            QTest::addRow("%s: send a QSO naming its creator", tag) << id << "send" << kVictim << "permiso";
             QTest::addRow("%s: send a QSO as its owner", tag) << id << "send" << kUser << "ajeno";
         }
     }
@@ -233,128 +268,19 @@ private slots:
         // write to both servers.
         const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
         DbConnection &c = connection(server);
-        QVERIFY(c.begin());
         QString outcome;
         if (sql == QLatin1String("delete"))
             outcome = wordOf(Activaciones::deleteLog(c, me, kLog));
-        else if (sql == QLatin1String("begin"))
-            outcome = wordOf(Activaciones::replaceLog(c, me, creator, kLog));
-        else if (sql == QLatin1String("rows"))
-            outcome = wordOf(Activaciones::insertRows(c, me, qsoRows(kLog, 1, kUser), creator));
+        else if (sql == QLatin1String("upload"))
+            outcome = upload(c, me, creator, qsoRows(kLog, 1, kUser), {server});
         else
-            outcome = wordOf(Activaciones::sendQso(c, me, creator, true, false, qsoRow(kLog, QStringLiteral("009"))));
+            outcome = send(c, me, creator, {server}, qsoRow(kLog, QStringLiteral("009")));
         QCOMPARE(outcome, answer);
-        c.commit();
         QCOMPARE(db->rows(server), before);
     }
 
-    // A log name the user began in his upload counts as his only inside
-    // that upload: the rows of another user's log are refused beside it,
-    // and the name is checked again once the transaction that began it has
-    // ended, when another user may have taken it meanwhile. Both in blocks
-    // of one call and in rows spread over several calls.
-    void begunNameHoldsOnlyInItsUpload_data()
-    {
-        QTest::addColumn<ServerId>("server");
-        QTest::addColumn<QString>("when");
-        QTest::addColumn<int>("rows");
-        const int many = Activaciones::kRowsPerStatement + 1;
-        for (ServerId id : {ServerId::Club, ServerId::Community}) {
-            const char *tag = id == ServerId::Club ? "club" : "community";
-            QTest::addRow("%s: another log beside one's own", tag) << id << "beside" << 1;
-            QTest::addRow("%s: another log beside one's own, several calls", tag) << id << "beside" << many;
-            QTest::addRow("%s: own name, taken after a commit", tag) << id << "commit" << 1;
-            QTest::addRow("%s: own name, taken after a rollback", tag) << id << "rollback" << many;
-            QTest::addRow("%s: own name, taken after an upload outside a transaction", tag) << id << "autocommit"
-                                                                                             << 1;
-        }
-    }
-    void begunNameHoldsOnlyInItsUpload()
-    {
-        REQUIRE_TEST_SERVER(*db);
-        QFETCH(ServerId, server);
-        QFETCH(QString, when);
-        QFETCH(int, rows);
-        seed();
-        const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
-        const QString mine = QStringLiteral("30KUX001 NUEVO");
-        DbConnection &c = connection(server);
-        QString target = kLog;
-        if (when == QLatin1String("beside")) {
-            QVERIFY(c.begin());
-            QCOMPARE(wordOf(Activaciones::replaceLog(c, me, kUser, mine)), QStringLiteral("ok"));
-        } else {
-            // The user begins a new log of his own; the transaction ends;
-            // then the victim's log of that name appears.
-            const bool transaction = when != QLatin1String("autocommit");
-            if (transaction)
-                QVERIFY(c.begin());
-            QCOMPARE(wordOf(Activaciones::replaceLog(c, me, kUser, mine)), QStringLiteral("ok"));
-            if (when == QLatin1String("commit"))
-                QVERIFY(c.commit());
-            else if (when == QLatin1String("rollback"))
-                c.rollback();
-            QVERIFY(db->store(server, qsoRows(mine, 3, kVictim), kVictim));
-            // Outside a transaction the rows follow at once, with no other
-            // statement between.
-            if (transaction)
-                QVERIFY(c.begin());
-            target = mine;
-        }
-        const auto before = db->rows(server);
-        QCOMPARE(wordOf(Activaciones::insertRows(c, me, qsoRows(target, rows, kUser), kUser)),
-                 QStringLiteral("ajeno"));
-        c.commit();
-        QCOMPARE(db->rows(server), before);
-    }
-
-    // The attacker begins a log name that another user is about to upload
-    // and keeps his transaction open, at an isolation that takes no locks
-    // on the gaps between rows. The other user's upload of that name waits
-    // for him (here, only a second) and stores nothing; the attacker's rows
-    // never land in the other user's log.
-    void begunNameIsOneUploadsAtATime_data() { eachServer(); }
-    void begunNameIsOneUploadsAtATime()
-    {
-        REQUIRE_TEST_SERVER(*db);
-        QFETCH(ServerId, server);
-        seed();
-        const QString name = QStringLiteral("30KUX999 ISLA");
-        const ServerCaller attacker = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
-        const ServerCaller victim = ServerTestDb::caller(ServerId::Club, kVictim, QStringLiteral("pw"));
-        DbConnection a(db->config().of(server), QStringLiteral("attacker"));
-        QVERIFY(a.open());
-        QVERIFY(a.execDirect(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
-        QVERIFY(a.begin());
-        QCOMPARE(wordOf(Activaciones::replaceLog(a, attacker, kUser, name)), QStringLiteral("ok"));
-
-        DbConnection v(db->config().of(server), QStringLiteral("victim"));
-        QVERIFY(v.open());
-        QVERIFY(v.execDirect(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
-        QVERIFY(v.begin());
-        // Were it let through, the victim's rows would be stored, and the
-        // attacker's after them, trusted as those of the name he began.
-        if (Activaciones::replaceLog(v, victim, kVictim, name) == Activaciones::Write::Done
-            && Activaciones::insertRows(v, victim, qsoRows(name, 2, kVictim), kVictim) == Activaciones::Write::Done)
-            QVERIFY(v.commit());
-        else
-            v.rollback();
-
-        QCOMPARE(wordOf(Activaciones::insertRows(a, attacker, qsoRows(name, 1, kUser), kUser)), QStringLiteral("ok"));
-        QVERIFY(a.commit());
-        QCOMPARE(db->scalar(server, QStringLiteral("SELECT COUNT(*) FROM activaciones WHERE ACTIVACION = ? "
-                                                   "AND CREADO = ?"),
-                            {name, kVictim})
-                     .toInt(),
-                 0);
-        QCOMPARE(db->count(server, name), 1);
-    }
-
-    // A temporary table on his connection would be the attacker's to shape
-    // and rename: under the name of the users table it would stand in for
-    // that table in every routine he calls, and he would be an
-    // administrator with any password. After an upload of his own, none is
-    // left, and the users table is still the server's.
+    // After an upload of his own, no temporary table is left on the
+    // attacker's connection to rename as a users table.
     void uploadLeavesNoTableToDisguise_data() { eachServer(); }
     void uploadLeavesNoTableToDisguise()
     {
@@ -364,12 +290,9 @@ private slots:
         const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
         const QString mine = QStringLiteral("30KUX001 NUEVO");
         DbConnection &c = connection(server);
-        QVERIFY(c.begin());
-        QCOMPARE(wordOf(Activaciones::replaceLog(c, me, kUser, mine)), QStringLiteral("ok"));
-        QCOMPARE(wordOf(Activaciones::insertRows(c, me, qsoRows(mine, 3, kUser), kUser)), QStringLiteral("ok"));
-        QVERIFY(c.commit());
+        QCOMPARE(upload(c, me, kUser, qsoRows(mine, 3, kUser), {server}), QStringLiteral("ok"));
         const QString users = server == ServerId::Club ? QStringLiteral("jos_users") : QStringLiteral("quirvo_users");
-        for (const char *table : {"qd_upload_session", "qd_upload_rows", "qd_upload_in"}) {
+        for (const char *table : {"qd_upload", "qd_upload_row", "qd_log_lock"}) {
             QVERIFY2(!c.execDirect(QStringLiteral("RENAME TABLE %1 TO %2").arg(QLatin1String(table), users)), table);
         }
         const QVariantList asUser = callerValues(server, kUser, QStringLiteral("pw"));
@@ -471,15 +394,11 @@ private slots:
         QStringList uploaded, sent;
         for (ServerId id : {ServerId::Club, ServerId::Community}) {
             const QString name = id == ServerId::Club ? QStringLiteral("club") : QStringLiteral("community");
-            DbConnection &c = connection(id);
-            QVERIFY(c.begin());
-            const std::vector<LogTable::Row> rows = qsoRows(logName, 2);
-            if (Activaciones::replaceLog(c, me, creator, logName) == Activaciones::Write::Done
-                && Activaciones::insertRows(c, me, rows, creator) == Activaciones::Write::Done)
+            // Asked on the session's server, one server at a time.
+            DbConnection &c = connection(session);
+            if (::upload(c, me, creator, qsoRows(logName, 2), {id}) == QLatin1String("ok"))
                 uploaded << name;
-            QVERIFY(c.commit());
-            if (Activaciones::sendQso(c, me, creator, true, false, qsoRow(logName, QStringLiteral("003")))
-                == Activaciones::Send::Done)
+            if (::send(c, me, creator, {id}, qsoRow(logName, QStringLiteral("003"))) == QLatin1String("ok"))
                 sent << name;
         }
         QCOMPARE(uploaded.join(QLatin1Char(',')), upload);

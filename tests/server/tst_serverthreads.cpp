@@ -167,8 +167,7 @@ private slots:
         bool stillThere = false;
         view.onProgress = [&](int percent) {
             if (percent == 25) {
-                // Both of the upload's connections are open, the club's
-                // transaction holds the delete.
+                // The upload's connection is open, its rows going up.
                 uploadSessions = programSessions();
                 for (const QString &user : {QStringLiteral("1KUX01"), kUser, QStringLiteral("1KUX01")}) {
                     const qsizetype before = probeSessions.size();
@@ -182,7 +181,7 @@ private slots:
         runner.start(adminSnapshot(qsoRows(kLog, 1100)), db->config());
         runner.waitForFinished();
 
-        QCOMPARE(uploadSessions.size(), 2);
+        QCOMPARE(uploadSessions.size(), 1);
         QCOMPARE(probeSessions.size(), 3);
         // Every probe opened a session of its own.
         QCOMPARE(QSet<qint64>(probeSessions.begin(), probeSessions.end()).size(), 3);

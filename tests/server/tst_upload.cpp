@@ -7,9 +7,12 @@
 #include "LinkProxy.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QThread>
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(ServerId)
 
@@ -328,76 +331,83 @@ private slots:
         }
     }
 
-    // Both servers are prepared before either commits: a link lost before
-    // the last prepare leaves both as they were; one lost between the two
-    // commits leaves a prepared branch that is committed once its server
-    // answers again.
-    void twoPhaseCommit_data()
+    // The last call replaces the log on both servers in one transaction of
+    // the server's. A link cut before it changes nothing; a link that
+    // loses the answer after the server committed is settled by asking,
+    // and the upload ends as done, not as a failure; a last call killed
+    // while it waits for a lock changes nothing and is reported.
+    void lastCall_data()
     {
-        QTest::addColumn<int>("step");
-        QTest::addColumn<ServerId>("victim");
-        QTest::addColumn<bool>("decided");
-        QTest::newRow("before the first prepare") << int(Upload::Sink::Step::Prepare) << ServerId::Club << false;
-        QTest::newRow("between the two prepares") << int(Upload::Sink::Step::Prepare) << ServerId::Community << false;
-        QTest::newRow("between the two commits") << int(Upload::Sink::Step::Commit) << ServerId::Community << true;
-        QTest::newRow("before the first commit") << int(Upload::Sink::Step::Commit) << ServerId::Club << true;
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("link cut before the last call") << "cut" << false;
+        QTest::newRow("answer lost after the commit") << "deaf" << true;
+        QTest::newRow("killed while it waits") << "kill" << false;
     }
-    void twoPhaseCommit()
+    void lastCall()
     {
         REQUIRE_TEST_SERVER(*db);
         addAdministrators();
-        QFETCH(int, step);
-        QFETCH(ServerId, victim);
-        QFETCH(bool, decided);
+        QFETCH(QString, what);
+        QFETCH(bool, committed);
         seed();
         const auto oldClub = db->rows(ServerId::Club);
         const auto oldCommunity = db->rows(ServerId::Community);
         ServerConfig config = db->config();
-        LinkProxy proxy(config.of(victim).port);
-        (victim == ServerId::Club ? config.club : config.community).port = proxy.port();
+        LinkProxy proxy(config.club.port);
+        config.club.port = proxy.port();
+        config.club.connectTimeout = 2;
 
+        // A name lock held by the administrator's own connection makes the
+        // last call wait on the server.
+        DbConnection holder(db->adminConfig().community, QStringLiteral("holder"));
+        QVERIFY(holder.open());
+        std::thread killer;
         RecordingSink sink;
-        bool cut = false;
-        sink.onStep = [&](Upload::Sink::Step s, ServerId id) {
-            if (int(s) == step && id == victim && !cut) {
+        sink.onStep = [&](Upload::Sink::Step s) {
+            if (s != Upload::Sink::Step::Commit)
+                return;
+            if (what == QLatin1String("cut")) {
                 proxy.setMode(LinkProxy::Mode::Cut);
-                cut = true;
+            } else if (what == QLatin1String("deaf")) {
+                proxy.setMode(LinkProxy::Mode::Deaf);
+                // The question about the outcome goes through again.
+                killer = std::thread([&] {
+                    QThread::msleep(500);
+                    proxy.setMode(LinkProxy::Mode::Pass);
+                });
+            } else {
+                QVERIFY(holder.begin());
+                QVERIFY(holder.exec(QStringLiteral("INSERT INTO qd_log_lock (name) VALUES (?)"), {kLog}));
+                const qint64 id = sink.connections.at(ServerId::Club)->serverSessionId();
+                killer = std::thread([&, id] {
+                    QThread::msleep(500);
+                    DbConnection k(db->adminConfig().community, QStringLiteral("killer"));
+                    if (k.open())
+                        k.execDirect(QStringLiteral("KILL %1").arg(id));
+                    holder.rollback();
+                });
             }
         };
         const std::vector<LogTable::Row> rows = qsoRows(kLog, 3);
         const Upload::End end = Upload::run(snapshot(rows, QStringLiteral("0"), true), config, sink);
-        QVERIFY(cut);
-        QCOMPARE(end, Upload::End::Stopped);
-        QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
-        QCOMPARE(sink.closes, 1);
-        const auto other = victim == ServerId::Club ? ServerId::Community : ServerId::Club;
-        if (!decided) {
+        if (killer.joinable())
+            killer.join();
+        if (committed) {
+            QCOMPARE(end, Upload::End::Finish);
+            QVERIFY(sink.messages.isEmpty());
+            QCOMPARE(only(db->rows(ServerId::Club), kLog), expected(rows, kUser));
+            QCOMPARE(only(db->rows(ServerId::Community), kLog), expected(rows, kUser));
+        } else {
+            QCOMPARE(end, Upload::End::Stopped);
+            QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
+            QCOMPARE(sink.closes, 1);
+            QVERIFY(!sink.progressShown.contains(100));
             QCOMPARE(db->rows(ServerId::Club), oldClub);
             QCOMPARE(db->rows(ServerId::Community), oldCommunity);
-            // A branch whose prepare lost its link may be prepared on its
-            // server: its rollback is owed until the server answers.
-            proxy.setMode(LinkProxy::Mode::Pass);
-            Upload::settleUnfinished(config);
-            QVERIFY(Upload::unfinished().empty());
-            QVERIFY(db->preparedBranches().isEmpty());
-            QCOMPARE(db->rows(ServerId::Club), oldClub);
-            QCOMPARE(db->rows(ServerId::Community), oldCommunity);
-            return;
         }
-        // The other server committed; the victim holds a prepared branch
-        // (and its old rows) until it can be told.
-        QCOMPARE(only(db->rows(other), kLog), expected(rows, kUser));
-        QCOMPARE(only(db->rows(victim), kLog), only(victim == ServerId::Club ? oldClub : oldCommunity, kLog));
-        QCOMPARE(Upload::unfinished().size(), size_t(1));
-        const QString xid = Upload::unfinished().front().xid;
-        QCOMPARE(db->preparedBranches().size(), 1);
-        QVERIFY(db->preparedBranches().front().startsWith(xid));
-
-        proxy.setMode(LinkProxy::Mode::Pass);
-        Upload::settleUnfinished(config);
-        QVERIFY(Upload::unfinished().empty());
-        QVERIFY(db->preparedBranches().isEmpty());
-        QCOMPARE(only(db->rows(victim), kLog), expected(rows, kUser));
+        // Nothing stays locked: a QSO of the log goes through at once.
+        QCOMPARE(db->scalar(ServerId::Community, QStringLiteral("SELECT COUNT(*) FROM qd_log_lock")).toInt(), 0);
     }
 
     // A server that stops answering in the middle of an upload (frozen, or
@@ -411,12 +421,12 @@ private slots:
         const auto oldClub = db->rows(ServerId::Club);
         const auto oldCommunity = db->rows(ServerId::Community);
         ServerConfig config = db->config();
-        LinkProxy proxy(config.community.port);
-        config.community.port = proxy.port();
-        config.community.connectTimeout = 2;
+        LinkProxy proxy(config.club.port);
+        config.club.port = proxy.port();
+        config.club.connectTimeout = 2;
         RecordingSink sink;
         sink.onProgress = [&](int percent, int) {
-            if (percent == 50)
+            if (percent == 25)
                 proxy.setMode(LinkProxy::Mode::Freeze);
         };
         QCOMPARE(Upload::run(snapshot(qsoRows(kLog, 2000), QStringLiteral("0"), true), config, sink),
@@ -442,8 +452,8 @@ private slots:
         QCOMPARE(db->rows(ServerId::Community), community);
     }
 
-    // A connection killed from another session half-way: every server keeps
-    // exactly the rows it had.
+    // The uploading connection killed from another session at each step:
+    // every server keeps exactly the rows it had, and the user is told.
     void failureHalfWay_data()
     {
         QTest::addColumn<QString>("sessionServer");
@@ -451,11 +461,10 @@ private slots:
         QTest::addColumn<int>("atPercent");
         QTest::addColumn<int>("nth");
         QTest::addColumn<bool>("linkDown");
-        QTest::newRow("club killed after its delete") << "0" << ServerId::Club << 25 << 1 << false;
-        QTest::newRow("community killed after the club's inserts")
-            << "0" << ServerId::Community << 75 << 1 << false;
-        QTest::newRow("club killed while the community works") << "0" << ServerId::Club << 75 << 1 << false;
-        QTest::newRow("community killed between two INSERTs") << "1" << ServerId::Community << 75 << 1 << false;
+        QTest::newRow("club session: killed while the rows go up") << "0" << ServerId::Club << 25 << 1 << false;
+        QTest::newRow("club session: killed before the last call") << "0" << ServerId::Club << 75 << 1 << false;
+        QTest::newRow("community session: killed between two batches")
+            << "1" << ServerId::Community << 75 << 1 << false;
         // The user must know the servers did not take the log, whatever the
         // monitor shows at that moment.
         QTest::newRow("link shown down: reported all the same") << "1" << ServerId::Community << 75 << 2 << true;
@@ -501,14 +510,16 @@ private slots:
         addAdministrators();
         seed();
         const auto club = db->rows(ServerId::Club);
+        const auto community = db->rows(ServerId::Community);
         ServerConfig config = db->config();
-        config.community.port = ServerTestDb::deadPort();
+        config.club.port = ServerTestDb::deadPort();
         RecordingSink sink;
         QCOMPARE(Upload::run(snapshot(qsoRows(kLog, 3), QStringLiteral("0"), true), config, sink),
                  Upload::End::Stopped);
         QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
         QVERIFY(sink.progressShown.isEmpty());
         QCOMPARE(db->rows(ServerId::Club), club);
+        QCOMPARE(db->rows(ServerId::Community), community);
     }
 
     // Rows as long as the server's columns take, in three-byte characters:
