@@ -10,7 +10,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -120,6 +122,49 @@ class TestServerRights : public QObject
         QTest::addColumn<ServerId>("server");
         QTest::newRow("club") << ServerId::Club;
         QTest::newRow("community") << ServerId::Community;
+    }
+
+    // Both sites' tables of QSOs as a site may have them: narrower columns,
+    // a case-insensitive collation, and CREADO never NULL but ''.
+    void siteColumns()
+    {
+        for (ServerId id : {ServerId::Club, ServerId::Community}) {
+            QVERIFY(db->exec(id, QStringLiteral(
+                "ALTER TABLE activaciones CONVERT TO CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci, "
+                "MODIFY PRG VARCHAR(8) NOT NULL DEFAULT '', MODIFY QRA VARCHAR(10) NOT NULL DEFAULT '', "
+                "MODIFY COMENTARIO VARCHAR(30) NOT NULL DEFAULT '', MODIFY CREADO VARCHAR(20) NOT NULL DEFAULT ''")));
+        }
+    }
+
+    // The number of rows of a table of one server, as the administrator sees it.
+    int countOf(ServerId id, const QString &table)
+    {
+        return db->scalar(id, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
+
+    // Everything another user could lose: the QSOs, the accounts, their
+    // groups and the announcements, on both servers.
+    QStringList everything()
+    {
+        QStringList out;
+        for (ServerId id : {ServerId::Club, ServerId::Community}) {
+            for (const QStringList &r : db->rows(id))
+                out << r.join(QLatin1Char('|'));
+            const QString users = id == ServerId::Club ? QStringLiteral("jos_users") : QStringLiteral("quirvo_users");
+            const QString map = id == ServerId::Club ? QStringLiteral("jos_user_usergroup_map")
+                                                     : QStringLiteral("quirvo_user_usergroup_map");
+            QSqlQuery q(db->admin());
+            q.exec(QStringLiteral("SELECT CONCAT_WS('|', id, username, block, permlog) FROM %1.%2 ORDER BY id")
+                       .arg(db->databaseName(id), users));
+            while (q.next())
+                out << q.value(0).toString();
+            q.exec(QStringLiteral("SELECT CONCAT_WS('|', user_id, group_id) FROM %1.%2 ORDER BY user_id, group_id")
+                       .arg(db->databaseName(id), map));
+            while (q.next())
+                out << q.value(0).toString();
+        }
+        out << QString::number(countOf(ServerId::Community, QStringLiteral("cluster")));
+        return out;
     }
 
 private slots:
@@ -357,25 +402,43 @@ private slots:
         QTest::addColumn<bool>("owner");
         QTest::addColumn<QString>("upload"); // servers that take the whole log
         QTest::addColumn<QString>("send");   // servers that take a QSO
+        QTest::addColumn<bool>("variant");   // a site's own column types
         const ServerId club = ServerId::Club;
         const ServerId com = ServerId::Community;
-        QTest::newRow("club 2") << club << "2" << false << true << "" << "";
-        QTest::newRow("club 1 owner") << club << "1" << false << true << "club" << "club";
-        QTest::newRow("club 1 not owner") << club << "1" << false << false << "" << "";
-        QTest::newRow("club 0 owner") << club << "0" << false << true << "club,community" << "club,community";
-        QTest::newRow("club 0 not owner") << club << "0" << false << false << "" << "";
-        QTest::newRow("club 3 not owner") << club << "3" << false << false << "" << "club,community";
-        QTest::newRow("club 4 owner") << club << "4" << false << true << "community" << "community";
-        QTest::newRow("club 7 owner") << club << "7" << false << true << "" << "";
-        QTest::newRow("community 2") << com << "2" << false << true << "" << "";
-        QTest::newRow("community 4 owner") << com << "4" << false << true << "community" << "community";
-        QTest::newRow("community 4 not owner") << com << "4" << false << false << "" << "";
-        QTest::newRow("community 3 not owner") << com << "3" << false << false << "" << "community";
-        QTest::newRow("community 0 owner") << com << "0" << false << true << "" << "";
-        QTest::newRow("club administrator 2") << club << "2" << true << false << "club,community" << "";
-        QTest::newRow("club administrator 1") << club << "1" << true << false << "club,community" << "club";
-        QTest::newRow("community administrator 3") << com << "3" << true << false << "community" << "community";
-        QTest::newRow("community administrator 0") << com << "0" << true << false << "community" << "";
+        QTest::newRow("club 2") << club << "2" << false << true << "" << "" << false;
+        QTest::newRow("club 1 owner") << club << "1" << false << true << "club" << "club" << false;
+        QTest::newRow("club 1 not owner") << club << "1" << false << false << "" << "" << false;
+        QTest::newRow("club 0 owner") << club << "0" << false << true << "club,community" << "club,community" << false;
+        QTest::newRow("club 0 not owner") << club << "0" << false << false << "" << "" << false;
+        QTest::newRow("club 3 not owner") << club << "3" << false << false << "" << "club,community" << false;
+        QTest::newRow("club 4 owner") << club << "4" << false << true << "community" << "community" << false;
+        QTest::newRow("club 7 owner") << club << "7" << false << true << "" << "" << false;
+        QTest::newRow("community 2") << com << "2" << false << true << "" << "" << false;
+        QTest::newRow("community 4 owner") << com << "4" << false << true << "community" << "community" << false;
+        QTest::newRow("community 4 not owner") << com << "4" << false << false << "" << "" << false;
+        QTest::newRow("community 3 not owner") << com << "3" << false << false << "" << "community" << false;
+        QTest::newRow("community 0 owner") << com << "0" << false << true << "" << "" << false;
+        QTest::newRow("club administrator 2") << club << "2" << true << false << "club,community" << "" << false;
+        QTest::newRow("club administrator 1") << club << "1" << true << false << "club,community" << "club" << false;
+        QTest::newRow("community administrator 3") << com << "3" << true << false << "community" << "community" << false;
+        QTest::newRow("community administrator 0") << com << "0" << true << false << "community" << "" << false;
+        QTest::newRow("club 2, site columns") << club << "2" << false << true << "" << "" << true;
+        QTest::newRow("club 1 owner, site columns") << club << "1" << false << true << "club" << "club" << true;
+        QTest::newRow("club 1 not owner, site columns") << club << "1" << false << false << "" << "" << true;
+        QTest::newRow("club 0 owner, site columns") << club << "0" << false << true << "club,community" << "club,community" << true;
+        QTest::newRow("club 0 not owner, site columns") << club << "0" << false << false << "" << "" << true;
+        QTest::newRow("club 3 not owner, site columns") << club << "3" << false << false << "" << "club,community" << true;
+        QTest::newRow("club 4 owner, site columns") << club << "4" << false << true << "community" << "community" << true;
+        QTest::newRow("club 7 owner, site columns") << club << "7" << false << true << "" << "" << true;
+        QTest::newRow("community 2, site columns") << com << "2" << false << true << "" << "" << true;
+        QTest::newRow("community 4 owner, site columns") << com << "4" << false << true << "community" << "community" << true;
+        QTest::newRow("community 4 not owner, site columns") << com << "4" << false << false << "" << "" << true;
+        QTest::newRow("community 3 not owner, site columns") << com << "3" << false << false << "" << "community" << true;
+        QTest::newRow("community 0 owner, site columns") << com << "0" << false << true << "" << "" << true;
+        QTest::newRow("club administrator 2, site columns") << club << "2" << true << false << "club,community" << "" << true;
+        QTest::newRow("club administrator 1, site columns") << club << "1" << true << false << "club,community" << "club" << true;
+        QTest::newRow("community administrator 3, site columns") << com << "3" << true << false << "community" << "community" << true;
+        QTest::newRow("community administrator 0, site columns") << com << "0" << true << false << "community" << "" << true;
     }
     void writeRules()
     {
@@ -386,6 +449,9 @@ private slots:
         QFETCH(bool, owner);
         QFETCH(QString, upload);
         QFETCH(QString, send);
+        QFETCH(bool, variant);
+        if (variant)
+            siteColumns();
         QVERIFY(db->addUser(session, kUser, QStringLiteral("pw"), 0, permlog, admin ? 8 : 2) > 0);
         const ServerCaller me = ServerTestDb::caller(session, kUser, QStringLiteral("pw"));
         // A new log, of the user himself or of someone who has no rows yet.
@@ -438,6 +504,363 @@ private slots:
         while (list->next())
             names << list->value(0).toString();
         QCOMPARE(names.contains(kLog), allowed);
+    }
+
+    // A NULL or an empty text in any value that names who acts, what he
+    // acts on or where: the call is refused and nothing changes, though
+    // every other value is an administrator's own.
+    void nullOrEmptyNeverPasses_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("null");
+        const QList<std::pair<const char *, QList<int>>> routines = {
+            {"qd_login", {0, 1}}, {"qd_rights", {0, 1, 2}}, {"qd_log_creator", {0, 1, 2, 3}},
+            {"qd_upload_open", {0, 1, 2, 3}}, {"qd_upload_rows", {0, 1, 2, 3, 4}},
+            {"qd_upload_commit", {0, 1, 2, 3, 4}}, {"qd_upload_outcome", {0, 1, 2, 3}},
+            {"qd_send_qso", {0, 1, 2, 3, 4, 6}}, {"qd_delete_log", {0, 1, 2, 3}}, {"qd_import_list", {0, 1, 2}},
+            {"qd_import_rows", {0, 1, 2, 3}}, {"qd_announce", {0, 1, 2, 3}}, {"qd_user_list", {0, 1, 2}},
+            {"qd_user_state", {0, 1, 2, 3}}, {"qd_set_user_state", {0, 1, 2, 3, 4}},
+            {"qd_delete_user", {0, 1, 2, 3}},
+        };
+        for (const auto &[routine, positions] : routines) {
+            for (int position : positions) {
+                QTest::addRow("%s, value %d NULL", routine, position) << routine << position << true;
+                QTest::addRow("%s, value %d empty", routine, position) << routine << position << false;
+            }
+        }
+    }
+    void nullOrEmptyNeverPasses()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QString, routine);
+        QFETCH(int, position);
+        QFETCH(bool, null);
+        seed();
+        DbConnection &c = connection(ServerId::Community);
+        const ServerCaller admin = ServerTestDb::caller(ServerId::Community, kAdmin, QStringLiteral("pw"));
+        // An upload of the administrator's, staged and ready for its last call.
+        const std::optional<QString> token = Activaciones::openUpload(c, admin, kVictim);
+        QVERIFY(token);
+        QCOMPARE(Activaciones::stageRows(c, admin, *token, qsoRows(kLog, 1, kVictim)), Activaciones::Write::Done);
+        const QString victimId = db->scalar(ServerId::Community, QStringLiteral("SELECT id FROM quirvo_users WHERE "
+                                                                                "username = ?"), {kVictim}).toString();
+        QVariantList values = admin.values();
+        if (routine == QLatin1String("qd_login"))
+            values = {admin.login, admin.digest};
+        else if (routine == QLatin1String("qd_log_creator") || routine == QLatin1String("qd_delete_log")
+                 || routine == QLatin1String("qd_import_rows"))
+            values << kLog;
+        else if (routine == QLatin1String("qd_upload_open"))
+            values << kVictim;
+        else if (routine == QLatin1String("qd_upload_rows"))
+            values << *token << QString::fromUtf8(oneRow(kLog));
+        else if (routine == QLatin1String("qd_upload_commit"))
+            values << *token << "community";
+        else if (routine == QLatin1String("qd_upload_outcome"))
+            values << *token;
+        else if (routine == QLatin1String("qd_send_qso")) {
+            values << kVictim << "community" << 0;
+            for (const QString &cell : qsoRow(kLog, QStringLiteral("009")))
+                values << cell;
+        } else if (routine == QLatin1String("qd_announce"))
+            values << kLog << "2026/1/1-0:0:0" << "27555" << "SSB" << "" << "/030.gif";
+        else if (routine == QLatin1String("qd_user_state"))
+            values << kVictim;
+        else if (routine == QLatin1String("qd_set_user_state"))
+            values << kVictim << "AISLADO";
+        else if (routine == QLatin1String("qd_delete_user"))
+            values << victimId;
+        values[position] = null ? QVariant() : QVariant(QStringLiteral(""));
+        const auto before = everything();
+        QStringList marks;
+        for (int i = 0; i < values.size(); ++i)
+            marks << QStringLiteral("?");
+        std::optional<DbResult> r =
+            c.exec(QStringLiteral("CALL %1(%2)").arg(routine, marks.join(QStringLiteral(", "))), values);
+        if (routine == QLatin1String("qd_login")) {
+            QVERIFY(r && r->next());
+            QVERIFY(r->value(0).toString() != QLatin1String("ok"));
+        } else {
+            QVERIFY2(!r, qPrintable(routine));
+        }
+        QCOMPARE(everything(), before);
+    }
+
+    // The caller's own transaction, of any kind, cannot keep what a routine
+    // locks: every routine refuses to run inside one, and the owner of the
+    // log sends and uploads at once while the attacker's connection stays.
+    void noTransactionOfTheCallers_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("call");
+        for (const char *open : {"BEGIN", "SET autocommit = 0", "XA START 'e'"}) {
+            for (const char *call : {"delete", "upload", "send", "rights"})
+                QTest::addRow("%s, %s", open, call) << open << call;
+        }
+    }
+    void noTransactionOfTheCallers()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QString, open);
+        QFETCH(QString, call);
+        seed();
+        const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
+        DbConnection &a = connection(ServerId::Community);
+        QVERIFY(a.execDirect(open));
+        bool done = false;
+        if (call == QLatin1String("delete"))
+            done = Activaciones::deleteLog(a, me, kLog) != Activaciones::Write::Failed;
+        else if (call == QLatin1String("upload"))
+            done = !::upload(a, me, kUser, qsoRows(kLog, 1, kUser), {ServerId::Community}).isEmpty();
+        else if (call == QLatin1String("send"))
+            done = !::send(a, me, kUser, {ServerId::Community}, qsoRow(kLog, QStringLiteral("009"))).isEmpty();
+        else
+            done = Activaciones::rights(a, me).has_value();
+        QVERIFY(!done);
+        QVERIFY(a.errorText().contains(QStringLiteral("transacción")) || a.errorText().contains(QStringLiteral("XAER")));
+        if (open.startsWith(QLatin1String("XA"))) {
+            QVERIFY(a.execDirect(QStringLiteral("XA END 'e'")));
+            QVERIFY(a.execDirect(QStringLiteral("XA PREPARE 'e'")));
+        }
+
+        // The owner, meanwhile, waits for nothing.
+        const ServerCaller victim = ServerTestDb::caller(ServerId::Community, kVictim, QStringLiteral("pw"));
+        db->exec(ServerId::Community, QStringLiteral("UPDATE quirvo_users SET permlog = '4' WHERE username = ?"),
+                 {kVictim});
+        DbConnection v(db->config().community, QStringLiteral("victim"));
+        QVERIFY(v.open());
+        QVERIFY(v.execDirect(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+        QCOMPARE(::send(v, victim, kVictim, {ServerId::Community}, qsoRow(kLog, QStringLiteral("004"))),
+                 QStringLiteral("ok"));
+        QCOMPARE(::upload(v, victim, kVictim, qsoRows(kLog, 5, kVictim), {ServerId::Community}), QStringLiteral("ok"));
+        QCOMPARE(db->count(ServerId::Community, kLog), 5);
+        QCOMPARE(wordOf(Activaciones::deleteLog(v, victim, kLog)), QStringLiteral("ok"));
+        if (open.startsWith(QLatin1String("XA")))
+            a.execDirect(QStringLiteral("XA ROLLBACK 'e'"));
+    }
+
+    // Rows staged for a name lock nothing: the owner sends and uploads while
+    // an attacker's upload of his log name waits, and the attacker's last
+    // call then finds the name taken. The same when the name was new when
+    // the attacker staged it and the owner's QSOs came in between.
+    void stagedRowsLockNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the owner's log") << kLog;
+        QTest::newRow("a name new when staged") << QStringLiteral("30KUX999 ISLA");
+    }
+    void stagedRowsLockNothing()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QString, name);
+        seed();
+        const ServerCaller attacker = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
+        const ServerCaller victim = ServerTestDb::caller(ServerId::Club, kVictim, QStringLiteral("pw"));
+        DbConnection &a = connection(ServerId::Club);
+        QVERIFY(a.execDirect(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
+        const std::optional<QString> token = Activaciones::openUpload(a, attacker, kUser);
+        QVERIFY(token);
+        QCOMPARE(Activaciones::stageRows(a, attacker, *token, qsoRows(name, 2, kUser)), Activaciones::Write::Done);
+
+        DbConnection v(db->config().club, QStringLiteral("victim"));
+        QVERIFY(v.open());
+        QVERIFY(v.execDirect(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+        QCOMPARE(::send(v, victim, kVictim, kBoth, qsoRow(name, QStringLiteral("001"))), QStringLiteral("ok"));
+        QCOMPARE(::send(v, victim, kVictim, kBoth, qsoRow(name, QStringLiteral("002"))), QStringLiteral("ok"));
+        const auto before = everything();
+        QCOMPARE(Activaciones::commitUpload(a, attacker, *token, kBoth).outcome, Activaciones::Commit::Outcome::Taken);
+        QCOMPARE(everything(), before);
+        // The owner's log is his to replace and delete.
+        QCOMPARE(::upload(v, victim, kVictim, qsoRows(name, 4, kVictim), kBoth), QStringLiteral("ok"));
+        QCOMPARE(db->count(ServerId::Club, name), 4);
+        QCOMPARE(wordOf(Activaciones::deleteLog(v, victim, name)), QStringLiteral("ok"));
+        QCOMPARE(db->count(ServerId::Community, name), 0);
+    }
+
+    // Guessing a password: after five wrong digests within the window the
+    // account is held back, the right password too, until the hold ends.
+    // Wrong digests given to any routine count, not only to the login.
+    void guessingIsLimited_data()
+    {
+        QTest::addColumn<QString>("through");
+        QTest::newRow("login") << "qd_login";
+        QTest::newRow("another routine") << "qd_rights";
+    }
+    void guessingIsLimited()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QString, through);
+        seed();
+        // A short hold, so the test need not wait a minute.
+        QVERIFY(db->exec(ServerId::Community, QStringLiteral("UPDATE qd_setting SET value = 2 WHERE name = 'login_lock'")));
+        DbConnection &c = connection(ServerId::Community);
+        const auto login = [&](const QString &password) {
+            const ServerCaller me = ServerTestDb::caller(ServerId::Community, kVictim, password);
+            std::optional<DbResult> r = c.exec(QStringLiteral("CALL qd_login(?, ?)"), {me.login, me.digest});
+            return r && r->next() ? r->value(0).toString() : QString();
+        };
+        for (int i = 0; i < 5; ++i) {
+            if (through == QLatin1String("qd_login")) {
+                QCOMPARE(login(QStringLiteral("guess%1").arg(i)), QStringLiteral("clave"));
+            } else {
+                QVERIFY(!c.exec(QStringLiteral("CALL qd_rights(?, ?, ?)"),
+                                callerValues(ServerId::Community, kVictim, QStringLiteral("guess%1").arg(i))));
+            }
+        }
+        QCOMPARE(login(QStringLiteral("guess6")), QStringLiteral("espera"));
+        QCOMPARE(login(QStringLiteral("pw")), QStringLiteral("espera"));
+        QVERIFY(!c.exec(QStringLiteral("CALL qd_rights(?, ?, ?)"),
+                        callerValues(ServerId::Community, kVictim, QStringLiteral("pw"))));
+        // Another account is not held back.
+        QCOMPARE(c.exec(QStringLiteral("CALL qd_login(?, ?)"),
+                        {kUser, ServerTestDb::caller(ServerId::Community, kUser, QStringLiteral("pw")).digest})
+                     ->next(),
+                 true);
+        QThread::msleep(2300);
+        QCOMPARE(login(QStringLiteral("pw")), QStringLiteral("ok"));
+        // A success clears the count: one more wrong guess is just wrong.
+        QCOMPARE(login(QStringLiteral("guess7")), QStringLiteral("clave"));
+        QCOMPARE(login(QStringLiteral("pw")), QStringLiteral("ok"));
+    }
+
+    // One form of a call sign for storing and comparing, and rights that
+    // depend on no row order.
+    void oneFormOfACallSign_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::newRow("an account named with a dash is not the plain one") << "dash";
+        QTest::newRow("the login typed in lower case finds its own logs") << "lower";
+        QTest::newRow("an administrator in other groups too") << "groups";
+        QTest::newRow("a community session imports nothing of the club") << "session";
+        QTest::newRow("a deleted account leaves no group to its id") << "groupsgone";
+    }
+    void oneFormOfACallSign()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QString, case_);
+        seed();
+        if (case_ == QLatin1String("dash")) {
+            db->addUser(ServerId::Community, QStringLiteral("30-KUX999"), QStringLiteral("mine"), 0, "4", 2);
+            DbConnection &c = connection(ServerId::Community);
+            const QVariantList me = callerValues(ServerId::Community, QStringLiteral("30-KUX999"), QStringLiteral("mine"));
+            std::optional<DbResult> login = c.exec(QStringLiteral("CALL qd_login(?, ?)"), {me[1], me[2]});
+            QVERIFY(login && login->next());
+            QCOMPARE(login->value(0).toString(), QStringLiteral("bloqueado"));
+            QVERIFY(!c.exec(QStringLiteral("CALL qd_import_list(?, ?, ?)"), me));
+            QVERIFY(!c.exec(QStringLiteral("CALL qd_import_rows(?, ?, ?, ?)"), me + QVariantList{kLog}));
+        } else if (case_ == QLatin1String("lower")) {
+            DbConnection &c = connection(ServerId::Community);
+            const QVariantList me = callerValues(ServerId::Community, kVictim.toLower(), QStringLiteral("pw"));
+            std::optional<DbResult> list = c.exec(QStringLiteral("CALL qd_import_list(?, ?, ?)"), me);
+            QVERIFY(list && list->next());
+            QCOMPARE(list->value(0).toString(), kLog);
+            std::optional<DbResult> rows = c.exec(QStringLiteral("CALL qd_import_rows(?, ?, ?, ?)"), me + QVariantList{kLog});
+            QVERIFY(rows);
+            QCOMPARE(rows->rowCount(), 3);
+        } else if (case_ == QLatin1String("groups")) {
+            const int id = db->addUser(ServerId::Club, QStringLiteral("30KUX100"), QStringLiteral("pw"), 0, "0", 2);
+            QVERIFY(db->exec(ServerId::Club, QStringLiteral("INSERT INTO jos_user_usergroup_map VALUES (?, 8)"), {id}));
+            const ServerCaller me = ServerTestDb::caller(ServerId::Club, QStringLiteral("30KUX100"), QStringLiteral("pw"));
+            const std::optional<Activaciones::Rights> rights = Activaciones::rights(connection(ServerId::Club), me);
+            QVERIFY(rights);
+            QCOMPARE(rights->groupId, 8);
+        } else if (case_ == QLatin1String("session")) {
+            const QVariantList admin = callerValues(ServerId::Community, kAdmin, QStringLiteral("pw"));
+            DbConnection &c = connection(ServerId::Club);
+            QVERIFY(!c.exec(QStringLiteral("CALL qd_import_list(?, ?, ?)"), admin));
+            QVERIFY(!c.exec(QStringLiteral("CALL qd_import_rows(?, ?, ?, ?)"), admin + QVariantList{kLog}));
+        } else {
+            const int id = db->scalar(ServerId::Community, QStringLiteral("SELECT id FROM quirvo_users WHERE username = ?"),
+                                      {kVictim}).toInt();
+            QVERIFY(connection(ServerId::Community)
+                        .exec(QStringLiteral("CALL qd_delete_user(?, ?, ?, ?)"),
+                              callerValues(ServerId::Community, kAdmin, QStringLiteral("pw")) + QVariantList{QString::number(id)}));
+            QCOMPARE(db->scalar(ServerId::Community,
+                                QStringLiteral("SELECT COUNT(*) FROM quirvo_user_usergroup_map WHERE user_id = ?"), {id})
+                         .toInt(),
+                     0);
+        }
+    }
+
+    // An announcement names a log of the caller's, comes at most once a
+    // minute from one user, and no longer rebuilds the table.
+    void announcementsAreTheCallers()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        seed();
+        DbConnection &c = connection(ServerId::Community);
+        const QVariantList me = callerValues(ServerId::Club, kUser, QStringLiteral("pw"));
+        const QVariantList rest{"2026/1/1-0:0:0", "27555", "SSB", "", "/030.gif"};
+        QVERIFY(!c.exec(QStringLiteral("CALL qd_announce(?, ?, ?, ?, ?, ?, ?, ?, ?)"), me + QVariantList{kLog} + rest));
+        QVERIFY2(c.exec(QStringLiteral("CALL qd_announce(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        me + QVariantList{QStringLiteral("30KUX001 PLAYA")} + rest),
+                 qPrintable(c.errorText()));
+        QVERIFY(!c.exec(QStringLiteral("CALL qd_announce(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        me + QVariantList{QStringLiteral("30KUX001 PLAYA")} + rest));
+        QVERIFY(c.errorText().contains(QStringLiteral("minuto")));
+        QCOMPARE(countOf(ServerId::Community, QStringLiteral("cluster")), 1);
+        // An administrator announces any log.
+        QVERIFY(c.exec(QStringLiteral("CALL qd_announce(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       callerValues(ServerId::Community, kAdmin, QStringLiteral("pw")) + QVariantList{kLog} + rest));
+    }
+
+    // The routines' own tables stay bounded: a user keeps few uploads open,
+    // and what expired is cleared with its rows.
+    void ownTablesStayBounded()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        seed();
+        DbConnection &c = connection(ServerId::Community);
+        const ServerCaller me = ServerTestDb::caller(ServerId::Community, kUser, QStringLiteral("pw"));
+        QStringList tokens;
+        for (int i = 0; i < 6; ++i) {
+            const std::optional<QString> token = Activaciones::openUpload(c, me, kUser);
+            QVERIFY(token);
+            QCOMPARE(Activaciones::stageRows(c, me, *token, qsoRows(kLog, 10, kUser)), Activaciones::Write::Done);
+            tokens << *token;
+        }
+        QCOMPARE(db->scalar(ServerId::Community, QStringLiteral("SELECT COUNT(*) FROM qd_upload WHERE state = 'open'"))
+                     .toInt(),
+                 3);
+        // The oldest, given up, can no longer be committed.
+        QCOMPARE(Activaciones::commitUpload(c, me, tokens.first(), {ServerId::Community}).outcome,
+                 Activaciones::Commit::Outcome::Expired);
+        QVERIFY(db->exec(ServerId::Community, QStringLiteral("UPDATE qd_upload SET expires = NOW() - INTERVAL 1 DAY")));
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(Activaciones::openUpload(c, me, kUser));
+        QVERIFY(countOf(ServerId::Community, QStringLiteral("qd_upload")) <= 8);
+        QCOMPARE(countOf(ServerId::Community, QStringLiteral("qd_upload_row")), 0);
+        QCOMPARE(countOf(ServerId::Community, QStringLiteral("qd_log_lock")), 0);
+    }
+
+    // A site's narrower columns: a value too long for one is refused for
+    // that QSO, and the field named, instead of failing the call.
+    void valuesTooLongForASite()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        seed();
+        siteColumns();
+        const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
+        DbConnection &c = connection(ServerId::Club);
+        LogTable::Row row = qsoRow(QStringLiteral("30KUX001 PLAYA"), QStringLiteral("001"));
+        row[LogTable::ColQra] = QStringLiteral("MARIA DEL CARMEN");
+        const Activaciones::SendAnswer sent = Activaciones::sendQso(c, me, kUser, kBoth, false, row);
+        QCOMPARE(int(sent.outcome), int(Activaciones::Send::TooLong));
+        QCOMPARE(sent.field, QStringLiteral("QRA"));
+        QCOMPARE(db->count(ServerId::Club, QStringLiteral("30KUX001 PLAYA")), 0);
+
+        std::vector<LogTable::Row> rows = qsoRows(QStringLiteral("30KUX001 PLAYA"), 5, kUser);
+        rows[2][LogTable::ColComment] = QString(40, QLatin1Char('X'));
+        const std::optional<QString> token = Activaciones::openUpload(c, me, kUser);
+        QVERIFY(token);
+        QCOMPARE(Activaciones::stageRows(c, me, *token, rows), Activaciones::Write::Done);
+        const Activaciones::Commit commit = Activaciones::commitUpload(c, me, *token, kBoth);
+        QCOMPARE(int(commit.outcome), int(Activaciones::Commit::Outcome::Done));
+        QCOMPARE(commit.refused, 1);
+        QCOMPARE(commit.firstRefused, QStringLiteral("003: COMENTARIO"));
+        QCOMPARE(db->count(ServerId::Club, QStringLiteral("30KUX001 PLAYA")), 4);
+        QCOMPARE(db->count(ServerId::Community, QStringLiteral("30KUX001 PLAYA")), 4);
     }
 };
 
