@@ -992,8 +992,7 @@ BEGIN
         START TRANSACTION;
         IF COALESCE((SELECT at > NOW(6) - INTERVAL qd_setting('announce_seconds') SECOND
                        FROM qd_announced WHERE login = v_norm FOR UPDATE), FALSE) THEN
-            SIGNAL SQLSTATE '42000' SET MYSQL_ERRNO = 1226,
-                MESSAGE_TEXT = 'Quirvo+Dex: espere un minuto entre dos anuncios.';
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quirvo+Dex: espere un minuto entre dos anuncios.';
         END IF;
         INSERT INTO qd_announced (login, at) VALUES (v_norm, NOW(6)) ON DUPLICATE KEY UPDATE at = NOW(6);
         INSERT INTO cluster (DE, FECHA, QRG, MODO, COMENTARIO, Imagen)

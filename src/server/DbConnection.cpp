@@ -427,7 +427,8 @@ bool DbConnection::lockedOut() const
 
 bool DbConnection::tooManyConnections() const
 {
-    return mErrorCode == ER_CON_COUNT_ERROR || mErrorCode == ER_TOO_MANY_USER_CONNECTIONS;
+    return mErrorCode == ER_CON_COUNT_ERROR || mErrorCode == ER_TOO_MANY_USER_CONNECTIONS
+           || mErrorCode == ER_USER_LIMIT_REACHED;
 }
 
 void DbConnection::noteError(unsigned int code, const QString &message, bool connecting)

@@ -141,8 +141,9 @@ public:
     // The server refused the last statement because of another session's
     // locks (a lock wait timed out, or a deadlock): it may pass later.
     bool lockedOut() const;
-    // The server refused the connection: the account has all the
-    // connections it may have.
+    // The server refused the connection: it, or the account, has all the
+    // connections it may have (max_connections, max_user_connections or
+    // the account's own MAX_USER_CONNECTIONS).
     bool tooManyConnections() const;
 
     // A text as a bound value: a null text is stored as an empty one, never

@@ -54,19 +54,22 @@ private slots:
         expected << QStringLiteral("CREADO");
 
         static const QRegularExpression lists(
-            QStringLiteral("INSERT INTO activaciones \\(([^)]*)\\)|SELECT (ACTIVACION,[^;]*?)\\s+FROM activaciones"));
+            QStringLiteral("INSERT INTO (?:`[^`]+`\\.)?activaciones \\(([^)]*)\\)|SELECT (ACTIVACION,[^;]*?)\\s+FROM activaciones"));
         int found = 0;
         for (const QRegularExpressionMatch &m : lists.globalMatch(text)) {
             const QString list = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            // A routine reading one row into its variables lists no row.
+            if (list.contains(QLatin1String(" INTO ")))
+                continue;
             QStringList names = list.split(QLatin1Char(','));
             for (QString &n : names)
                 n = n.simplified();
             QCOMPARE(names, expected);
             ++found;
         }
-        // Three inserts (a whole log's rows of the names it began and its
-        // other rows, one QSO) and the rows of an import.
-        QCOMPARE(found, 4);
+        // Four inserts (a whole log's rows and one QSO, each on either
+        // server) and the rows of an import.
+        QCOMPARE(found, 5);
     }
 };
 

@@ -159,37 +159,82 @@ private slots:
     void unreachable_data()
     {
         QTest::addColumn<bool>("clubDown");
-        QTest::addColumn<bool>("certificate");
+        QTest::addColumn<QString>("how"); // dead, certificate, full
         QTest::addColumn<QString>("text");
         const QString link = QStringLiteral("No se puede conectar al servidor, comprueba su conexión a Internet o "
                                             "pruebe en unos instantes.");
         const QString refused = QStringLiteral(
             "No se puede conectar con el servidor: su certificado no es válido para esta dirección o no está firmado "
             "por una autoridad de confianza. Compruebe la configuración del servidor.");
-        QTest::newRow("club down") << true << false << link;
-        QTest::newRow("community down") << false << false << link;
-        QTest::newRow("club certificate refused") << true << true << refused;
-        QTest::newRow("community certificate refused") << false << true << refused;
+        const QString full = QStringLiteral("El servidor tiene demasiadas conexiones abiertas en este momento. "
+                                            "Inténtelo de nuevo en unos minutos.");
+        QTest::newRow("club down") << true << "dead" << link;
+        QTest::newRow("community down") << false << "dead" << link;
+        QTest::newRow("club certificate refused") << true << "certificate" << refused;
+        QTest::newRow("community certificate refused") << false << "certificate" << refused;
+        // The site limits the shared account's connections, and all are taken.
+        QTest::newRow("club full") << true << "full" << full;
     }
     void unreachable()
     {
         REQUIRE_TEST_SERVER(*db);
         QFETCH(bool, clubDown);
-        QFETCH(bool, certificate);
+        QFETCH(QString, how);
         QFETCH(QString, text);
         db->addUser(ServerId::Club, QStringLiteral("30KUX001"), QStringLiteral("club"), 0, QStringLiteral("0"), 8);
         ServerConfig config = db->config();
         ServerSettings &down = clubDown ? config.club : config.community;
-        if (certificate)
+        std::unique_ptr<DbConnection> taken;
+        const QString limited = db->databaseName(ServerId::Club) + QStringLiteral("_full");
+        if (how == QLatin1String("certificate")) {
             down.caFile = ServerTestDb::otherCa();
-        else
+        } else if (how == QLatin1String("dead")) {
             down.port = ServerTestDb::deadPort();
+        } else {
+            QVERIFY(db->exec(ServerId::Club, QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'x' "
+                                                            "WITH MAX_USER_CONNECTIONS 1").arg(limited)));
+            QVERIFY(db->exec(ServerId::Club,
+                             QStringLiteral("GRANT SELECT ON %1.* TO '%2'@'127.0.0.1'").arg(down.database, limited)));
+            down.user = limited;
+            down.password = QStringLiteral("x");
+            taken = std::make_unique<DbConnection>(down, QStringLiteral("taken"));
+            QVERIFY2(taken->open(), qPrintable(taken->errorText()));
+        }
         const Login::Result r = login(QStringLiteral("30KUX001"), QStringLiteral("club"), config);
+        if (taken) {
+            taken.reset();
+            db->exec(ServerId::Club, QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(limited));
+        }
         QCOMPARE(r.outcome, Outcome::Unreachable);
         QCOMPARE(r.message.caption, QStringLiteral("Error de conexión"));
         QCOMPARE(r.message.text, text);
         QCOMPARE(r.message.icon, Dialogs::Icon::Error);
         QVERIFY(!r.monitorStarts);
+    }
+
+    // The server holds a call sign back after five wrong passwords; the
+    // login says so with a message of its own, for the right password too.
+    void heldBackAfterGuesses_data()
+    {
+        QTest::addColumn<ServerId>("server");
+        QTest::newRow("club") << ServerId::Club;
+        QTest::newRow("community") << ServerId::Community;
+    }
+    void heldBackAfterGuesses()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(ServerId, server);
+        db->addUser(server, QStringLiteral("30KUX001"), QStringLiteral("clave"), 0, QStringLiteral("0"), 2);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(login(QStringLiteral("30KUX001"), QStringLiteral("otra%1").arg(i), db->config()).outcome,
+                     Outcome::Refused);
+        for (const QString &password : {QStringLiteral("otra"), QStringLiteral("clave")}) {
+            const Login::Result r = login(QStringLiteral("30KUX001"), password, db->config());
+            QCOMPARE(r.outcome, Outcome::Refused);
+            QCOMPARE(r.message, ServerTexts::error(QStringLiteral("Error de autenticación"),
+                                                   QStringLiteral("Demasiados intentos fallidos con este Indicativo. "
+                                                                  "Espere un minuto y vuelva a intentarlo.")));
+        }
     }
 
     void sessionValues_data()

@@ -153,14 +153,17 @@ private slots:
     }
 
     // The window's rights are those of the account that logged in, never
-    // those of another account whose name is the login's without its dots.
+    // those of another account whose name is the login's without its dots;
+    // and a dotted account whose name without dots is another account's
+    // has none at all (the logs of both would be one user's).
     void rightsOfTheLoggedInAccount_data()
     {
         QTest::addColumn<int>("loginGroup");
-        QTest::addColumn<int>("undottedGroup");
+        QTest::addColumn<int>("undottedGroup"); // -1: no such account
         QTest::addColumn<bool>("administration");
         QTest::newRow("the undotted account is an administrator") << 2 << 8 << false;
-        QTest::newRow("the login is an administrator") << 8 << 2 << true;
+        QTest::newRow("the login is an administrator beside an undotted account") << 8 << 2 << false;
+        QTest::newRow("the login is an administrator") << 8 << -1 << true;
     }
     void rightsOfTheLoggedInAccount()
     {
@@ -169,7 +172,8 @@ private slots:
         QFETCH(bool, administration);
         Fixture f;
         REQUIRE_TEST_SERVER(f.db);
-        f.db.addUser(ServerId::Community, "30KUX001", "otra", 0, "3", undottedGroup);
+        if (undottedGroup >= 0)
+            f.db.addUser(ServerId::Community, "30KUX001", "otra", 0, "3", undottedGroup);
         f.db.addUser(ServerId::Community, "30.KUX.001", "clave", 0, "3", loginGroup);
         f.session.setSessionCallSign("30.KUX.001");
         f.session.setSessionUserName("30KUX001");
@@ -177,7 +181,8 @@ private slots:
         f.form->prepare();
         QCOMPARE(f.form->StringGridUsuarios->isVisibleTo(f.form.get()), administration);
         QCOMPARE(f.form->GroupBoxAcciones->isEnabled(), administration);
-        QVERIFY(f.dialogs.shown.isEmpty());
+        // Refused by the server: the window says it could not check.
+        QCOMPARE(f.dialogs.shown.isEmpty(), undottedGroup < 0);
     }
 
     void actions_data()
@@ -409,8 +414,8 @@ private slots:
         QCOMPARE(users, 1);
         QCOMPARE(f.form->StringGridUsuarios->rowCount(), 1);
         QCOMPARE(f.rowOf("14ABC002"), -1);
-        // His group row stays.
-        QCOMPARE(f.db.scalar(server, QStringLiteral("SELECT group_id FROM %1 WHERE user_id = ?").arg(map), {id}).toInt(), 2);
+        // His group rows go with him: an id given again starts with none.
+        QCOMPARE(f.db.scalar(server, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE user_id = ?").arg(map), {id}).toInt(), 0);
         QCOMPARE(f.selectedName(), QString("30KUX001"));
         QCOMPARE(f.form->shownState(), State::None);
     }
