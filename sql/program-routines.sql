@@ -41,7 +41,8 @@
 --   qd_setting     the figures above and those of uploads and announcements
 --   qd_login_fail  a row per account with recent wrong passwords
 --   qd_upload      a row per upload token, until it expires
---   qd_upload_row  the rows an upload has staged, until it commits or expires
+--   qd_upload_name  the log names of an upload, with it
+--   qd_upload_batch the rows an upload has staged, until it commits or expires
 --   qd_log_lock    a row per log name being written, for one call only
 --   qd_announced   a row per account that announced, with the time
 --
@@ -80,22 +81,29 @@ CREATE TABLE IF NOT EXISTS qd_upload (
   creator VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
   state   ENUM('open', 'done', 'dropped') NOT NULL DEFAULT 'open',
   staged  INT UNSIGNED NOT NULL DEFAULT 0,
+  cleared BOOLEAN NOT NULL DEFAULT FALSE,
   expires DATETIME(6) NOT NULL,
   PRIMARY KEY (token),
   KEY owner (owner),
   KEY expires (expires)
 ) ENGINE=InnoDB;
 
-CREATE TABLE IF NOT EXISTS qd_upload_row (
+-- The log names an upload replaces, given when it opens: the last step
+-- locks, checks and deletes these, and stores only rows that carry one.
+CREATE TABLE IF NOT EXISTS qd_upload_name (
+  token CHAR(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  name  VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+  PRIMARY KEY (token, name)
+) ENGINE=InnoDB;
+
+-- The rows an upload has staged, as the program sent them: a batch a row,
+-- a JSON array of rows of 13 texts, read once, by the last step.
+CREATE TABLE IF NOT EXISTS qd_upload_batch (
   token CHAR(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
   seq   INT UNSIGNED NOT NULL,
-  c0 VARCHAR(1024) NOT NULL, c1 VARCHAR(1024) NOT NULL, c2 VARCHAR(1024) NOT NULL,
-  c3 VARCHAR(1024) NOT NULL, c4 VARCHAR(1024) NOT NULL, c5 VARCHAR(1024) NOT NULL,
-  c6 VARCHAR(1024) NOT NULL, c7 VARCHAR(1024) NOT NULL, c8 VARCHAR(1024) NOT NULL,
-  c9 VARCHAR(1024) NOT NULL, c10 VARCHAR(1024) NOT NULL, c11 VARCHAR(1024) NOT NULL,
-  c12 VARCHAR(1024) NOT NULL,
+  batch LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
   PRIMARY KEY (token, seq)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin;
+) ENGINE=InnoDB;
 
 -- A log name's row is written at the start of every call that writes the
 -- name's QSOs and deleted before it commits: a second call for the name
@@ -484,24 +492,35 @@ BEGIN
     CALL qd_known(p_session, p_login, p_digest, v_group, v_permlog);
     CALL qd_require(p_name, 'el nombre del LOG');
     SET v_norm = qd_norm(p_login);
-    SELECT ACTIVACION, COALESCE(CREADO, '') INTO v_name, v_creator FROM activaciones
-     WHERE ACTIVACION = p_name COLLATE utf8mb4_bin
-     ORDER BY COALESCE(CREADO, '') = '',
-              UPPER(REPLACE(REPLACE(REPLACE(COALESCE(CREADO, ''), '.', ''), '/', ''), '-', '')) COLLATE utf8mb4_bin = v_norm,
-              CREADO
+    -- Reads that stop at their first row, rather than an order over every
+    -- row of the log.
+    SELECT ACTIVACION, CREADO INTO v_name, v_creator FROM activaciones
+     WHERE ACTIVACION = p_name COLLATE utf8mb4_bin AND COALESCE(CREADO, '') <> ''
+       AND UPPER(REPLACE(REPLACE(REPLACE(CREADO, '.', ''), '/', ''), '-', '')) COLLATE utf8mb4_bin <> v_norm
      LIMIT 1;
+    IF v_name = '' THEN
+        SELECT ACTIVACION, CREADO INTO v_name, v_creator FROM activaciones
+         WHERE ACTIVACION = p_name COLLATE utf8mb4_bin AND COALESCE(CREADO, '') <> '' LIMIT 1;
+    END IF;
+    IF v_name = '' THEN
+        SELECT ACTIVACION, '' INTO v_name, v_creator FROM activaciones
+         WHERE ACTIVACION = p_name COLLATE utf8mb4_bin LIMIT 1;
+    END IF;
     SELECT v_name AS name, v_creator AS creator;
 END$$
 
 -- A whole-log upload, first step: a token for the rows to come, one row
--- (token). p_creator is the log's creator, stored as CREADO. Expired
+-- (token). p_creator is the log's creator, stored as CREADO; p_names the
+-- log names its rows carry, as a JSON array of texts (rows of any other
+-- name will not be stored). Expired
 -- uploads are cleared here, and a user keeps at most
 -- qd_setting('uploads_open') open: the oldest goes.
 CREATE OR REPLACE PROCEDURE qd_upload_open(
     IN p_session VARCHAR(8) CHARACTER SET utf8mb4,
     IN p_login VARCHAR(255) CHARACTER SET utf8mb4,
     IN p_digest VARCHAR(255) CHARACTER SET utf8mb4,
-    IN p_creator VARCHAR(255) CHARACTER SET utf8mb4)
+    IN p_creator VARCHAR(255) CHARACTER SET utf8mb4,
+    IN p_names LONGTEXT CHARACTER SET utf8mb4)
     MODIFIES SQL DATA SQL SECURITY DEFINER
 BEGIN
     DECLARE v_group INT;
@@ -512,30 +531,41 @@ BEGIN
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     CALL qd_known(p_session, p_login, p_digest, v_group, v_permlog);
     CALL qd_require(p_creator, 'el creador del LOG');
+    CALL qd_require(p_names, 'los nombres de LOG');
+    IF NOT COALESCE(JSON_VALID(p_names) AND JSON_TYPE(p_names) = 'ARRAY' AND JSON_LENGTH(p_names) BETWEEN 1 AND 10000,
+                    FALSE)
+       OR EXISTS (SELECT 1 FROM JSON_TABLE(p_names, '$[*]' COLUMNS (n TEXT CHARACTER SET utf8mb4 PATH '$')) j
+                   WHERE n IS NULL OR CHAR_LENGTH(n) > 255) THEN
+        SIGNAL SQLSTATE '22032' SET MYSQL_ERRNO = 4038,
+            MESSAGE_TEXT = 'Quirvo+Dex: los nombres de LOG no son una lista válida.';
+    END IF;
     SET v_owner = qd_norm(p_login);
     -- What expired or was given up, a share at a time: the rows of one
     -- such upload, and the uploads left with none.
     UPDATE qd_upload SET state = 'dropped' WHERE expires < NOW(6) AND state = 'open' LIMIT 100;
-    SELECT token INTO v_old FROM qd_upload WHERE state <> 'open' AND staged > 0 LIMIT 1;
+    SELECT token INTO v_old FROM qd_upload WHERE state <> 'open' AND NOT cleared ORDER BY expires LIMIT 1;
     IF v_old IS NOT NULL THEN
-        DELETE FROM qd_upload_row WHERE token = v_old;
-        UPDATE qd_upload SET staged = 0 WHERE token = v_old;
+        DELETE FROM qd_upload_batch WHERE token = v_old;
+        DELETE FROM qd_upload_name WHERE token = v_old;
+        UPDATE qd_upload SET cleared = TRUE WHERE token = v_old;
     END IF;
-    DELETE FROM qd_upload WHERE state <> 'open' AND staged = 0 AND expires < NOW(6) LIMIT 100;
+    DELETE FROM qd_upload WHERE cleared AND expires < NOW(6) LIMIT 100;
     WHILE (SELECT COUNT(*) FROM qd_upload WHERE owner = v_owner AND state = 'open') >= qd_setting('uploads_open') DO
         UPDATE qd_upload SET state = 'dropped' WHERE owner = v_owner AND state = 'open' ORDER BY expires LIMIT 1;
     END WHILE;
     SET v_token = LOWER(HEX(RANDOM_BYTES(32)));
     INSERT INTO qd_upload (token, session, owner, creator, expires)
     VALUES (v_token, p_session, v_owner, qd_norm(p_creator), NOW(6) + INTERVAL qd_setting('upload_minutes') MINUTE);
+    INSERT IGNORE INTO qd_upload_name (token, name)
+    SELECT v_token, n FROM JSON_TABLE(p_names, '$[*]' COLUMNS (n VARCHAR(255) CHARACTER SET utf8mb4 PATH '$')) j;
     SELECT v_token AS token;
 END$$
 
 -- A whole-log upload, second step, for each batch of rows: p_rows is a
--- JSON array of rows, each an array of the 13 texts in column order. They
--- wait under the token, which only its owner may use; no table of the
--- site is touched. One row (outcome, staged): 'ok' and the rows staged so
--- far, or 'caducado' when the token is not the caller's open one.
+-- JSON array of rows, each an array of the 13 texts in column order. The
+-- batch waits under the token, which only its owner may use; no table of
+-- the site is touched. One row (outcome, staged): 'ok' and the rows staged
+-- so far, or 'caducado' when the token is not the caller's open one.
 CREATE OR REPLACE PROCEDURE qd_upload_rows(
     IN p_session VARCHAR(8) CHARACTER SET utf8mb4,
     IN p_login VARCHAR(255) CHARACTER SET utf8mb4,
@@ -548,10 +578,16 @@ BEGIN
     DECLARE v_permlog VARCHAR(64) CHARACTER SET utf8mb4;
     DECLARE v_staged INT UNSIGNED DEFAULT NULL;
     DECLARE v_added BIGINT DEFAULT 0;
+    DECLARE v_seq INT UNSIGNED DEFAULT 0;
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     CALL qd_known(p_session, p_login, p_digest, v_group, v_permlog);
     CALL qd_require(p_token, 'la subida');
     CALL qd_require(p_rows, 'las filas');
+    IF NOT COALESCE(JSON_VALID(p_rows) AND JSON_TYPE(p_rows) = 'ARRAY', FALSE) THEN
+        SIGNAL SQLSTATE '22032' SET MYSQL_ERRNO = 4038,
+            MESSAGE_TEXT = 'Quirvo+Dex: las filas no son una lista JSON.';
+    END IF;
+    SET v_added = JSON_LENGTH(p_rows);
     BEGIN
         DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
         SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
@@ -563,27 +599,13 @@ BEGIN
         IF v_staged IS NULL THEN
             ROLLBACK;
             SELECT 'caducado' AS outcome, 0 AS staged;
+        ELSEIF v_staged + v_added > qd_setting('upload_rows') THEN
+            ROLLBACK;
+            SIGNAL SQLSTATE '22003' SET MYSQL_ERRNO = 1690,
+                MESSAGE_TEXT = 'Quirvo+Dex: el LOG tiene más QSO de los que el servidor acepta.';
         ELSE
-            -- JSON_TABLE refuses text that is not JSON; a missing cell is an
-            -- empty text, never NULL.
-            INSERT INTO qd_upload_row (token, seq, c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12)
-            SELECT p_token, v_staged + j.n, COALESCE(c0, ''), COALESCE(c1, ''), COALESCE(c2, ''), COALESCE(c3, ''),
-                   COALESCE(c4, ''), COALESCE(c5, ''), COALESCE(c6, ''), COALESCE(c7, ''), COALESCE(c8, ''),
-                   COALESCE(c9, ''), COALESCE(c10, ''), COALESCE(c11, ''), COALESCE(c12, '')
-              FROM JSON_TABLE(p_rows, '$[*]' COLUMNS (
-                  n FOR ORDINALITY,
-                  c0 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[0]', c1 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[1]',
-                  c2 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[2]', c3 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[3]',
-                  c4 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[4]', c5 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[5]',
-                  c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
-                  c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
-                  c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
-                  c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j;
-            SET v_added = ROW_COUNT();
-            IF v_staged + v_added > qd_setting('upload_rows') THEN
-                SIGNAL SQLSTATE '22003' SET MYSQL_ERRNO = 1690,
-                    MESSAGE_TEXT = 'Quirvo+Dex: el LOG tiene más QSO de los que el servidor acepta.';
-            END IF;
+            SELECT COALESCE(MAX(seq), 0) + 1 INTO v_seq FROM qd_upload_batch WHERE token = p_token;
+            INSERT INTO qd_upload_batch (token, seq, batch) VALUES (p_token, v_seq, p_rows);
             UPDATE qd_upload SET staged = v_staged + v_added,
                                  expires = NOW(6) + INTERVAL qd_setting('upload_minutes') MINUTE
              WHERE token = p_token;
@@ -615,26 +637,28 @@ BEGIN
     DECLARE v_permlog VARCHAR(64) CHARACTER SET utf8mb4;
     DECLARE v_norm VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
     DECLARE v_creator VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT NULL;
+    DECLARE v_staged BIGINT DEFAULT 0;
+    DECLARE v_stored BIGINT DEFAULT 0;
     DECLARE v_admin BOOLEAN;
+    DECLARE v_club BOOLEAN;
+    DECLARE v_community BOOLEAN;
     DECLARE v_taken BOOLEAN DEFAULT FALSE;
     DECLARE v_done BOOLEAN DEFAULT FALSE;
     DECLARE v_name VARCHAR(1024) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
-    DECLARE v_refused BIGINT DEFAULT 0;
     DECLARE v_first VARCHAR(1100) CHARACTER SET utf8mb4 DEFAULT '';
     DECLARE m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13 BIGINT;
-    DECLARE v_names CURSOR FOR
-        SELECT DISTINCT c0 FROM qd_upload_row WHERE token = p_token ORDER BY c0;
+    DECLARE v_names CURSOR FOR SELECT name FROM qd_upload_name WHERE token = p_token ORDER BY name;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
     CALL qd_known(p_session, p_login, p_digest, v_group, v_permlog);
     CALL qd_require(p_token, 'la subida');
     CALL qd_require(p_targets, 'los servidores');
-    SET v_norm = qd_norm(p_login);
-    SET v_admin = v_group = 8;
+    SET v_norm = qd_norm(p_login), v_admin = v_group = 8;
+    SET v_club = FIND_IN_SET('club', p_targets) > 0, v_community = FIND_IN_SET('community', p_targets) > 0;
     BEGIN
         DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
         SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
         START TRANSACTION;
-        SELECT creator INTO v_creator FROM qd_upload
+        SELECT creator, staged INTO v_creator, v_staged FROM qd_upload
          WHERE token = p_token AND owner = v_norm AND session = p_session AND state = 'open' AND expires >= NOW(6)
          FOR UPDATE;
         IF v_creator IS NULL THEN
@@ -644,8 +668,10 @@ BEGIN
             ROLLBACK;
             SELECT 'permiso' AS outcome, 0 AS refused, '' AS first_refused;
         ELSE
-            -- Each name is locked, in one order for every upload, and
-            -- checked; another call for the name waits for this one.
+            -- Each name is locked, in one order for every upload, checked,
+            -- and its rows deleted; another call for the name waits for
+            -- this one. The lock row goes at once: its lock stays until the
+            -- commit.
             SET v_done = FALSE;
             OPEN v_names;
             names: LOOP
@@ -658,83 +684,120 @@ BEGIN
                     SET v_taken = TRUE;
                     LEAVE names;
                 END IF;
+                IF v_club THEN
+                    DELETE FROM `@CLUB@`.activaciones WHERE ACTIVACION = v_name COLLATE utf8mb4_bin;
+                END IF;
+                IF v_community THEN
+                    DELETE FROM `@COMMUNITY@`.activaciones WHERE ACTIVACION = v_name COLLATE utf8mb4_bin;
+                END IF;
+                DELETE FROM `@COMMUNITY@`.qd_log_lock WHERE name = v_name COLLATE utf8mb4_bin;
             END LOOP;
             CLOSE v_names;
             IF v_taken THEN
                 ROLLBACK;
                 SELECT 'ajeno' AS outcome, 0 AS refused, '' AS first_refused;
             ELSE
+                -- A QSO with a value wider than a server's column is left
+                -- out and told, rather than cut or failing the whole upload.
                 CALL qd_target_widths(p_targets, m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13);
-                -- A QSO with a value wider than a server's column is left out
-                -- and told, rather than cut or failing the whole upload.
-                IF CHAR_LENGTH(v_creator) > m13 THEN
-                    SELECT COUNT(*), COALESCE(MIN(c2), '') INTO v_refused, v_first FROM qd_upload_row WHERE token = p_token;
-                    SET v_first = CONCAT(v_first, ': CREADO');
-                ELSE
-                    SELECT COUNT(*) INTO v_refused FROM qd_upload_row
-                     WHERE token = p_token
-                       AND (CHAR_LENGTH(c0) > m0 OR CHAR_LENGTH(c1) > m1 OR CHAR_LENGTH(c2) > m2 OR CHAR_LENGTH(c3) > m3
-                            OR CHAR_LENGTH(c4) > m4 OR CHAR_LENGTH(c5) > m5 OR CHAR_LENGTH(c6) > m6
-                            OR CHAR_LENGTH(c7) > m7 OR CHAR_LENGTH(c8) > m8 OR CHAR_LENGTH(c9) > m9
-                            OR CHAR_LENGTH(c10) > m10 OR CHAR_LENGTH(c11) > m11 OR CHAR_LENGTH(c12) > m12);
-                    IF v_refused > 0 THEN
-                        SELECT CONCAT(LEFT(c2, 1024), ': ',
-                                      CASE WHEN CHAR_LENGTH(c0) > m0 THEN 'ACTIVACION' WHEN CHAR_LENGTH(c1) > m1 THEN 'ACTIVADOR'
-                                           WHEN CHAR_LENGTH(c2) > m2 THEN 'PRG' WHEN CHAR_LENGTH(c3) > m3 THEN 'QRZ'
-                                           WHEN CHAR_LENGTH(c4) > m4 THEN 'QRA' WHEN CHAR_LENGTH(c5) > m5 THEN 'FECHA'
-                                           WHEN CHAR_LENGTH(c6) > m6 THEN 'HORA' WHEN CHAR_LENGTH(c7) > m7 THEN 'QRG'
-                                           WHEN CHAR_LENGTH(c8) > m8 THEN 'MODO' WHEN CHAR_LENGTH(c9) > m9 THEN 'QSA'
-                                           WHEN CHAR_LENGTH(c10) > m10 THEN 'RECIBI' WHEN CHAR_LENGTH(c11) > m11 THEN 'ENVIE'
-                                           ELSE 'COMENTARIO' END)
-                          INTO v_first FROM qd_upload_row
-                         WHERE token = p_token
-                           AND (CHAR_LENGTH(c0) > m0 OR CHAR_LENGTH(c1) > m1 OR CHAR_LENGTH(c2) > m2 OR CHAR_LENGTH(c3) > m3
-                                OR CHAR_LENGTH(c4) > m4 OR CHAR_LENGTH(c5) > m5 OR CHAR_LENGTH(c6) > m6
-                                OR CHAR_LENGTH(c7) > m7 OR CHAR_LENGTH(c8) > m8 OR CHAR_LENGTH(c9) > m9
-                                OR CHAR_LENGTH(c10) > m10 OR CHAR_LENGTH(c11) > m11 OR CHAR_LENGTH(c12) > m12)
-                         ORDER BY seq LIMIT 1;
-                    END IF;
-                END IF;
-                IF FIND_IN_SET('club', p_targets) > 0 THEN
-                    DELETE a FROM `@CLUB@`.activaciones a
-                      JOIN (SELECT DISTINCT c0 FROM qd_upload_row WHERE token = p_token) n
-                        ON a.ACTIVACION = n.c0 COLLATE utf8mb4_bin;
+                IF v_club THEN
                     INSERT INTO `@CLUB@`.activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO, QSA,
                                                        RECIBI, ENVIE, COMENTARIO, CREADO)
-                    SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, v_creator FROM qd_upload_row
-                     WHERE token = p_token AND CHAR_LENGTH(v_creator) <= m13
-                       AND CHAR_LENGTH(c0) <= m0 AND CHAR_LENGTH(c1) <= m1 AND CHAR_LENGTH(c2) <= m2
-                       AND CHAR_LENGTH(c3) <= m3 AND CHAR_LENGTH(c4) <= m4 AND CHAR_LENGTH(c5) <= m5
-                       AND CHAR_LENGTH(c6) <= m6 AND CHAR_LENGTH(c7) <= m7 AND CHAR_LENGTH(c8) <= m8
-                       AND CHAR_LENGTH(c9) <= m9 AND CHAR_LENGTH(c10) <= m10 AND CHAR_LENGTH(c11) <= m11
-                       AND CHAR_LENGTH(c12) <= m12
-                     ORDER BY seq;
+                    SELECT COALESCE(c0, ''), COALESCE(c1, ''), COALESCE(c2, ''), COALESCE(c3, ''), COALESCE(c4, ''),
+                           COALESCE(c5, ''), COALESCE(c6, ''), COALESCE(c7, ''), COALESCE(c8, ''), COALESCE(c9, ''),
+                           COALESCE(c10, ''), COALESCE(c11, ''), COALESCE(c12, ''), v_creator
+                      FROM qd_upload_batch b, JSON_TABLE(b.batch, '$[*]' COLUMNS (
+                          c0 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[0]', c1 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[1]',
+                          c2 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[2]', c3 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[3]',
+                          c4 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[4]', c5 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[5]',
+                          c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
+                          c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
+                          c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
+                          c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
+                     WHERE b.token = p_token AND CHAR_LENGTH(v_creator) <= m13
+                       AND COALESCE(c0, '') COLLATE utf8mb4_bin IN (SELECT name FROM qd_upload_name WHERE token = p_token)
+                       AND CHAR_LENGTH(COALESCE(c0, '')) <= m0 AND CHAR_LENGTH(COALESCE(c1, '')) <= m1
+                       AND CHAR_LENGTH(COALESCE(c2, '')) <= m2 AND CHAR_LENGTH(COALESCE(c3, '')) <= m3
+                       AND CHAR_LENGTH(COALESCE(c4, '')) <= m4 AND CHAR_LENGTH(COALESCE(c5, '')) <= m5
+                       AND CHAR_LENGTH(COALESCE(c6, '')) <= m6 AND CHAR_LENGTH(COALESCE(c7, '')) <= m7
+                       AND CHAR_LENGTH(COALESCE(c8, '')) <= m8 AND CHAR_LENGTH(COALESCE(c9, '')) <= m9
+                       AND CHAR_LENGTH(COALESCE(c10, '')) <= m10 AND CHAR_LENGTH(COALESCE(c11, '')) <= m11
+                       AND CHAR_LENGTH(COALESCE(c12, '')) <= m12;
+                    SET v_stored = ROW_COUNT();
                 END IF;
-                IF FIND_IN_SET('community', p_targets) > 0 THEN
-                    DELETE a FROM `@COMMUNITY@`.activaciones a
-                      JOIN (SELECT DISTINCT c0 FROM qd_upload_row WHERE token = p_token) n
-                        ON a.ACTIVACION = n.c0 COLLATE utf8mb4_bin;
+                IF v_community THEN
                     INSERT INTO `@COMMUNITY@`.activaciones (ACTIVACION, ACTIVADOR, PRG, QRZ, QRA, FECHA, HORA, QRG, MODO,
                                                             QSA, RECIBI, ENVIE, COMENTARIO, CREADO)
-                    SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, v_creator FROM qd_upload_row
-                     WHERE token = p_token AND CHAR_LENGTH(v_creator) <= m13
-                       AND CHAR_LENGTH(c0) <= m0 AND CHAR_LENGTH(c1) <= m1 AND CHAR_LENGTH(c2) <= m2
-                       AND CHAR_LENGTH(c3) <= m3 AND CHAR_LENGTH(c4) <= m4 AND CHAR_LENGTH(c5) <= m5
-                       AND CHAR_LENGTH(c6) <= m6 AND CHAR_LENGTH(c7) <= m7 AND CHAR_LENGTH(c8) <= m8
-                       AND CHAR_LENGTH(c9) <= m9 AND CHAR_LENGTH(c10) <= m10 AND CHAR_LENGTH(c11) <= m11
-                       AND CHAR_LENGTH(c12) <= m12
-                     ORDER BY seq;
+                    SELECT COALESCE(c0, ''), COALESCE(c1, ''), COALESCE(c2, ''), COALESCE(c3, ''), COALESCE(c4, ''),
+                           COALESCE(c5, ''), COALESCE(c6, ''), COALESCE(c7, ''), COALESCE(c8, ''), COALESCE(c9, ''),
+                           COALESCE(c10, ''), COALESCE(c11, ''), COALESCE(c12, ''), v_creator
+                      FROM qd_upload_batch b, JSON_TABLE(b.batch, '$[*]' COLUMNS (
+                          c0 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[0]', c1 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[1]',
+                          c2 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[2]', c3 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[3]',
+                          c4 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[4]', c5 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[5]',
+                          c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
+                          c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
+                          c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
+                          c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
+                     WHERE b.token = p_token AND CHAR_LENGTH(v_creator) <= m13
+                       AND COALESCE(c0, '') COLLATE utf8mb4_bin IN (SELECT name FROM qd_upload_name WHERE token = p_token)
+                       AND CHAR_LENGTH(COALESCE(c0, '')) <= m0 AND CHAR_LENGTH(COALESCE(c1, '')) <= m1
+                       AND CHAR_LENGTH(COALESCE(c2, '')) <= m2 AND CHAR_LENGTH(COALESCE(c3, '')) <= m3
+                       AND CHAR_LENGTH(COALESCE(c4, '')) <= m4 AND CHAR_LENGTH(COALESCE(c5, '')) <= m5
+                       AND CHAR_LENGTH(COALESCE(c6, '')) <= m6 AND CHAR_LENGTH(COALESCE(c7, '')) <= m7
+                       AND CHAR_LENGTH(COALESCE(c8, '')) <= m8 AND CHAR_LENGTH(COALESCE(c9, '')) <= m9
+                       AND CHAR_LENGTH(COALESCE(c10, '')) <= m10 AND CHAR_LENGTH(COALESCE(c11, '')) <= m11
+                       AND CHAR_LENGTH(COALESCE(c12, '')) <= m12;
+                    SET v_stored = ROW_COUNT();
                 END IF;
-                DELETE l FROM `@COMMUNITY@`.qd_log_lock l
-                  JOIN (SELECT DISTINCT c0 FROM qd_upload_row WHERE token = p_token) n
-                    ON l.name = n.c0 COLLATE utf8mb4_bin;
+                IF v_stored < v_staged THEN
+                    -- The first QSO left out, and its first field too long.
+                    SELECT CONCAT(LEFT(COALESCE(c2, ''), 1024), ': ',
+                                  CASE WHEN CHAR_LENGTH(v_creator) > m13 THEN 'CREADO'
+                                       WHEN CHAR_LENGTH(COALESCE(c0, '')) > m0
+                                            OR COALESCE(c0, '') COLLATE utf8mb4_bin NOT IN
+                                               (SELECT name FROM qd_upload_name WHERE token = p_token) THEN 'ACTIVACION'
+                                       WHEN CHAR_LENGTH(COALESCE(c1, '')) > m1 THEN 'ACTIVADOR'
+                                       WHEN CHAR_LENGTH(COALESCE(c2, '')) > m2 THEN 'PRG'
+                                       WHEN CHAR_LENGTH(COALESCE(c3, '')) > m3 THEN 'QRZ'
+                                       WHEN CHAR_LENGTH(COALESCE(c4, '')) > m4 THEN 'QRA'
+                                       WHEN CHAR_LENGTH(COALESCE(c5, '')) > m5 THEN 'FECHA'
+                                       WHEN CHAR_LENGTH(COALESCE(c6, '')) > m6 THEN 'HORA'
+                                       WHEN CHAR_LENGTH(COALESCE(c7, '')) > m7 THEN 'QRG'
+                                       WHEN CHAR_LENGTH(COALESCE(c8, '')) > m8 THEN 'MODO'
+                                       WHEN CHAR_LENGTH(COALESCE(c9, '')) > m9 THEN 'QSA'
+                                       WHEN CHAR_LENGTH(COALESCE(c10, '')) > m10 THEN 'RECIBI'
+                                       WHEN CHAR_LENGTH(COALESCE(c11, '')) > m11 THEN 'ENVIE'
+                                       ELSE 'COMENTARIO' END)
+                      INTO v_first
+                      FROM qd_upload_batch b, JSON_TABLE(b.batch, '$[*]' COLUMNS (
+                          c0 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[0]', c1 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[1]',
+                          c2 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[2]', c3 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[3]',
+                          c4 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[4]', c5 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[5]',
+                          c6 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[6]', c7 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[7]',
+                          c8 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[8]', c9 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[9]',
+                          c10 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[10]', c11 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[11]',
+                          c12 VARCHAR(1024) CHARACTER SET utf8mb4 PATH '$[12]')) j
+                     WHERE b.token = p_token
+                       AND (CHAR_LENGTH(v_creator) > m13
+                            OR COALESCE(c0, '') COLLATE utf8mb4_bin NOT IN (SELECT name FROM qd_upload_name WHERE token = p_token)
+                            OR CHAR_LENGTH(COALESCE(c0, '')) > m0 OR CHAR_LENGTH(COALESCE(c1, '')) > m1
+                            OR CHAR_LENGTH(COALESCE(c2, '')) > m2 OR CHAR_LENGTH(COALESCE(c3, '')) > m3
+                            OR CHAR_LENGTH(COALESCE(c4, '')) > m4 OR CHAR_LENGTH(COALESCE(c5, '')) > m5
+                            OR CHAR_LENGTH(COALESCE(c6, '')) > m6 OR CHAR_LENGTH(COALESCE(c7, '')) > m7
+                            OR CHAR_LENGTH(COALESCE(c8, '')) > m8 OR CHAR_LENGTH(COALESCE(c9, '')) > m9
+                            OR CHAR_LENGTH(COALESCE(c10, '')) > m10 OR CHAR_LENGTH(COALESCE(c11, '')) > m11
+                            OR CHAR_LENGTH(COALESCE(c12, '')) > m12)
+                     LIMIT 1;
+                END IF;
                 UPDATE qd_upload SET state = 'done' WHERE token = p_token;
                 COMMIT;
-                -- The staged rows are not needed any more; a failure here
+                -- The staged batches are not needed any more; a failure here
                 -- leaves them to the clearing of expired uploads.
-                DELETE FROM qd_upload_row WHERE token = p_token;
-                UPDATE qd_upload SET staged = 0 WHERE token = p_token;
-                SELECT 'ok' AS outcome, v_refused AS refused, v_first AS first_refused;
+                DELETE FROM qd_upload_batch WHERE token = p_token;
+                DELETE FROM qd_upload_name WHERE token = p_token;
+                UPDATE qd_upload SET cleared = TRUE WHERE token = p_token;
+                SELECT 'ok' AS outcome, v_staged - v_stored AS refused, v_first AS first_refused;
             END IF;
         END IF;
     END;

@@ -3,6 +3,9 @@
 
 #include "server/DbConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 
 namespace {
@@ -59,11 +62,13 @@ QString targetList(const std::vector<ServerId> &servers)
     return club ? QStringLiteral("club") : community ? QStringLiteral("community") : QString();
 }
 
-std::optional<QString> openUpload(DbConnection &db, const ServerCaller &caller, const QString &creator)
+std::optional<QString> openUpload(DbConnection &db, const ServerCaller &caller, const QString &creator,
+                                  const QStringList &names)
 {
     QVariantList values = caller.values();
-    values << DbConnection::text(creator);
-    std::optional<QString> token = outcomeOf(db, QStringLiteral("CALL qd_upload_open(?, ?, ?, ?)"), values);
+    values << DbConnection::text(creator)
+           << QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
+    std::optional<QString> token = outcomeOf(db, QStringLiteral("CALL qd_upload_open(?, ?, ?, ?, ?)"), values);
     if (token && token->isEmpty())
         return std::nullopt;
     return token;

@@ -57,7 +57,10 @@ QString targetList(const std::vector<ServerId> &servers);
 // replaces the logs of their names on every server asked for, in one
 // transaction (commitUpload). Nothing of the site changes before that
 // call, and a link lost during it is settled by asking (uploadOutcome).
-std::optional<QString> openUpload(DbConnection &db, const ServerCaller &caller, const QString &creator);
+// names: the log names the rows carry (logNames); the server replaces
+// those logs and stores no row of another name.
+std::optional<QString> openUpload(DbConnection &db, const ServerCaller &caller, const QString &creator,
+                                  const QStringList &names);
 // The rows, rowsPerStatement to a call (fewer when they pass
 // kBytesPerCall); afterBatch runs after each call. Failed also when the
 // token is no longer the caller's open one.

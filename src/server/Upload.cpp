@@ -105,7 +105,8 @@ private:
         DbConnection *db = connect(mSnap.sessionServer);
         if (!db)
             return failed();
-        const std::optional<QString> token = Activaciones::openUpload(*db, mSnap.caller, mSnap.creator);
+        const std::optional<QString> token = Activaciones::openUpload(*db, mSnap.caller, mSnap.creator,
+                                                                           Activaciones::logNames(mSnap.rows));
         if (!token)
             return failed(db);
 

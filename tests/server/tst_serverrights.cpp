@@ -42,7 +42,7 @@ QString wordOf(Activaciones::Write w)
 QString upload(DbConnection &c, const ServerCaller &me, const QString &creator, const std::vector<LogTable::Row> &rows,
                const std::vector<ServerId> &targets)
 {
-    const std::optional<QString> token = Activaciones::openUpload(c, me, creator);
+    const std::optional<QString> token = Activaciones::openUpload(c, me, creator, Activaciones::logNames(rows));
     if (!token)
         return {};
     if (Activaciones::stageRows(c, me, *token, rows) != Activaciones::Write::Done)
@@ -245,7 +245,7 @@ private slots:
             sendValues << cell;
         const QList<std::pair<QString, QVariantList>> calls = {
             {"CALL qd_rights(?, ?, ?)", caller},
-            {"CALL qd_upload_open(?, ?, ?, ?)", caller + QVariantList{kVictim}},
+            {"CALL qd_upload_open(?, ?, ?, ?, ?)", caller + QVariantList{kVictim, "[\"" + kLog + "\"]"}},
             {"CALL qd_upload_rows(?, ?, ?, ?, ?)", caller + QVariantList{QString(64, QLatin1Char('a')), QString::fromUtf8(oneRow(kLog))}},
             {"CALL qd_upload_commit(?, ?, ?, ?, ?)", caller + QVariantList{QString(64, QLatin1Char('a')), "club,community"}},
             {"CALL qd_upload_outcome(?, ?, ?, ?)", caller + QVariantList{QString(64, QLatin1Char('a'))}},
@@ -337,7 +337,7 @@ private slots:
         DbConnection &c = connection(server);
         QCOMPARE(upload(c, me, kUser, qsoRows(mine, 3, kUser), {server}), QStringLiteral("ok"));
         const QString users = server == ServerId::Club ? QStringLiteral("jos_users") : QStringLiteral("quirvo_users");
-        for (const char *table : {"qd_upload", "qd_upload_row", "qd_log_lock"}) {
+        for (const char *table : {"qd_upload", "qd_upload_batch", "qd_log_lock"}) {
             QVERIFY2(!c.execDirect(QStringLiteral("RENAME TABLE %1 TO %2").arg(QLatin1String(table), users)), table);
         }
         const QVariantList asUser = callerValues(server, kUser, QStringLiteral("pw"));
@@ -516,7 +516,7 @@ private slots:
         QTest::addColumn<bool>("null");
         const QList<std::pair<const char *, QList<int>>> routines = {
             {"qd_login", {0, 1}}, {"qd_rights", {0, 1, 2}}, {"qd_log_creator", {0, 1, 2, 3}},
-            {"qd_upload_open", {0, 1, 2, 3}}, {"qd_upload_rows", {0, 1, 2, 3, 4}},
+            {"qd_upload_open", {0, 1, 2, 3, 4}}, {"qd_upload_rows", {0, 1, 2, 3, 4}},
             {"qd_upload_commit", {0, 1, 2, 3, 4}}, {"qd_upload_outcome", {0, 1, 2, 3}},
             {"qd_send_qso", {0, 1, 2, 3, 4, 6}}, {"qd_delete_log", {0, 1, 2, 3}}, {"qd_import_list", {0, 1, 2}},
             {"qd_import_rows", {0, 1, 2, 3}}, {"qd_announce", {0, 1, 2, 3}}, {"qd_user_list", {0, 1, 2}},
@@ -540,7 +540,7 @@ private slots:
         DbConnection &c = connection(ServerId::Community);
         const ServerCaller admin = ServerTestDb::caller(ServerId::Community, kAdmin, QStringLiteral("pw"));
         // An upload of the administrator's, staged and ready for its last call.
-        const std::optional<QString> token = Activaciones::openUpload(c, admin, kVictim);
+        const std::optional<QString> token = Activaciones::openUpload(c, admin, kVictim, {kLog});
         QVERIFY(token);
         QCOMPARE(Activaciones::stageRows(c, admin, *token, qsoRows(kLog, 1, kVictim)), Activaciones::Write::Done);
         const QString victimId = db->scalar(ServerId::Community, QStringLiteral("SELECT id FROM quirvo_users WHERE "
@@ -552,7 +552,7 @@ private slots:
                  || routine == QLatin1String("qd_import_rows"))
             values << kLog;
         else if (routine == QLatin1String("qd_upload_open"))
-            values << kVictim;
+            values << kVictim << "[\"" + kLog + "\"]";
         else if (routine == QLatin1String("qd_upload_rows"))
             values << *token << QString::fromUtf8(oneRow(kLog));
         else if (routine == QLatin1String("qd_upload_commit"))
@@ -659,7 +659,7 @@ private slots:
         const ServerCaller victim = ServerTestDb::caller(ServerId::Club, kVictim, QStringLiteral("pw"));
         DbConnection &a = connection(ServerId::Club);
         QVERIFY(a.execDirect(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
-        const std::optional<QString> token = Activaciones::openUpload(a, attacker, kUser);
+        const std::optional<QString> token = Activaciones::openUpload(a, attacker, kUser, {name});
         QVERIFY(token);
         QCOMPARE(Activaciones::stageRows(a, attacker, *token, qsoRows(name, 2, kUser)), Activaciones::Write::Done);
 
@@ -815,7 +815,7 @@ private slots:
         const ServerCaller me = ServerTestDb::caller(ServerId::Community, kUser, QStringLiteral("pw"));
         QStringList tokens;
         for (int i = 0; i < 6; ++i) {
-            const std::optional<QString> token = Activaciones::openUpload(c, me, kUser);
+            const std::optional<QString> token = Activaciones::openUpload(c, me, kUser, {kLog});
             QVERIFY(token);
             QCOMPARE(Activaciones::stageRows(c, me, *token, qsoRows(kLog, 10, kUser)), Activaciones::Write::Done);
             tokens << *token;
@@ -828,9 +828,11 @@ private slots:
                  Activaciones::Commit::Outcome::Expired);
         QVERIFY(db->exec(ServerId::Community, QStringLiteral("UPDATE qd_upload SET expires = NOW() - INTERVAL 1 DAY")));
         for (int i = 0; i < 8; ++i)
-            QVERIFY(Activaciones::openUpload(c, me, kUser));
+            QVERIFY(Activaciones::openUpload(c, me, kUser, {kLog}));
         QVERIFY(countOf(ServerId::Community, QStringLiteral("qd_upload")) <= 8);
-        QCOMPARE(countOf(ServerId::Community, QStringLiteral("qd_upload_row")), 0);
+        QCOMPARE(countOf(ServerId::Community, QStringLiteral("qd_upload_batch")), 0);
+        QVERIFY(countOf(ServerId::Community, QStringLiteral("qd_upload_name"))
+                <= countOf(ServerId::Community, QStringLiteral("qd_upload")));
         QCOMPARE(countOf(ServerId::Community, QStringLiteral("qd_log_lock")), 0);
     }
 
@@ -852,7 +854,7 @@ private slots:
 
         std::vector<LogTable::Row> rows = qsoRows(QStringLiteral("30KUX001 PLAYA"), 5, kUser);
         rows[2][LogTable::ColComment] = QString(40, QLatin1Char('X'));
-        const std::optional<QString> token = Activaciones::openUpload(c, me, kUser);
+        const std::optional<QString> token = Activaciones::openUpload(c, me, kUser, Activaciones::logNames(rows));
         QVERIFY(token);
         QCOMPARE(Activaciones::stageRows(c, me, *token, rows), Activaciones::Write::Done);
         const Activaciones::Commit commit = Activaciones::commitUpload(c, me, *token, kBoth);
@@ -861,6 +863,30 @@ private slots:
         QCOMPARE(commit.firstRefused, QStringLiteral("003: COMENTARIO"));
         QCOMPARE(db->count(ServerId::Club, QStringLiteral("30KUX001 PLAYA")), 4);
         QCOMPARE(db->count(ServerId::Community, QStringLiteral("30KUX001 PLAYA")), 4);
+    }
+
+    // The names an upload replaces are given when it opens, and are the
+    // ones locked and checked: rows of another name, slipped into a batch,
+    // are left out, never written into that other log.
+    void rowsOfAnotherNameStayOut()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        seed();
+        const ServerCaller me = ServerTestDb::caller(ServerId::Club, kUser, QStringLiteral("pw"));
+        DbConnection &c = connection(ServerId::Club);
+        const QString mine = QStringLiteral("30KUX001 NUEVO");
+        const std::optional<QString> token = Activaciones::openUpload(c, me, kUser, {mine});
+        QVERIFY(token);
+        std::vector<LogTable::Row> rows = qsoRows(mine, 2, kUser);
+        rows.push_back(qsoRow(kLog, QStringLiteral("777")));
+        QCOMPARE(Activaciones::stageRows(c, me, *token, rows), Activaciones::Write::Done);
+        const Activaciones::Commit commit = Activaciones::commitUpload(c, me, *token, kBoth);
+        QCOMPARE(int(commit.outcome), int(Activaciones::Commit::Outcome::Done));
+        QCOMPARE(commit.refused, 1);
+        QCOMPARE(commit.firstRefused, QStringLiteral("777: ACTIVACION"));
+        QCOMPARE(db->count(ServerId::Club, kLog), 3);
+        QCOMPARE(db->count(ServerId::Community, kLog), 3);
+        QCOMPARE(db->count(ServerId::Community, mine), 2);
     }
 };
 
