@@ -2,7 +2,6 @@
 #include "ServerLink.h"
 
 #include "server/DbConnection.h"
-#include "server/Upload.h"
 
 #include <QMutex>
 #include <QThread>

@@ -288,22 +288,6 @@ bool ServerTestDb::kill(qint64 serverSessionId)
     return q.exec(QStringLiteral("KILL %1").arg(serverSessionId));
 }
 
-QStringList ServerTestDb::preparedBranches()
-{
-    // XA RECOVER lists the whole server's prepared branches: only the
-    // program's own names are taken.
-    QStringList xids;
-    QSqlQuery q(admin());
-    if (!q.exec(QStringLiteral("XA RECOVER")))
-        return {QStringLiteral("XA RECOVER failed: ") + q.lastError().text()};
-    while (q.next()) {
-        const QString xid = q.value(3).toString();
-        if (xid.startsWith(QLatin1String("quirvodex-")))
-            xids << xid;
-    }
-    return xids;
-}
-
 LogTable::Row qsoRow(const QString &logName, const QString &prg, const QString &qrz, const QString &comment)
 {
     return {logName, QStringLiteral("30KUX001"), prg, qrz, QStringLiteral("PEPE"), QStringLiteral("03/03/2014"),

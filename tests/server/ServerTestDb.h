@@ -63,8 +63,6 @@ public:
 
     // Ends another session of the server, as a dropped link would.
     bool kill(qint64 serverSessionId);
-    // The transaction ids of the program's prepared XA branches on the server.
-    QStringList preparedBranches();
 
     // The administrator's connection.
     QSqlDatabase admin() const;

@@ -376,28 +376,23 @@ private slots:
                  std::optional<QVariant>(name));
     }
 
-    // The XA statements run as text (servers of the MySQL family refuse to
-    // prepare them); a prepared branch is listed by XA RECOVER until it is
-    // rolled back.
-    void xaStatementsRunDirect()
+    // Statements without values run as text, and their rows are read.
+    void textStatementsRunDirect()
     {
         REQUIRE_TEST_SERVER(*db);
-        const QString xid = QStringLiteral("qd-test-%1").arg(QCoreApplication::applicationPid());
         DbConnection c(db->adminConfig().community, QStringLiteral("test"));
         QVERIFY2(c.open(), qPrintable(c.errorText()));
-        QVERIFY2(c.execDirect(QStringLiteral("XA START '%1'").arg(xid)), qPrintable(c.errorText()));
-        QVERIFY2(c.exec(QStringLiteral("INSERT INTO activaciones (ACTIVACION) VALUES (?)"), {xid}),
-                 qPrintable(c.errorText()));
-        QVERIFY(c.execDirect(QStringLiteral("XA END '%1'").arg(xid)));
-        QVERIFY(c.execDirect(QStringLiteral("XA PREPARE '%1'").arg(xid)));
-        auto recovered = c.queryDirect(QStringLiteral("XA RECOVER"));
-        QVERIFY2(recovered, qPrintable(c.errorText()));
-        QStringList branches;
-        while (recovered->next())
-            branches << recovered->value(3).toString();
-        QVERIFY(branches.contains(xid));
-        QVERIFY(c.execDirect(QStringLiteral("XA ROLLBACK '%1'").arg(xid)));
-        QCOMPARE(db->count(ServerId::Community, xid), 0);
+        auto rows = c.queryDirect(QStringLiteral("SELECT 'uno', NULL UNION ALL SELECT 'dos', 'ñ'"));
+        QVERIFY2(rows, qPrintable(c.errorText()));
+        QVERIFY(rows->next());
+        QCOMPARE(rows->value(0).toString(), QStringLiteral("uno"));
+        QVERIFY(rows->value(1).isNull());
+        QVERIFY(rows->next());
+        QCOMPARE(rows->value(1).toString(), QStringLiteral("ñ"));
+        QVERIFY(!rows->next());
+        QVERIFY(c.execDirect(QStringLiteral("DO 1")));
+        QVERIFY(!c.execDirect(QStringLiteral("NOT A STATEMENT")));
+        QCOMPARE(c.errorKind(), DbConnection::ErrorKind::Server);
     }
 
     // The shared account touches no table by itself: it calls the servers'
