@@ -38,13 +38,13 @@
 -- The routines' own tables sit next to the site's tables (created when
 -- missing, never touched by the web sites, not readable or writable by the
 -- program's account), and each keeps itself bounded:
---   qd_setting     the figures above and those of uploads and announcements
---   qd_login_fail  a row per account with recent wrong passwords
---   qd_upload      a row per upload token, until it expires
---   qd_upload_name  the log names of an upload, with it
---   qd_upload_batch the rows an upload has staged, until it commits or expires
---   qd_log_lock    a row per log name being written, for one call only
---   qd_announced   a row per account that announced, with the time
+--   qd_setting       the figures above and those of uploads and announcements
+--   qd_login_fail    a row per account with recent wrong passwords
+--   qd_upload        a row per upload token, until it expires
+--   qd_upload_name   the log names of an upload, while it is open
+--   qd_upload_batch  the rows an upload has staged, while it is open
+--   qd_log_lock      a row per log name being written, for one call only
+--   qd_announced     a row per account that announced, with the time
 --
 -- No routine leaves a temporary table on the caller's connection: the
 -- caller could reshape it and rename it to the name of a users or groups
