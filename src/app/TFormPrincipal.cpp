@@ -73,6 +73,11 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     buildMenu();
     buildTimers();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    // A refusal's colour goes with its text.
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            statusBar()->setStyleSheet(QString());
+    });
 
     // A code page the system does not know is told before anything is read
     // in the default that stands in for it.
@@ -292,7 +297,14 @@ void TFormPrincipal::ActionDesconectarClick()
 
 void TFormPrincipal::showStatus(const QString &text)
 {
+    statusBar()->setStyleSheet(QString());
     statusBar()->showMessage(text, 15000);
+}
+
+void TFormPrincipal::showRefusal(const QString &text)
+{
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { color: #b00000; font-weight: bold; }"));
+    statusBar()->showMessage(text, kRefusalShownMs);
 }
 
 void TFormPrincipal::disconnectFromServers()
@@ -675,10 +687,12 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
     for (QChar c : text) {
         if (EntryRules::accepts(field, c))
             continue;
+        // Told in the status line, never in a box: a box would take the
+        // focus, and the keys typed next would answer it instead of going
+        // into the field.
         const QString hint = EntryRules::refusalHint(field);
         if (!hint.isEmpty())
-            mDialogs.inform(this, CommonTexts::refusedCharTitle, CommonTexts::refusedChar + QLatin1Char('\n') + hint,
-                            Dialogs::Icon::Error);
+            showRefusal(CommonTexts::refusedChar + QLatin1Char(' ') + hint);
         return true;
     }
     if (!isPrintable(text))

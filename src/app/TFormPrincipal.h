@@ -124,6 +124,10 @@ public:
     void uploadLogAndWait() override;
     void closeWindow() override { close(); }
     void showStatus(const QString &text) override;
+    // A character a field refused, told in the status line for a few
+    // seconds without taking the focus.
+    void showRefusal(const QString &text);
+    static constexpr int kRefusalShownMs = 6000;
 
     // ---- Controls
     QTableView *Tabla = nullptr;

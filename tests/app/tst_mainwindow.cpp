@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -61,6 +62,7 @@ private slots:
 
     void refusedCharacters_data();
     void refusedCharacters();
+    void keysAfterARefusedOneReachTheField();
     void typedTextIsUpperCase();
     void enterInsertAndHome();
     void commandCodes();
@@ -445,14 +447,36 @@ void TestMainWindow::refusedCharacters()
     edit->setText(QStringLiteral("12"));
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), QStringLiteral("12"));
+    // Never a box: it would take the focus from the field.
+    QVERIFY(f.dialogs.messages().isEmpty());
     if (secondLine.isEmpty()) {
-        QVERIFY(f.dialogs.messages().isEmpty());
+        QVERIFY(w->statusBar()->currentMessage().isEmpty());
         return;
     }
-    QCOMPARE(f.dialogs.messages().size(), 1);
-    QCOMPARE(f.dialogs.messages().first().caption, QStringLiteral("¡¡Error!!"));
-    QCOMPARE(f.dialogs.messages().first().text,
-             QStringLiteral("No se permite el caracter introducido.\n") + secondLine);
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("No se permite el caracter introducido. ") + secondLine);
+}
+
+// A call typed fast with spaces in it: each space is refused and told in
+// the status line, and every key after it goes on into the field, so Enter
+// stores the call that was meant, and only that.
+void TestMainWindow::keysAfterARefusedOneReachTheField()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->session().setCurrentFileName(f.path(QStringLiteral("log.kux")));
+    w->session().setHasFile(true);
+    w->EditQrz->setFocus();
+    for (QChar c : QStringLiteral("14 ab 3")) {
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), c == u' ' ? Qt::Key_Space : Qt::Key(c.toUpper().unicode()),
+                            QString(c), Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("14AB3"));
+    QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("No se permite el caracter introducido.")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(f.dialogs.messages().isEmpty());
+    QCOMPARE(w->logTable()->qsoCount(), 1);
+    QCOMPARE(f.cell(LogTable::ColQrz, 1), QStringLiteral("14AB003"));
 }
 
 void TestMainWindow::typedTextIsUpperCase()
