@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EntryRules.h"
 
+#include <QDate>
+
 namespace EntryRules {
 
 namespace {
@@ -126,17 +128,18 @@ bool divisionRefused(const QString &qrz)
 
 std::optional<QString> normalizeDate(const QString &d)
 {
-    if (d.size() == 8) {
-        if (d[1] != u'/' && d[3] != u'/' && d[4] == u'2')
-            return d.mid(0, 2) + u'/' + d.mid(2, 2) + u'/' + d.mid(4, 4);
+    QString date;
+    if (d.size() == 8 && d[1] != u'/' && d[3] != u'/' && d[4] == u'2')
+        date = d.mid(0, 2) + u'/' + d.mid(2, 2) + u'/' + d.mid(4, 4);
+    else if (d.size() == 10 && d[1] != u'/' && d[3] != u'/' && d[6] == u'2' && d[2] == u'/' && d[5] == u'/')
+        date = d;
+    else
         return std::nullopt;
-    }
-    if (d.size() == 10) {
-        if (d[1] != u'/' && d[3] != u'/' && d[6] == u'2' && d[2] == u'/' && d[5] == u'/')
-            return d;
+    // A day the calendar does not have (45/13/2026, 31/02/2026) would go
+    // out as such in ADIF, Cabrillo and to the servers.
+    if (!QDate::fromString(date, QStringLiteral("dd/MM/yyyy")).isValid())
         return std::nullopt;
-    }
-    return std::nullopt;
+    return date;
 }
 
 QString normalizeTime(const QString &h)

@@ -63,6 +63,8 @@ private slots:
     void refusedCharacters_data();
     void refusedCharacters();
     void keysAfterARefusedOneReachTheField();
+    void impossibleDateIsRefused_data();
+    void impossibleDateIsRefused();
     void typedTextIsUpperCase();
     void enterInsertAndHome();
     void commandCodes();
@@ -454,6 +456,39 @@ void TestMainWindow::refusedCharacters()
         return;
     }
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("No se permite el caracter introducido. ") + secondLine);
+}
+
+// A date the calendar does not have is refused like a wrong format, and
+// what was typed stays for the user to mend.
+void TestMainWindow::impossibleDateIsRefused_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("45/13") << "45132026" << false;
+    QTest::newRow("31 February") << "31/02/2026" << false;
+    QTest::newRow("29 February of a leap year") << "29022028" << true;
+}
+void TestMainWindow::impossibleDateIsRefused()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, stored);
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->session().setCurrentFileName(f.path(QStringLiteral("log.kux")));
+    w->session().setHasFile(true);
+    w->EditFecha->setText(date);
+    w->EditQrz->setText(QStringLiteral("30AB1"));
+    QTest::keyClick(w->EditQrz, Qt::Key_Return);
+    QCOMPARE(w->logTable()->qsoCount(), stored ? 1 : 0);
+    if (stored) {
+        QVERIFY(f.dialogs.messages().isEmpty());
+        return;
+    }
+    QCOMPARE(f.dialogs.messageTexts(),
+             QStringList{QStringLiteral("La Fecha debe contener el siguiente formato:\n"
+                                        "día/mes/año(03/03/2014) o día+mes+año(03032014).")});
+    QCOMPARE(w->EditFecha->text(), date);
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("30AB1"));
 }
 
 // A call typed fast with spaces in it: each space is refused and told in

@@ -42,7 +42,13 @@ private slots:
         QTest::newRow("03031999") << "03031999" << "";
         QTest::newRow("03-03-2014 length") << "3/03/2014" << "";
         QTest::newRow("empty") << "" << "";
-        QTest::newRow("day not checked") << "99992014" << "99/99/2014";
+        // Only days the calendar has.
+        QTest::newRow("no such day or month") << "45132026" << "";
+        QTest::newRow("31 February") << "31022026" << "";
+        QTest::newRow("29 February of a common year") << "29/02/2026" << "";
+        QTest::newRow("29 February of a leap year") << "29022028" << "29/02/2028";
+        QTest::newRow("31 December") << "31/12/2026" << "31/12/2026";
+        QTest::newRow("day zero") << "00012026" << "";
     }
     void date()
     {
