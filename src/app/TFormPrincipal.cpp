@@ -73,6 +73,7 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     buildMenu();
     buildTimers();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    connect(EditQrz, &QLineEdit::textChanged, this, &TFormPrincipal::EditQrzChange);
     // A refusal's colour goes with its text.
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
         if (text.isEmpty())
@@ -540,8 +541,6 @@ bool TFormPrincipal::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == EditComentario)
             commentKeyUp(key);
-        else if (watched == EditQrz)
-            EditQrzKeyUp();
         break;
     }
     case QEvent::ContextMenu:
@@ -753,12 +752,14 @@ void TFormPrincipal::setQrzColour(bool duplicate)
     EditQrz->setStyleSheet(duplicate ? QStringLiteral("color: red;") : QStringLiteral("color: green;"));
 }
 
-void TFormPrincipal::EditQrzKeyUp()
+void TFormPrincipal::EditQrzChange()
 {
+    // On every change of the text, typed, pasted, cut or deleted: the
+    // division shown is always that of the call in the field. Typed digit
+    // by digit it is the division of the digits so far, as before.
     const QString text = mEntry->qrz();
     setQrzColour(mTable->hasPrefix(LogTable::ColQrz, text));
-    if (const auto line = divisionTable.lookupWhileTyping(text))
-        Edit12->setText(*line);
+    Edit12->setText(divisionTable.lookupOnSelection(text, false));
 }
 
 void TFormPrincipal::EditProgExit()

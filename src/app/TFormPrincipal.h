@@ -219,7 +219,7 @@ public:
     void Timer3Timer();
     void Timer4Timer();
     void Timer5Timer();
-    void EditQrzKeyUp();
+    void EditQrzChange();
     void EditProgExit();
     void EditFechaExit();
     void EditHoraExit();

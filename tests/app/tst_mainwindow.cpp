@@ -7,6 +7,8 @@
 #include "model/LengthValidator.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -614,6 +616,21 @@ void TestMainWindow::divisionLookupWhileTypingAndDuplicateColour()
     QTest::keyClick(w->EditQrz, Qt::Key_Backspace);
     QTest::keyClick(w->EditQrz, Qt::Key_Backspace);
     QCOMPARE(w->Edit12->text(), QStringLiteral("linea 3"));
+
+    // Every change counts, not only a key let go: a paste over the call,
+    // and the call deleted.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1ab45"));
+    w->EditQrz->selectAll();
+    QTest::keyClick(w->EditQrz, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->EditQrz->text(), QStringLiteral("1AB45"));
+    QCOMPARE(w->Edit12->text(), QStringLiteral("linea 1"));
+    // Dropped or put there by the menu's paste: no key at all.
+    w->EditQrz->selectAll();
+    w->EditQrz->insert(QStringLiteral("30AB45"));
+    QCOMPARE(w->Edit12->text(), QStringLiteral("linea 30"));
+    w->EditQrz->selectAll();
+    QTest::keyClick(w->EditQrz, Qt::Key_Delete);
+    QCOMPARE(w->Edit12->text(), QStringLiteral("Quirvo+Dex"));
 }
 
 void TestMainWindow::clockStopsOnClickAndRestartsOnLeavingWithToday()
