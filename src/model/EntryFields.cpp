@@ -70,12 +70,11 @@ EntryFields::Problem EntryFields::normalizeForStore(bool renameMode)
     time = EntryRules::normalizeTime(time);
     if (EntryRules::timeRefused(time))
         return Problem::Time;
-    qrz = EntryRules::normalizeQrz(qrz);
+    qrz = EntryRules::qrzAsStored(qrz);
     operatorCall = EntryRules::normalizeOperator(operatorCall);
     const QString separators = QStringLiteral("-'.");
     logName = EntryRules::removeChars(logName, separators);
     operatorCall = EntryRules::removeChars(operatorCall, separators);
-    qrz = EntryRules::removeChars(qrz, separators);
     qsa = EntryRules::removeChars(qsa, QStringLiteral("/"));
     return Problem::None;
 }

@@ -181,6 +181,11 @@ QString normalizeQrz(const QString &qrz)
     return qrz.left(n - 1) + QStringLiteral("00") + qrz.right(1);
 }
 
+QString qrzAsStored(const QString &qrz)
+{
+    return removeChars(normalizeQrz(qrz), QStringLiteral("-'."));
+}
+
 QString normalizeOperator(const QString &call)
 {
     const qsizetype n = call.size();

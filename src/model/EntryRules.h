@@ -60,6 +60,8 @@ bool timeRefused(const QString &time);
 
 // 30AB4 -> 30AB004, 30AB45 -> 30AB045.
 QString normalizeQrz(const QString &qrz);
+// A typed QRZ as a store writes it: normalised, without "-", "'" and ".".
+QString qrzAsStored(const QString &qrz);
 // 14AT12 -> 14AT012, 30AB -> 3AB, 12A3 -> 12A003.
 QString normalizeOperator(const QString &call);
 // Every occurrence of each character of chars removed.

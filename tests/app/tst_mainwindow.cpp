@@ -65,6 +65,7 @@ private slots:
     void refusedCharacters_data();
     void refusedCharacters();
     void keysAfterARefusedOneReachTheField();
+    void searchByTheShortForm();
     void impossibleDateIsRefused_data();
     void impossibleDateIsRefused();
     void typedTextIsUpperCase();
@@ -491,6 +492,29 @@ void TestMainWindow::impossibleDateIsRefused()
                                         "día/mes/año(03/03/2014) o día+mes+año(03032014).")});
     QCOMPARE(w->EditFecha->text(), date);
     QCOMPARE(w->EditQrz->text(), QStringLiteral("30AB1"));
+}
+
+// The search finds a QSO by the call as a store writes it, also when the
+// short form is typed: 30AB12 finds 30AB012.
+void TestMainWindow::searchByTheShortForm()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->session().setCurrentFileName(f.path(QStringLiteral("log.kux")));
+    w->session().setHasFile(true);
+    f.enterQso(QStringLiteral("14AT001"));
+    f.enterQso(QStringLiteral("30AB12"));
+    f.enterQso(QStringLiteral("30AB120"));
+    QCOMPARE(f.cell(LogTable::ColQrz, 2), QStringLiteral("30AB012"));
+    w->EditQrz->setText(QStringLiteral("30AB12"));
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w->session().searchRow(), 2);
+    QVERIFY(w->statusBar()->currentMessage() != QStringLiteral("No encontrado"));
+    // The prefix as typed still finds the nearer hit.
+    w->goToEntryRow();
+    w->EditQrz->setText(QStringLiteral("30AB1"));
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w->session().searchRow(), 3);
 }
 
 // A call typed fast with spaces in it: each space is refused and told in
