@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QGroupBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -442,6 +443,22 @@ void TFormPrincipal::syncViewToCurrentRow()
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     mSyncingView = false;
     showHistoryCommands();
+    showEditingState();
+}
+
+void TFormPrincipal::showEditingState()
+{
+    if (!LabelEditando || !GroupBoxDatosQso)
+        return;
+    const bool editing = mTable->isDataRow(mCurrentRow);
+    LabelEditando->setText(editing ? QStringLiteral("Editando QSO %1 (Esc: nuevo QSO)")
+                                         .arg(mTable->cell(LogTable::ColPrg, mCurrentRow))
+                                   : QString());
+    LabelEditando->setVisible(editing);
+    GroupBoxDatosQso->setAutoFillBackground(editing);
+    QPalette palette = GroupBoxDatosQso->palette();
+    palette.setColor(QPalette::Window, editing ? QColor(0xff, 0xf1, 0xc4) : this->palette().color(QPalette::Window));
+    GroupBoxDatosQso->setPalette(palette);
 }
 
 void TFormPrincipal::setCurrentRow(int row)
@@ -506,6 +523,7 @@ void TFormPrincipal::onViewCurrentRowChanged(int modelRow)
         mPendingClickRow = row;
     mCurrentRow = row;
     selectRow();
+    showEditingState();
 }
 
 void TFormPrincipal::onViewClicked(int modelRow)
@@ -669,6 +687,13 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
     }
     if (key == Qt::Key_Home && watched != EditComentario)
         runCommandCode();
+    // Esc leaves a stored QSO the fields show for the entry row, with the
+    // contact that was being typed there.
+    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && mTable->isDataRow(mCurrentRow)
+        && entryEdit(watched)) {
+        selectEntryRow();
+        return true;
+    }
 
     if (watched == EditComentario && isEnabled(Command::ButtonAgregar))
         commentKeyDown(event);

@@ -127,6 +127,9 @@ public:
     // A character a field refused, told in the status line for a few
     // seconds without taking the focus.
     void showRefusal(const QString &text);
+    // Says plainly, in the status line and by the colour of the entry group,
+    // when the fields show a stored QSO that Enter would change.
+    void showEditingState();
     static constexpr int kRefusalShownMs = 6000;
 
     // ---- Controls
@@ -161,6 +164,8 @@ public:
     QPushButton *ButtonEnviar = nullptr;
     QLabel *LabelEnlace = nullptr;       // shows linkIndicator
     QLabel *LabelEnEspera = nullptr;     // shows waitingQsos
+    QLabel *LabelEditando = nullptr;     // "Editando QSO 005" while the fields show a stored QSO
+    QGroupBox *GroupBoxDatosQso = nullptr;
 
     QTimer *Timer1 = nullptr; // entry clock, 200 ms
     QTimer *Timer2 = nullptr; // connection monitor, 60 s

@@ -183,6 +183,7 @@ void TFormPrincipal::buildEntryGroup(QWidget *content, QBoxLayout *band)
 {
     auto *group = new QGroupBox(QStringLiteral("DATOS QSO"), content);
     group->setObjectName(QStringLiteral("GroupBoxDatosQso"));
+    GroupBoxDatosQso = group;
 
     auto makeEdit = [this, group](const char *name, int width, const QString &sample, int maxLength, Field field,
                                   const QString &hint) {
@@ -440,6 +441,11 @@ void TFormPrincipal::buildSideGroups(QWidget *content, QBoxLayout *band)
     LabelEnEspera->setObjectName(QStringLiteral("LabelEnEspera"));
     LabelEnEspera->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(LabelEnEspera);
+    LabelEditando = new QLabel(this);
+    LabelEditando->setObjectName(QStringLiteral("LabelEditando"));
+    LabelEditando->setTextFormat(Qt::PlainText);
+    LabelEditando->setStyleSheet(QStringLiteral("color: #8a4b00; font-weight: bold;"));
+    statusBar()->insertPermanentWidget(0, LabelEditando);
     LabelEnEspera->hide();
 }
 

@@ -65,6 +65,7 @@ private slots:
     void refusedCharacters_data();
     void refusedCharacters();
     void keysAfterARefusedOneReachTheField();
+    void editingIsShownAndEscLeavesIt();
     void searchByTheShortForm();
     void impossibleDateIsRefused_data();
     void impossibleDateIsRefused();
@@ -515,6 +516,45 @@ void TestMainWindow::searchByTheShortForm()
     w->EditQrz->setText(QStringLiteral("30AB1"));
     QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
     QCOMPARE(w->session().searchRow(), 3);
+}
+
+// While the fields show a stored QSO the window says so, and Esc in any
+// field goes back to the entry row: a new call typed after a search is a
+// new QSO, not a change of the one found.
+void TestMainWindow::editingIsShownAndEscLeavesIt()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->session().setCurrentFileName(f.path(QStringLiteral("log.kux")));
+    w->session().setHasFile(true);
+    f.enterQso(QStringLiteral("14AT001"));
+    f.enterQso(QStringLiteral("30AB012"));
+    f.enterQso(QStringLiteral("1ZZ003"));
+    const QColor entryColour = w->GroupBoxDatosQso->palette().color(QPalette::Window);
+    QVERIFY(w->LabelEditando->text().isEmpty());
+
+    w->EditQrz->setText(QStringLiteral("30AB"));
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w->EditProg->text(), QStringLiteral("002"));
+    QCOMPARE(w->LabelEditando->text(), QStringLiteral("Editando QSO 002 (Esc: nuevo QSO)"));
+    QVERIFY(w->LabelEditando->isVisibleTo(w));
+    QVERIFY(w->GroupBoxDatosQso->palette().color(QPalette::Window) != entryColour);
+
+    QTest::keyClick(w->EditQra, Qt::Key_Escape);
+    QVERIFY(w->LabelEditando->text().isEmpty());
+    QCOMPARE(w->GroupBoxDatosQso->palette().color(QPalette::Window), entryColour);
+    QCOMPARE(w->EditProg->text(), QStringLiteral("004"));
+    w->EditQrz->setText(QStringLiteral("19ZZ5"));
+    QTest::keyClick(w->EditQrz, Qt::Key_Return);
+    QCOMPARE(w->logTable()->qsoCount(), 4);
+    QCOMPARE(f.cell(LogTable::ColQrz, 2), QStringLiteral("30AB012"));
+    QCOMPARE(f.cell(LogTable::ColQrz, 4), QStringLiteral("19ZZ005"));
+
+    // A row clicked in the grid is shown as edited too.
+    w->clickRow(1);
+    QCOMPARE(w->LabelEditando->text(), QStringLiteral("Editando QSO 001 (Esc: nuevo QSO)"));
+    QTest::keyClick(w->EditQrz, Qt::Key_Escape);
+    QVERIFY(w->LabelEditando->text().isEmpty());
 }
 
 // A call typed fast with spaces in it: each space is refused and told in
