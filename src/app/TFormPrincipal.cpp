@@ -986,8 +986,10 @@ void TFormPrincipal::showHistoryCommands()
     const QUndoStack &history = mDocument.history();
     const QString undo = history.undoText();
     const QString redo = history.redoText();
-    ActionDeshacer->setText(undo.isEmpty() ? QStringLiteral("Deshacer") : QStringLiteral("Deshacer ") + undo);
-    ActionRehacer->setText(redo.isEmpty() ? QStringLiteral("Rehacer") : QStringLiteral("Rehacer ") + redo);
+    // The command's own text may hold a log name: its "&" must show as such.
+    const auto literal = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
+    ActionDeshacer->setText(undo.isEmpty() ? QStringLiteral("&Deshacer") : QStringLiteral("&Deshacer ") + literal(undo));
+    ActionRehacer->setText(redo.isEmpty() ? QStringLiteral("&Rehacer") : QStringLiteral("&Rehacer ") + literal(redo));
     ActionDeshacer->setEnabled(history.canUndo());
     ActionRehacer->setEnabled(history.canRedo());
     ActionBorrarQso->setEnabled(mSession.logActive() && mTable->isDataRow(mCurrentRow));

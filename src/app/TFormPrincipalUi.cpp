@@ -482,88 +482,88 @@ void TFormPrincipal::buildMenu()
         return menu;
     };
 
-    MenuArchivo = menuBar()->addMenu(QStringLiteral("Archivo"));
+    MenuArchivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
     MenuArchivo->setObjectName(QStringLiteral("MenuArchivo"));
-    ActionNuevo = add(MenuArchivo, "ActionNuevo", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N),
+    ActionNuevo = add(MenuArchivo, "ActionNuevo", QStringLiteral("&Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N),
                       Command::Nuevo);
-    ActionAbrir = add(MenuArchivo, "ActionAbrir", QStringLiteral("Abrir..."), QKeySequence(Qt::CTRL | Qt::Key_A),
+    ActionAbrir = add(MenuArchivo, "ActionAbrir", QStringLiteral("&Abrir..."), QKeySequence(Qt::CTRL | Qt::Key_A),
                       Command::Abrir);
-    ActionUnir = add(MenuArchivo, "ActionUnir", QStringLiteral("Unir..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+    ActionUnir = add(MenuArchivo, "ActionUnir", QStringLiteral("&Unir..."), QKeySequence(Qt::CTRL | Qt::Key_O),
                      Command::Unir);
-    ActionGuardar = add(MenuArchivo, "ActionGuardar", QStringLiteral("Guardar"), QKeySequence(Qt::CTRL | Qt::Key_G),
+    ActionGuardar = add(MenuArchivo, "ActionGuardar", QStringLiteral("&Guardar"), QKeySequence(Qt::CTRL | Qt::Key_G),
                         Command::Guardar);
-    ActionGuardarComo = add(MenuArchivo, "ActionGuardarComo", QStringLiteral("Guardar Como..."),
+    ActionGuardarComo = add(MenuArchivo, "ActionGuardarComo", QStringLiteral("Guardar &Como..."),
                             QKeySequence(Qt::CTRL | Qt::Key_H), Command::GuardarComo);
     MenuArchivo->addSeparator();
-    MenuExportarImportar = addMenu(MenuArchivo, "MenuExportarImportar", QStringLiteral("Exportar/Importar..."),
+    MenuExportarImportar = addMenu(MenuArchivo, "MenuExportarImportar", QStringLiteral("&Exportar/Importar..."),
                                    Command::ExportarImportar);
-    ActionCambiarNombre = add(MenuExportarImportar, "ActionCambiarNombre", QStringLiteral("Cambiar Nombre"),
+    ActionCambiarNombre = add(MenuExportarImportar, "ActionCambiarNombre", QStringLiteral("Cambiar &Nombre"),
                               QKeySequence(Qt::CTRL | Qt::Key_E), Command::CambiarNombre);
-    ActionCambiarActivador = add(MenuExportarImportar, "ActionCambiarActivador", QStringLiteral("Cambiar Activador"),
+    ActionCambiarActivador = add(MenuExportarImportar, "ActionCambiarActivador", QStringLiteral("Cambiar &Activador"),
                                  QKeySequence(Qt::CTRL | Qt::Key_Q), Command::CambiarActivador);
-    ActionExportarAdif = add(MenuExportarImportar, "ActionExportarAdif", QStringLiteral("Exportar ADIF"),
+    ActionExportarAdif = add(MenuExportarImportar, "ActionExportarAdif", QStringLiteral("&Exportar ADIF"),
                              QKeySequence(Qt::CTRL | Qt::Key_W), Command::ExportarAdif);
-    ActionImportarAdif = add(MenuExportarImportar, "ActionImportarAdif", QStringLiteral("Importar ADIF"),
+    ActionImportarAdif = add(MenuExportarImportar, "ActionImportarAdif", QStringLiteral("&Importar ADIF"),
                              QKeySequence(Qt::CTRL | Qt::Key_X), Command::ImportarAdif);
-    ActionUnirAdif = add(MenuExportarImportar, "ActionUnirAdif", QStringLiteral("Unir ADIF"),
+    ActionUnirAdif = add(MenuExportarImportar, "ActionUnirAdif", QStringLiteral("&Unir ADIF"),
                          QKeySequence(Qt::CTRL | Qt::Key_Y), Command::UnirAdif);
     MenuExportarImportar->addSeparator();
-    ActionExportarCabrillo = add(MenuExportarImportar, "ActionExportarCabrillo", QStringLiteral("Exportar CABRILLO"),
+    ActionExportarCabrillo = add(MenuExportarImportar, "ActionExportarCabrillo", QStringLiteral("Exportar &CABRILLO"),
                                  QKeySequence(Qt::CTRL | Qt::Key_L), Command::ExportarCabrillo);
     MenuArchivo->addSeparator();
-    ActionImprimir = add(MenuArchivo, "ActionImprimir", QStringLiteral("Imprimir..."),
+    ActionImprimir = add(MenuArchivo, "ActionImprimir", QStringLiteral("&Imprimir..."),
                          QKeySequence(Qt::CTRL | Qt::Key_I), Command::Imprimir);
     MenuArchivo->addSeparator();
-    ActionCerrar = add(MenuArchivo, "ActionCerrar", QStringLiteral("Cerrar"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+    ActionCerrar = add(MenuArchivo, "ActionCerrar", QStringLiteral("Ce&rrar"), QKeySequence(Qt::CTRL | Qt::Key_F4),
                        Command::Cerrar);
 
-    MenuTabla = menuBar()->addMenu(QStringLiteral("Tabla"));
+    MenuTabla = menuBar()->addMenu(QStringLiteral("&Tabla"));
     MenuTabla->setObjectName(QStringLiteral("MenuTabla"));
-    MenuOrdenarPor = addMenu(MenuTabla, "MenuOrdenarPor", QStringLiteral("Ordenar Por..."), Command::OrdenarPor);
+    MenuOrdenarPor = addMenu(MenuTabla, "MenuOrdenarPor", QStringLiteral("&Ordenar Por..."), Command::OrdenarPor);
     MenuOrdenarPor->menuAction()->setToolTip(QStringLiteral("Ordena la Tabla."));
-    ActionOrdenarActivador = add(MenuOrdenarPor, "ActionOrdenarActivador", QStringLiteral("Activador"), QKeySequence(Qt::Key_F2));
+    ActionOrdenarActivador = add(MenuOrdenarPor, "ActionOrdenarActivador", QStringLiteral("&Activador"), QKeySequence(Qt::Key_F2));
     ActionOrdenarActivador->setToolTip(QStringLiteral("Ordena la Tabla por Actiavador."));
-    ActionOrdenarPrg = add(MenuOrdenarPor, "ActionOrdenarPrg", QStringLiteral("Prg."), QKeySequence(Qt::Key_F3));
+    ActionOrdenarPrg = add(MenuOrdenarPor, "ActionOrdenarPrg", QStringLiteral("&Prg."), QKeySequence(Qt::Key_F3));
     ActionOrdenarPrg->setToolTip(QStringLiteral("Ordena la Tabla por Progresivo."));
-    ActionOrdenarQrz = add(MenuOrdenarPor, "ActionOrdenarQrz", QStringLiteral("Qrz"), QKeySequence(Qt::Key_F4));
+    ActionOrdenarQrz = add(MenuOrdenarPor, "ActionOrdenarQrz", QStringLiteral("&Qrz"), QKeySequence(Qt::Key_F4));
     ActionOrdenarQrz->setToolTip(QStringLiteral("Ordena la Tabla por Qrz."));
     MenuTabla->addSeparator();
     // The desktop's other undo keys: Ctrl+Z shows the about box.
-    ActionDeshacer = add(MenuTabla, "ActionDeshacer", QStringLiteral("Deshacer"), QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    ActionDeshacer = add(MenuTabla, "ActionDeshacer", QStringLiteral("&Deshacer"), QKeySequence(Qt::ALT | Qt::Key_Backspace));
     ActionDeshacer->setToolTip(QStringLiteral("Deshace el último cambio de la Tabla."));
-    ActionRehacer = add(MenuTabla, "ActionRehacer", QStringLiteral("Rehacer"),
+    ActionRehacer = add(MenuTabla, "ActionRehacer", QStringLiteral("&Rehacer"),
                         QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace));
     ActionRehacer->setToolTip(QStringLiteral("Vuelve a hacer el cambio deshecho."));
-    ActionBorrarQso = add(MenuTabla, "ActionBorrarQso", QStringLiteral("Borrar QSO"), QKeySequence());
+    ActionBorrarQso = add(MenuTabla, "ActionBorrarQso", QStringLiteral("&Borrar QSO"), QKeySequence());
     ActionBorrarQso->setToolTip(QStringLiteral("Borra de la Tabla el QSO seleccionado."));
 
-    MenuServidor = menuBar()->addMenu(QStringLiteral("Servidor"));
+    MenuServidor = menuBar()->addMenu(QStringLiteral("&Servidor"));
     MenuServidor->setObjectName(QStringLiteral("MenuServidor"));
-    ActionConectar = add(MenuServidor, "ActionConectar", QStringLiteral("Conectar"), QKeySequence(Qt::Key_F10),
+    ActionConectar = add(MenuServidor, "ActionConectar", QStringLiteral("&Conectar"), QKeySequence(Qt::Key_F10),
                          Command::Conectar);
-    ActionDesconectar = add(MenuServidor, "ActionDesconectar", QStringLiteral("Desconectar"),
+    ActionDesconectar = add(MenuServidor, "ActionDesconectar", QStringLiteral("D&esconectar"),
                             QKeySequence(Qt::Key_F11), Command::Desconectar);
     MenuServidor->addSeparator();
-    ActionAnunciar = add(MenuServidor, "ActionAnunciar", QStringLiteral("Anunciar Activación"),
+    ActionAnunciar = add(MenuServidor, "ActionAnunciar", QStringLiteral("&Anunciar Activación"),
                          QKeySequence(Qt::Key_F12), Command::AnunciarActivacion);
-    ActionEnviarTabla = add(MenuServidor, "ActionEnviarTabla", QStringLiteral("Enviar Tabla"),
+    ActionEnviarTabla = add(MenuServidor, "ActionEnviarTabla", QStringLiteral("E&nviar Tabla"),
                             QKeySequence(Qt::Key_F7), Command::EnviarTabla);
-    ActionBorrarTabla = add(MenuServidor, "ActionBorrarTabla", QStringLiteral("Borrar Tabla"),
+    ActionBorrarTabla = add(MenuServidor, "ActionBorrarTabla", QStringLiteral("&Borrar Tabla"),
                             QKeySequence(Qt::CTRL | Qt::Key_B), Command::BorrarTabla);
     MenuServidor->addSeparator();
-    ActionImportarLog = add(MenuServidor, "ActionImportarLog", QStringLiteral("Importar Log"),
+    ActionImportarLog = add(MenuServidor, "ActionImportarLog", QStringLiteral("&Importar Log"),
                             QKeySequence(Qt::CTRL | Qt::Key_T), Command::ImportarLog);
-    ActionUsuarios = add(MenuServidor, "ActionUsuarios", QStringLiteral("Usuarios"),
+    ActionUsuarios = add(MenuServidor, "ActionUsuarios", QStringLiteral("&Usuarios"),
                          QKeySequence(Qt::CTRL | Qt::Key_U), Command::Usuarios);
 
-    MenuAyuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
+    MenuAyuda = menuBar()->addMenu(QStringLiteral("A&yuda"));
     MenuAyuda->setObjectName(QStringLiteral("MenuAyuda"));
-    ActionTablaDivisiones = add(MenuAyuda, "ActionTablaDivisiones", QStringLiteral(" Tabla Divisiones"),
+    ActionTablaDivisiones = add(MenuAyuda, "ActionTablaDivisiones", QStringLiteral(" &Tabla Divisiones"),
                                 QKeySequence(Qt::Key_F5), Command::TablaDivisiones);
-    ActionTablaFrecuencias = add(MenuAyuda, "ActionTablaFrecuencias", QStringLiteral("Tabla Frecuencias"),
+    ActionTablaFrecuencias = add(MenuAyuda, "ActionTablaFrecuencias", QStringLiteral("Tabla &Frecuencias"),
                                  QKeySequence(Qt::Key_F6), Command::TablaFrecuencias);
-    ActionAyuda = add(MenuAyuda, "ActionAyuda", QStringLiteral("Ayuda"), QKeySequence(Qt::Key_F1), Command::Ayuda);
-    ActionAbout = add(MenuAyuda, "ActionAbout", QStringLiteral("About..."), QKeySequence(Qt::CTRL | Qt::Key_Z),
+    ActionAyuda = add(MenuAyuda, "ActionAyuda", QStringLiteral("A&yuda"), QKeySequence(Qt::Key_F1), Command::Ayuda);
+    ActionAbout = add(MenuAyuda, "ActionAbout", QStringLiteral("&About..."), QKeySequence(Qt::CTRL | Qt::Key_Z),
                       Command::About);
 
     // The QRZ search by keyboard, on keys no menu command uses.

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -65,6 +67,7 @@ private slots:
     void refusedCharacters_data();
     void refusedCharacters();
     void keysAfterARefusedOneReachTheField();
+    void menusHaveAltLetters();
     void editingIsShownAndEscLeavesIt();
     void searchByTheShortForm();
     void impossibleDateIsRefused_data();
@@ -225,7 +228,8 @@ void TestMainWindow::menuInitialState()
     TFormPrincipal *w = f.open();
     auto *action = w->findChild<QAction *>(name);
     QVERIFY(action);
-    QCOMPARE(action->text(), text);
+    // The caption as shown; the "&" marks its Alt letter.
+    QCOMPARE(action->text().remove(u'&'), text);
     QCOMPARE(action->shortcut().toString(), shortcut);
     QCOMPARE(action->isVisible(), visible);
     if (visible) // Qt reports every hidden action as disabled
@@ -460,6 +464,52 @@ void TestMainWindow::refusedCharacters()
         return;
     }
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("No se permite el caracter introducido. ") + secondLine);
+}
+
+// Every menu and every command in it has an Alt letter of its own: no two
+// commands of one menu share one, and none is a key the window uses.
+void TestMainWindow::menusHaveAltLetters()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    const auto letterOf = [](const QString &text) -> QChar {
+        const qsizetype i = text.indexOf(u'&');
+        return i >= 0 && i + 1 < text.size() ? text[i + 1].toUpper() : QChar();
+    };
+    QList<QMenu *> menus;
+    QSet<QChar> barLetters;
+    for (QAction *top : w->menuBar()->actions()) {
+        const QChar letter = letterOf(top->text());
+        QVERIFY2(!letter.isNull(), qPrintable(top->text()));
+        QVERIFY2(!barLetters.contains(letter), qPrintable(top->text()));
+        barLetters.insert(letter);
+        menus << top->menu();
+    }
+    QCOMPARE(barLetters.size(), 4);
+    for (qsizetype m = 0; m < menus.size(); ++m) {
+        QSet<QChar> letters;
+        for (QAction *a : menus[m]->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu())
+                menus << a->menu();
+            const QChar letter = letterOf(a->text());
+            QVERIFY2(!letter.isNull(), qPrintable(a->text()));
+            QVERIFY2(!letters.contains(letter), qPrintable(menus[m]->title() + QStringLiteral(": ") + a->text()));
+            letters.insert(letter);
+            // No command of the window is an Alt letter.
+            QVERIFY(!(a->shortcut()[0].keyboardModifiers() & Qt::AltModifier)
+                    || a->shortcut()[0].key() == Qt::Key_Backspace);
+        }
+    }
+    QVERIFY(menus.size() >= 6);
+
+    // Alt+S opens "Servidor" from a field.
+    w->EditQrz->setFocus();
+    QTest::keyClick(w->EditQrz, Qt::Key_S, Qt::AltModifier);
+    MainWindowFixture::waitUntil([&] { return w->MenuServidor->isVisible(); });
+    QVERIFY(w->MenuServidor->isVisible());
+    w->MenuServidor->close();
 }
 
 // A date the calendar does not have is refused like a wrong format, and
@@ -1191,7 +1241,7 @@ void TestMainWindow::deleteUndoAndRedoFromTheMenu()
     QCOMPARE(w->currentRow(), w->logTable()->entryRow());
     QCOMPARE(w->EditQrz->text(), QStringLiteral("7ZZ9"));
     QCOMPARE(w->EditProg->text(), QStringLiteral("004"));
-    QCOMPARE(w->ActionDeshacer->text(), QStringLiteral("Deshacer borrar QSO 002"));
+    QCOMPARE(w->ActionDeshacer->text().remove(u'&'), QStringLiteral("Deshacer borrar QSO 002"));
 
     // The desktop's undo keys, from inside a field.
     w->session().setUnsentChanges(false);
@@ -1203,18 +1253,18 @@ void TestMainWindow::deleteUndoAndRedoFromTheMenu()
     QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("2"));
     QVERIFY(w->session().unsentChanges());
     QCOMPARE(w->EditQrz->text(), QStringLiteral("7ZZ9"));
-    QCOMPARE(w->ActionRehacer->text(), QStringLiteral("Rehacer borrar QSO 002"));
+    QCOMPARE(w->ActionRehacer->text().remove(u'&'), QStringLiteral("Rehacer borrar QSO 002"));
 
     QTest::keyClick(w->EditQrz, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
     QCOMPARE(w->logTable()->qsoCount(), 2);
     QCOMPARE(savedQrzs(file), (QStringList{"30AB001", "30AB003"}));
-    QCOMPARE(w->ActionDeshacer->text(), QStringLiteral("Deshacer borrar QSO 002"));
+    QCOMPARE(w->ActionDeshacer->text().remove(u'&'), QStringLiteral("Deshacer borrar QSO 002"));
     QVERIFY(!w->ActionRehacer->isEnabled());
 
     // Another log takes this one's place: nothing of the old one to undo.
     w->clearLogTable();
     QVERIFY(!w->ActionDeshacer->isEnabled());
-    QCOMPARE(w->ActionDeshacer->text(), QStringLiteral("Deshacer"));
+    QCOMPARE(w->ActionDeshacer->text().remove(u'&'), QStringLiteral("Deshacer"));
 }
 
 void TestMainWindow::undoKeepsTheDraftAndStoresNothing()
@@ -1231,7 +1281,7 @@ void TestMainWindow::undoKeepsTheDraftAndStoresNothing()
     w->EditQra->setText(QStringLiteral("ANA"));
     QTest::keyClick(w->EditQra, Qt::Key_Return);
     QCOMPARE(f.cell(LogTable::ColQra, 1), QStringLiteral("ANA"));
-    QCOMPARE(w->ActionDeshacer->text(), QStringLiteral("Deshacer actualizar QSO 001"));
+    QCOMPARE(w->ActionDeshacer->text().remove(u'&'), QStringLiteral("Deshacer actualizar QSO 001"));
     QTest::keyClicks(w->EditQrz, QStringLiteral("14AT5"));
 
     w->ActionDeshacer->trigger();

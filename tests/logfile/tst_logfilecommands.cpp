@@ -694,7 +694,7 @@ void TestLogFileCommands::mergeTwoFiles()
     // The added file and its sort are one step: taken back, the first
     // file's QSOs are left, in their order, and the log is saved as after
     // an add (it has no file yet: the save dialog asks for one).
-    QCOMPARE(m.w->ActionDeshacer->text(), QStringLiteral("Deshacer unir log"));
+    QCOMPARE(m.w->ActionDeshacer->text().remove(u'&'), QStringLiteral("Deshacer unir log"));
     m.dialogs.reset();
     m.dialogs.fileNames << f.path(QStringLiteral("joined2.kux"));
     m.w->ActionDeshacer->trigger();
