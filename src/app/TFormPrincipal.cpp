@@ -248,7 +248,7 @@ bool TFormPrincipal::leaveCurrentLog()
     // A running upload ends before its log is replaced.
     mServer->waitForUpload();
     if (!mSession.isLogShown())
-        return true;
+        return keepUnfiledQsos();
     // Declining the upload only skips the upload: the log is saved all the
     // same, so that it is never replaced unsaved.
     if (mSession.offersUpload() && askUploadUnsent())
@@ -257,6 +257,22 @@ bool TFormPrincipal::leaveCurrentLog()
         sortLogTable(LogTable::ColPrg);
     // A log without QSOs has nothing to lose when its save is cancelled.
     return saveLog() || mTable->qsoCount() == 0;
+}
+
+bool TFormPrincipal::keepUnfiledQsos()
+{
+    if (mTable->qsoCount() == 0 || mSession.hasFile())
+        return true;
+    switch (mDialogs.message(this, CommonTexts::title, CommonTexts::unfiledQsosQuestion, Dialogs::Icon::Question,
+                             Dialogs::Buttons::YesNoCancel)) {
+    case Dialogs::Answer::Yes:
+        sortLogTable(LogTable::ColPrg);
+        return saveLog();
+    case Dialogs::Answer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TFormPrincipal::saveLog()

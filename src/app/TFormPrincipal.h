@@ -76,6 +76,7 @@ public:
     // Only while a log is shown; false when a log with QSOs could not be
     // saved.
     bool leaveCurrentLog() override;
+    bool keepUnfiledQsos() override;
     // Saves the shown log to its file, or asks for one; false when the
     // file dialog was cancelled or the write failed.
     bool saveLog() override;

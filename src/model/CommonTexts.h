@@ -13,6 +13,10 @@ inline const QString infoTitle = QStringLiteral("Quirvo+Dex - Información");
 // first line of its text.
 inline const QString refusedCharTitle = QStringLiteral("¡¡Error!!");
 inline const QString refusedChar = QStringLiteral("No se permite el caracter introducido.");
+// Asked before QSOs that no file holds would be replaced: Sí saves them
+// (a file is asked for), No drops them, Cancelar keeps them.
+inline const QString unfiledQsosQuestion =
+    QStringLiteral("La Tabla tiene QSO que no están guardados en ningún archivo. ¿Quieres guardarlos antes?");
 
 // Asked before a command replaces the log shown.
 inline const QString replaceLogQuestion =

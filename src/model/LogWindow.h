@@ -30,6 +30,11 @@ public:
     // when the log could not be saved (the file dialog was cancelled, the
     // write failed): the log must then not be replaced.
     virtual bool leaveCurrentLog() = 0;
+    // QSOs in the table that no file holds (typed before any log was made
+    // or opened) are offered a file before anything replaces them: saved,
+    // dropped on purpose, or the replacing cancelled. True when the table
+    // may be replaced.
+    virtual bool keepUnfiledQsos() = 0;
     // Saves the shown log as "Guardar" does, asking for a file when it has
     // none; false when it is not in its file afterwards.
     virtual bool saveLog() = 0;

@@ -7,6 +7,7 @@
 #include "serverui/ServerImport.h"
 #include "serverui/ServerLogs.h"
 #include "model/LogDocument.h"
+#include "model/LogWindow.h"
 #include "serverui/UserAccounts.h"
 
 #include <QEvent>
@@ -219,6 +220,10 @@ void TFormAbrir::ButtonAceptarClick()
         return;
     }
     ServerImport::offerUpload(mSession, mWindow, mDialogs);
+    if (!mWindow.keepUnfiledQsos()) {
+        reject();
+        return;
+    }
     ServerImport::load(mDocument, mWindow, std::move(*log));
     accept();
 }

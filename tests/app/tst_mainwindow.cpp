@@ -1135,6 +1135,8 @@ void TestMainWindow::menuShortcuts()
 {
     MainWindowFixture f;
     TFormPrincipal *w = f.open();
+    w->session().setCurrentFileName(f.path(QStringLiteral("log.kux")));
+    w->session().setHasFile(true);
     f.enterQso(QStringLiteral("30AB001"));
     f.enterQso(QStringLiteral("14AT001"));
     QTest::keyClick(w->EditQrz, Qt::Key_F4); // "Ordenar Por..." still off

@@ -160,6 +160,58 @@ class TestNoContactLost : public QObject
     };
 
 private slots:
+    // QSOs typed before any log was made or opened are in no file. "Nuevo"
+    // asks before it replaces them: Sí saves them (a file is asked for),
+    // No drops them on purpose, Cancelar keeps them and makes no new log.
+    void qsosInNoFileAreOfferedOneBeforeNuevo_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Sí: saved first") << int(Answer::Yes);
+        QTest::newRow("No: dropped on purpose") << int(Answer::No);
+        QTest::newRow("Cancelar: kept") << int(Answer::Cancel);
+    }
+    void qsosInNoFileAreOfferedOneBeforeNuevo()
+    {
+        QFETCH(int, answer);
+        User u;
+        TFormPrincipal *w = u.start();
+        // Enter asks for a file; cancelled, the QSOs stay in the table only.
+        u.add(QStringLiteral("30ab1"));
+        u.add(QStringLiteral("14cd2"));
+        QCOMPARE(qrzColumn(w), QStringLiteral("30AB001,14CD002"));
+        QVERIFY(!w->session().hasFile());
+        u.dialogs.reset();
+
+        const QString kept = u.path(QStringLiteral("antes.kux"));
+        u.dialogs.answers << Answer(answer);
+        if (Answer(answer) == Answer::Yes)
+            u.dialogs.fileNames << kept;
+        if (Answer(answer) == Answer::Cancel)
+            u.shortcut(Qt::Key_N);
+        else
+            u.newLog(QStringLiteral("PLAYA"), QStringLiteral("30KUX4"), u.path(QStringLiteral("playa.kux")));
+
+        const QList<ScriptedDialogs::Shown> messages = u.dialogs.messages();
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages.first().text, QStringLiteral("La Tabla tiene QSO que no están guardados en ningún archivo. "
+                                                       "¿Quieres guardarlos antes?"));
+        QCOMPARE(messages.first().buttons, Dialogs::Buttons::YesNoCancel);
+        if (Answer(answer) == Answer::Cancel) {
+            QCOMPARE(qrzColumn(w), QStringLiteral("30AB001,14CD002"));
+            QVERIFY(!w->formNuevo()->isVisible());
+            return;
+        }
+        QCOMPARE(w->logTable()->qsoCount(), 0);
+        QCOMPARE(w->session().logName(), QStringLiteral("PLAYA"));
+        if (Answer(answer) == Answer::Yes) {
+            const KuxReadResult saved = KuxFile::load(kept);
+            QCOMPARE(saved.cell(C::ColQrz, 1), QStringLiteral("30AB001"));
+            QCOMPARE(saved.cell(C::ColQrz, 2), QStringLiteral("14CD002"));
+        } else {
+            QVERIFY(!QFile::exists(kept));
+        }
+    }
+
     void sortKeepsTheCurrentRow_data();
     void sortKeepsTheCurrentRow();
     void tabLeavesTheTableAndTheDraftSurvives_data();

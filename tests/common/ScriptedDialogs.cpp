@@ -9,7 +9,7 @@ Dialogs::Answer ScriptedDialogs::message(QWidget *, const QString &caption, cons
         onMessage(shown.last());
     if (!answers.isEmpty())
         return answers.takeFirst();
-    return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
 }
 
 QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &filter,

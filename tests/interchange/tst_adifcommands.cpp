@@ -372,8 +372,10 @@ void TestAdifCommands::importAsksBeforeReplacing_data()
 
     // A shown log without a file is saved (its save dialog) before the
     // open dialog; every dialog here is cancelled, and a cancelled save
-    // keeps the log shown: the import goes no further.
-    QTest::newRow("nothing loaded or shown") << false << false << Answer::Yes << QStringList{u"open"_s};
+    // keeps the log shown: the import goes no further. QSOs of no log shown
+    // and in no file are offered a file first.
+    QTest::newRow("nothing loaded or shown") << false << false << Answer::Yes
+                                             << QStringList{u"message"_s, u"save"_s};
     QTest::newRow("loaded log, declined") << true << true << Answer::No << QStringList{u"message"_s};
     QTest::newRow("loaded log, agreed") << true << true << Answer::Yes << QStringList{u"message"_s, u"save"_s};
     QTest::newRow("shown log never loaded") << false << true << Answer::Yes << QStringList{u"save"_s};

@@ -63,6 +63,11 @@ struct FakeLogWindow : LogWindow {
         calls << QStringLiteral("leaveCurrentLog");
         return true;
     }
+    bool keepUnfiledQsos() override
+    {
+        calls << QStringLiteral("keepUnfiledQsos");
+        return true;
+    }
     bool saveLog() override
     {
         calls << QStringLiteral("saveLog");

@@ -257,11 +257,12 @@ private slots:
         QTest::addColumn<QStringList>("before"); // calls before the table is cleared
         QTest::newRow("yes: upload, then save")
             << "SI" << "1" << true
-            << QStringList{"uploadLogAndWait", "saveLog"};
+            << QStringList{"uploadLogAndWait", "saveLog", "keepUnfiledQsos"};
         // The question comes before any progress window.
-        QTest::newRow("no: nothing uploaded or saved") << "SI" << "1" << false << QStringList{};
-        QTest::newRow("uploaded already") << "SI" << "0" << true << QStringList{};
-        QTest::newRow("link down") << "NO" << "1" << true << QStringList{};
+        // QSOs in no file are offered one in every case.
+        QTest::newRow("no: nothing uploaded or saved") << "SI" << "1" << false << QStringList{"keepUnfiledQsos"};
+        QTest::newRow("uploaded already") << "SI" << "0" << true << QStringList{"keepUnfiledQsos"};
+        QTest::newRow("link down") << "NO" << "1" << true << QStringList{"keepUnfiledQsos"};
     }
     void uploadOffer()
     {
@@ -282,7 +283,7 @@ private slots:
         f.form->ButtonAceptarClick();
 
         QCOMPARE(f.window.calls.mid(0, f.window.calls.indexOf("clearLogTable")), before);
-        if (before.isEmpty() && yes) {
+        if (before.size() == 1 && yes) {
             QVERIFY(f.dialogs.shown.isEmpty());
         } else {
             QCOMPARE(f.dialogs.shown.size(), 1);
