@@ -521,15 +521,23 @@ int main(int argc, char **argv)
             [&] { w->EditQrz->setText(QStringLiteral("30AB%1").arg(++next)); },
             [&] { w->addOrUpdateQso(); }));
 
-        std::vector<double> keys;
+        // A key in the QRZ field: the text changes, and the window looks up
+        // the division, the prefix colour and the duplicate line. The two
+        // checks are also timed alone, on calls logged and not logged.
+        std::vector<double> keys, prefixes, duplicates;
         const QStringList typed = {QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("30A"),
-                                   QStringLiteral("30AB"), QStringLiteral("30ABZ")};
-        for (int i = 0; i < std::max(runs, 5) * 4; ++i) {
-            w->EditQrz->setText(typed[i % typed.size()]);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            keys.push_back(timeMs([&] { QApplication::sendEvent(w->EditQrz, &release); }));
+                                   QStringLiteral("30AB"), QStringLiteral("30AB1"), QStringLiteral("30ABZ")};
+        LogTable *table = w->logTable();
+        for (int i = 0; i < std::max(runs, 5) * 6; ++i) {
+            const QString text = typed[i % typed.size()];
+            keys.push_back(timeMs([&] { w->EditQrz->setText(text); }));
+            prefixes.push_back(timeMs([&] { table->hasPrefix(LogTable::ColQrz, text); }));
+            const QString stored = EntryRules::qrzAsStored(text);
+            duplicates.push_back(timeMs([&] { table->worked(stored); }));
         }
-        row("key release in the QRZ field", median(keys));
+        row("a key in the QRZ field (all it looks up)", median(keys));
+        row("  prefix colour check alone", median(prefixes));
+        row("  duplicate check alone", median(duplicates));
 
         row("sort by operator", medianMs(runs, [&] { w->sortLogTable(LogTable::ColQrz); },
                                          [&] { w->sortLogTable(LogTable::ColOperator); }));

@@ -475,6 +475,8 @@ void TFormPrincipal::showEditingState()
     QPalette palette = GroupBoxDatosQso->palette();
     palette.setColor(QPalette::Window, editing ? QColor(0xff, 0xf1, 0xc4) : this->palette().color(QPalette::Window));
     GroupBoxDatosQso->setPalette(palette);
+    // A QSO shown is not its own duplicate.
+    showDuplicate();
 }
 
 void TFormPrincipal::setCurrentRow(int row)
@@ -801,6 +803,30 @@ void TFormPrincipal::EditQrzChange()
     const QString text = mEntry->qrz();
     setQrzColour(mTable->hasPrefix(LogTable::ColQrz, text));
     Edit12->setText(divisionTable.lookupOnSelection(text, false));
+    showDuplicate();
+}
+
+void TFormPrincipal::showDuplicate()
+{
+    if (!LabelDuplicado)
+        return;
+    // The call as Enter would store it, against every other QSO of the log.
+    const QString stored = EntryRules::qrzAsStored(mEntry->qrz());
+    const LogTable::Worked worked =
+        mTable->worked(stored, mTable->isDataRow(mCurrentRow) ? mCurrentRow : -1);
+    if (worked.count == 0) {
+        LabelDuplicado->clear();
+        LabelDuplicado->hide();
+        return;
+    }
+    const int row = worked.latestRow;
+    const QString latest = QStringLiteral("QSO %1, %2 %3, %4")
+                               .arg(mTable->cell(LogTable::ColPrg, row), mTable->cell(LogTable::ColDate, row),
+                                    mTable->cell(LogTable::ColTime, row), mTable->cell(LogTable::ColMode, row));
+    LabelDuplicado->setText(worked.count == 1
+                                ? QStringLiteral("Duplicado: ") + latest
+                                : QStringLiteral("Duplicado (%1 QSO), el último: ").arg(worked.count) + latest);
+    LabelDuplicado->show();
 }
 
 void TFormPrincipal::EditProgExit()

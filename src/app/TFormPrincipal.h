@@ -131,6 +131,9 @@ public:
     // Says plainly, in the status line and by the colour of the entry group,
     // when the fields show a stored QSO that Enter would change.
     void showEditingState();
+    // Tells, without a box and without holding the store, when the call in
+    // the QRZ field is logged already.
+    void showDuplicate();
     static constexpr int kRefusalShownMs = 6000;
 
     // ---- Controls
@@ -166,6 +169,7 @@ public:
     QLabel *LabelEnlace = nullptr;       // shows linkIndicator
     QLabel *LabelEnEspera = nullptr;     // shows waitingQsos
     QLabel *LabelEditando = nullptr;     // "Editando QSO 005" while the fields show a stored QSO
+    QLabel *LabelDuplicado = nullptr;    // the call typed is logged already: when, and how often
     QGroupBox *GroupBoxDatosQso = nullptr;
 
     QTimer *Timer1 = nullptr; // entry clock, 200 ms

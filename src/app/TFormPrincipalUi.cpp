@@ -446,6 +446,12 @@ void TFormPrincipal::buildSideGroups(QWidget *content, QBoxLayout *band)
     LabelEditando->setTextFormat(Qt::PlainText);
     LabelEditando->setStyleSheet(QStringLiteral("color: #8a4b00; font-weight: bold;"));
     statusBar()->insertPermanentWidget(0, LabelEditando);
+    LabelDuplicado = new QLabel(this);
+    LabelDuplicado->setObjectName(QStringLiteral("LabelDuplicado"));
+    LabelDuplicado->setTextFormat(Qt::PlainText);
+    LabelDuplicado->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    LabelDuplicado->hide();
+    statusBar()->insertPermanentWidget(0, LabelDuplicado);
     LabelEnEspera->hide();
 }
 

@@ -120,6 +120,41 @@ int LogTable::countPrefix(int col, QStringView text, int exceptRow)
     return count;
 }
 
+LogTable::Worked LogTable::worked(QStringView qrz, int exceptRow)
+{
+    Worked w;
+    if (qrz.isEmpty())
+        return w;
+    mQsos.layOut();
+    // dd/mm/yyyy and hh:mm as one text that sorts by time.
+    const auto when = [this](int row) {
+        const QStringView date = cellView(ColDate, row);
+        const QStringView time = cellView(ColTime, row);
+        QString at;
+        if (date.size() == 10)
+            at.append(date.mid(6, 4)).append(date.mid(3, 2)).append(date.mid(0, 2));
+        else
+            at.append(date);
+        return at.append(time);
+    };
+    QString latest;
+    const int last = qsoCount();
+    for (int row = 1; row <= last; ++row) {
+        if (row == exceptRow)
+            continue;
+        const QStringView cell = cellView(ColQrz, row);
+        if (cell.size() != qrz.size() || cell != qrz)
+            continue;
+        ++w.count;
+        const QString at = when(row);
+        if (w.latestRow == 0 || at >= latest) {
+            w.latestRow = row;
+            latest = at;
+        }
+    }
+    return w;
+}
+
 bool LogTable::hasPrefix(int col, QStringView text)
 {
     if (col < 0 || col >= ColumnCount)

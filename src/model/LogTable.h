@@ -76,6 +76,13 @@ public:
     // (an empty text begins every cell).
     int countPrefix(int col, QStringView text, int exceptRow = -1);
     bool hasPrefix(int col, QStringView text);
+    // QSO rows other than exceptRow whose QRZ is exactly qrz: how many, and
+    // the latest of them by date and time (0 when none).
+    struct Worked {
+        int count = 0;
+        int latestRow = 0;
+    };
+    Worked worked(QStringView qrz, int exceptRow = -1);
     // One column of the QSO rows.
     std::vector<QString> column(int col) const;
 

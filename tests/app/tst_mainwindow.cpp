@@ -67,6 +67,7 @@ private slots:
     void refusedCharacters_data();
     void refusedCharacters();
     void keysAfterARefusedOneReachTheField();
+    void duplicateIsTold();
     void menusHaveAltLetters();
     void editingIsShownAndEscLeavesIt();
     void searchByTheShortForm();
@@ -605,6 +606,44 @@ void TestMainWindow::editingIsShownAndEscLeavesIt()
     QCOMPARE(w->LabelEditando->text(), QStringLiteral("Editando QSO 001 (Esc: nuevo QSO)"));
     QTest::keyClick(w->EditQrz, Qt::Key_Escape);
     QVERIFY(w->LabelEditando->text().isEmpty());
+}
+
+// A call logged already is told as it is typed, short form and all, with
+// how often and when it was last worked; the store goes on as ever.
+void TestMainWindow::duplicateIsTold()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    w->session().setCurrentFileName(f.path(QStringLiteral("log.kux")));
+    w->session().setHasFile(true);
+    f.enterQso(QStringLiteral("14AB002"));
+    w->EditFecha->setText(QStringLiteral("16/12/2026"));
+    w->EditHora->setText(QStringLiteral("09:15"));
+    f.enterQso(QStringLiteral("30AB001"));
+    w->EditFecha->setText(QStringLiteral("16/12/2026"));
+    w->EditHora->setText(QStringLiteral("11:40"));
+    f.enterQso(QStringLiteral("14AB2"));
+    QCOMPARE(f.cell(LogTable::ColQrz, 3), QStringLiteral("14AB002"));
+    QVERIFY(!w->LabelDuplicado->isVisibleTo(w));
+
+    // Typed key by key in its short form: the prefix colour said nothing.
+    w->EditQrz->clear();
+    QTest::keyClicks(w->EditQrz, QStringLiteral("14ab2"));
+    QVERIFY(w->LabelDuplicado->isVisibleTo(w));
+    QCOMPARE(w->LabelDuplicado->text(), QStringLiteral("Duplicado (2 QSO), el último: QSO 003, 16/12/2026 11:40, SSB"));
+    QVERIFY(f.dialogs.messages().isEmpty());
+    QTest::keyClicks(w->EditQrz, QStringLiteral("0"));
+    QVERIFY(!w->LabelDuplicado->isVisibleTo(w));
+    w->EditQrz->setText(QStringLiteral("30AB1"));
+    QCOMPARE(w->LabelDuplicado->text(), QStringLiteral("Duplicado: QSO 002, 16/12/2026 09:15, SSB"));
+    QTest::keyClick(w->EditQrz, Qt::Key_Return);
+    QCOMPARE(w->logTable()->qsoCount(), 4);
+    QVERIFY(f.dialogs.messages().isEmpty());
+    // A stored QSO shown is not its own duplicate.
+    w->clickRow(2);
+    QCOMPARE(w->LabelDuplicado->text(), QStringLiteral("Duplicado: QSO 004, 16/12/2026 11:40, SSB"));
+    w->clickRow(3);
+    QCOMPARE(w->LabelDuplicado->text(), QStringLiteral("Duplicado: QSO 001, 15/12/2026 10:30, SSB"));
 }
 
 // A call typed fast with spaces in it: each space is refused and told in

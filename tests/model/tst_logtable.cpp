@@ -117,6 +117,44 @@ private slots:
         QCOMPARE(t.countPrefix(LogTable::ColPrg, u"00", 2), 3); // the excepted row is left out
     }
 
+    // The duplicate check: QSOs whose QRZ is exactly the call (case and
+    // length count), how many, and the latest by date and time whatever the
+    // rows' order; the row being edited is left out.
+    void workedBefore_data()
+    {
+        QTest::addColumn<QString>("qrz");
+        QTest::addColumn<int>("exceptRow");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("latest");
+        QTest::newRow("three times, latest by date not by row") << "14AB002" << -1 << 3 << 2;
+        QTest::newRow("same day, later hour") << "30AB001" << -1 << 2 << 5;
+        QTest::newRow("the row being edited left out") << "14AB002" << 2 << 2 << 4;
+        QTest::newRow("a prefix is no duplicate") << "14AB00" << -1 << 0 << 0;
+        QTest::newRow("other letter case is another call") << "14ab002" << -1 << 0 << 0;
+        QTest::newRow("empty") << "" << -1 << 0 << 0;
+    }
+    void workedBefore()
+    {
+        QFETCH(QString, qrz);
+        QFETCH(int, exceptRow);
+        QFETCH(int, count);
+        QFETCH(int, latest);
+        const auto qso = [](const QString &call, const QString &date, const QString &time) {
+            LogTable::Row r = row("A", "001", call);
+            r[LogTable::ColDate] = date;
+            r[LogTable::ColTime] = time;
+            return r;
+        };
+        LogTable t;
+        t.replaceAll(LogTable::defaultCaptions(),
+                     {qso("14AB002", "12/03/2026", "10:42"), qso("14AB002", "01/01/2027", "08:00"),
+                      qso("30AB001", "05/05/2026", "09:00"), qso("14AB002", "31/12/2026", "23:59"),
+                      qso("30AB001", "05/05/2026", "21:30")});
+        const LogTable::Worked w = t.worked(qrz, exceptRow);
+        QCOMPARE(w.count, count);
+        QCOMPARE(w.latestRow, latest);
+    }
+
     // Texts of many shapes, checked against a plain stable sort: the order
     // packs the first units of each text into a key sized to the units the
     // column holds, and compares texts whole only where keys tie.
