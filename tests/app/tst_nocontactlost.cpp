@@ -1215,6 +1215,24 @@ void TestNoContactLost::scriptedSessionKeepsFieldsAndRowTogether()
         {"click row 1", [&] { u.clickRow(1); }},
         {"entry-row button back", [&] { QTest::mouseClick(w->ButtonFin, Qt::LeftButton); }},
         {"sort by QRZ on the entry row again", [&] { u.key(Qt::Key_F4); }},
+        {"a space typed into the call, and a digit after it", [&] {
+             w->EditQrz->setFocus();
+             w->EditQrz->end(false);
+             QTest::keyClick(w->EditQrz, Qt::Key_Space);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+             QCOMPARE(w->EditQrz->text(), draft.qrz + QStringLiteral("2"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+         }},
+        {"a search, then Esc", [&] {
+             const QString typed = w->EditQrz->text();
+             w->EditQrz->setText(QStringLiteral("30AB"));
+             QTest::keyClick(w->EditQrz, Qt::Key_F, Qt::ControlModifier);
+             QVERIFY(w->currentRow() != w->logTable()->entryRow());
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             QCOMPARE(w->currentRow(), w->logTable()->entryRow());
+             QCOMPARE(w->EditQrz->text(), QStringLiteral("30AB"));
+             w->EditQrz->setText(typed);
+         }},
     };
     for (const auto &[name, step] : typing) {
         step();
