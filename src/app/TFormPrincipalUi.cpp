@@ -3,11 +3,11 @@
 #include "TFormPrincipal.h"
 
 #include "divisions/DivisionTable.h"
-#include "model/EntryForm.h"
+#include "widgets/EntryForm.h"
 #include "model/EntryRules.h"
-#include "model/LengthValidator.h"
+#include "widgets/LengthValidator.h"
 #include "model/AppSettings.h"
-#include "model/DialogSize.h"
+#include "widgets/DialogSize.h"
 #include "model/LogTable.h"
 #include "model/WindowPlace.h"
 

@@ -3,7 +3,7 @@
 
 #include "docs/ProgramArt.h"
 #include "docs/ProgramInfo.h"
-#include "model/DialogSize.h"
+#include "widgets/DialogSize.h"
 
 #include <QFrame>
 #include <QGuiApplication>

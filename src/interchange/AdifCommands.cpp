@@ -9,7 +9,7 @@
 #include "model/Clock.h"
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
-#include "model/EntryForm.h"
+#include "widgets/EntryForm.h"
 #include "model/EntryRules.h"
 #include "model/FileNames.h"
 #include "model/LogDocument.h"

@@ -4,7 +4,7 @@
 #include "interchange/AdifImport.h"
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
-#include "model/EntryForm.h"
+#include "widgets/EntryForm.h"
 #include "model/LogSession.h"
 #include "model/LogWindow.h"
 

@@ -6,7 +6,7 @@
 #include "logfile/TFormNuevo.h"
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
-#include "model/EntryForm.h"
+#include "widgets/EntryForm.h"
 #include "model/EntryRules.h"
 #include "model/FileNames.h"
 #include "model/LogDocument.h"

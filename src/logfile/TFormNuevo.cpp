@@ -4,7 +4,7 @@
 #include "logfile/LogFileCommands.h"
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
-#include "model/EntryForm.h"
+#include "widgets/EntryForm.h"
 #include "model/EntryRules.h"
 #include "model/LogDocument.h"
 #include "model/LogSession.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/IdentityDialog.h"
+#include "widgets/IdentityDialog.h"
 
 class LogFileCommands;
 class LogSession;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TConectar.h"
 
-#include "model/DialogSize.h"
+#include "widgets/DialogSize.h"
 #include "model/Dialogs.h"
 #include "server/DbConnection.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TFormCargando.h"
 
-#include "model/DialogSize.h"
+#include "widgets/DialogSize.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>

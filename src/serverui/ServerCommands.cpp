@@ -2,7 +2,7 @@
 #include "ServerCommands.h"
 
 #include "model/Dialogs.h"
-#include "model/EntryForm.h"
+#include "widgets/EntryForm.h"
 #include "model/LogSession.h"
 #include "model/LogTable.h"
 #include "model/LogDocument.h"

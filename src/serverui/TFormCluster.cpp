@@ -2,7 +2,7 @@
 #include "TFormCluster.h"
 
 #include "model/Clock.h"
-#include "model/DialogSize.h"
+#include "widgets/DialogSize.h"
 #include "model/Dialogs.h"
 #include "server/DbConnection.h"
 #include "serverui/ClusterBoard.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UserAdminWindow.h"
 
-#include "model/DialogSize.h"
+#include "widgets/DialogSize.h"
 #include "model/Dialogs.h"
 #include "server/DbConnection.h"
 #include "model/LogSession.h"

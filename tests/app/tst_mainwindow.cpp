@@ -4,7 +4,7 @@
 
 #include "app/Application.h"
 #include "logfile/KuxFile.h"
-#include "model/LengthValidator.h"
+#include "widgets/LengthValidator.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -16,7 +16,7 @@
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
 #include "model/EntryFields.h"
-#include "model/EntryForm.h"
+#include "widgets/EntryForm.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -14,7 +14,7 @@
 #include "interchange/TFormAdif.h"
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
-#include "model/DialogSize.h"
+#include "widgets/DialogSize.h"
 #include "model/WindowPlace.h"
 #include "server/TConectar.h"
 #include "server/TFormCargando.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/EntryForm.h"
+#include "widgets/EntryForm.h"
 #include "model/LogDocument.h"
 #include "model/LogSession.h"
 #include "server/Login.h"

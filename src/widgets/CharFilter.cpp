@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CharFilter.h"
 
-#include "CommonTexts.h"
+#include "model/CommonTexts.h"
 #include "model/Dialogs.h"
 
 #include <QKeyEvent>

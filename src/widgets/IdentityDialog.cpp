@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IdentityDialog.h"
 
-#include "model/CharFilter.h"
-#include "model/DialogSize.h"
+#include "widgets/CharFilter.h"
+#include "widgets/DialogSize.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EntryForm.h"
 
-#include "EntryRules.h"
+#include "model/EntryRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
