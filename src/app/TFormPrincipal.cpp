@@ -1166,15 +1166,7 @@ bool TFormPrincipal::searchFrom(int first, int last, int step)
 {
     if (first < 1 || first > mTable->qsoCount() || last < 1)
         return false;
-    // The call as typed, and as a store would write it (30AB12 is logged
-    // as 30AB012): the nearer hit in the direction of the search.
-    const QString typed = mEntry->qrz();
-    int row = mTable->findPrefix(LogTable::ColQrz, typed, first, last, step);
-    if (const QString stored = EntryRules::qrzAsStored(typed); stored != typed && !stored.isEmpty()) {
-        const int other = mTable->findPrefix(LogTable::ColQrz, stored, first, last, step);
-        if (other != 0 && (row == 0 || (step > 0 ? other < row : other > row)))
-            row = other;
-    }
+    const int row = mTable->findCall(mEntry->qrz(), first, last, step);
     if (row == 0)
         return false;
     statusBar()->clearMessage();

@@ -107,6 +107,18 @@ int LogTable::findPrefix(int col, QStringView text, int first, int last, int ste
     return 0;
 }
 
+int LogTable::findCall(const QString &typed, int first, int last, int step)
+{
+    int row = findPrefix(ColQrz, typed, first, last, step);
+    const QString stored = EntryRules::qrzAsStored(typed);
+    if (stored == typed || stored.isEmpty())
+        return row;
+    const int other = findPrefix(ColQrz, stored, first, last, step);
+    if (other != 0 && (row == 0 || (step > 0 ? other < row : other > row)))
+        row = other;
+    return row;
+}
+
 int LogTable::countPrefix(int col, QStringView text, int exceptRow)
 {
     if (col < 0 || col >= ColumnCount)

@@ -75,6 +75,10 @@ public:
     // Rows 1..entryRow() other than exceptRow whose cell begins with text
     // (an empty text begins every cell).
     int countPrefix(int col, QStringView text, int exceptRow = -1);
+    // The QRZ search: findPrefix of the call as typed and of the form a
+    // store writes it in (30AB12 is logged as 30AB012), the nearer hit in
+    // the direction of step.
+    int findCall(const QString &typed, int first, int last, int step);
     bool hasPrefix(int col, QStringView text);
     // QSO rows other than exceptRow whose QRZ is exactly qrz: how many, and
     // the latest of them by date and time (0 when none).

@@ -89,16 +89,16 @@ private:
         // The progress the plan gives for each server's delete and inserts:
         // the first server's as the rows go up, the rest as the last call
         // goes out, 100 once it has answered.
-        const auto show = [&](const Permissions::UploadTarget &t, bool perBatch) {
+        const auto show = [&](const Permissions::UploadTarget &t) {
             if (t.afterDelete)
                 mSink.progress(t.afterDelete);
-            if (t.afterInsert && !perBatch)
+            if (t.afterInsert)
                 mSink.progress(t.afterInsert);
         };
         if (mSnap.rows.empty()) {
             // Nothing to delete or insert anywhere.
             for (const Permissions::UploadTarget &t : targets)
-                show(t, false);
+                show(t);
             mSink.progress(100);
             return End::Finish;
         }
@@ -128,7 +128,7 @@ private:
         for (const Permissions::UploadTarget &t : targets) {
             servers.push_back(t.server);
             if (&t != &first)
-                show(t, false);
+                show(t);
         }
 
         const Activaciones::Commit c = Activaciones::commitUpload(

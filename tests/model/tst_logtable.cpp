@@ -115,6 +115,8 @@ private slots:
         QCOMPARE(t.countPrefix(LogTable::ColQrz, text), count);
         QCOMPARE(t.hasPrefix(LogTable::ColQrz, text), count > 0);
         QCOMPARE(t.countPrefix(LogTable::ColPrg, u"00", 2), 3); // the excepted row is left out
+        // The search also takes the form a store writes: 30AB1 is 30AB001.
+        QCOMPARE(t.findCall(QStringLiteral("30AB1"), 1, t.qsoCount(), 1), 1);
     }
 
     // The duplicate check: QSOs whose QRZ is exactly the call (case and
