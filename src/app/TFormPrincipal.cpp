@@ -72,9 +72,30 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     buildContent();
     buildMenu();
-    buildTimers();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    connect(EditQrz, &QLineEdit::textChanged, this, &TFormPrincipal::EditQrzChange);
+
+    mRow = new EntryRow(
+        mDocument, *mEntry, mClock,
+        [this](const QString &qrz, bool onEntryRow) { return divisionTable.lookupOnSelection(qrz, onEntryRow); },
+        DivisionTable::noDivisionText(), this);
+    connect(mRow, &EntryRow::currentRowShown, this, &TFormPrincipal::showCurrentRow);
+    connect(mRow, &EntryRow::stateChanged, this, [this] {
+        // "Borrar QSO" follows the row shown, however it became current.
+        showHistoryCommands();
+        showEditingState();
+    });
+    connect(mRow, &EntryRow::duplicateChanged, this, &TFormPrincipal::showDuplicate);
+    connect(mRow, &EntryRow::renameModeChanged, this, &TFormPrincipal::showRenameMode);
+    connect(mRow, &EntryRow::entryClockWanted, this, [this](bool run) {
+        if (run)
+            Timer1->start();
+        else
+            Timer1->stop();
+    });
+    connect(mRow, &EntryRow::newQsoStored, this, [this](int row) { mServer->sendNewQso(row); });
+    connect(mRow, &EntryRow::refused, this, &TFormPrincipal::showRefusal);
+    buildTimers();
+    connect(EditQrz, &QLineEdit::textChanged, mRow, &EntryRow::qrzChanged);
     // A refusal's colour goes with its text.
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
         if (text.isEmpty())
@@ -96,22 +117,11 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     connectCommands();
 
     connect(&mSession, &LogSession::changed, this, &TFormPrincipal::showSession);
-    // A new log takes the place of the one shown: a new name was meant for
-    // the log that is going, and the next PRG starts again.
-    connect(&mDocument, &LogDocument::logCleared, this, [this] {
-        leaveRenameMode();
-        mEntry->setPrg(EntryRules::firstPrg);
-    });
-    connect(&mDocument, &LogDocument::nextPrgComputed, this, [this](const QString &prg) { mEntry->setPrg(prg); });
-    connect(&mDocument, &LogDocument::historyStepped, this, &TFormPrincipal::onHistoryStepped);
     connect(&mDocument.history(), &QUndoStack::indexChanged, this, &TFormPrincipal::showHistoryCommands);
     connect(&mDocument.history(), &QUndoStack::undoTextChanged, this, &TFormPrincipal::showHistoryCommands);
     connect(&mDocument.history(), &QUndoStack::redoTextChanged, this, &TFormPrincipal::showHistoryCommands);
     mDocument.setSaver([this] { return saveLog(); });
     showHistoryCommands();
-    connect(mTable, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { mDataRowBeforeReset = mCurrentRow != mTable->entryRow(); });
-    connect(mTable, &QAbstractItemModel::modelReset, this, &TFormPrincipal::tableReset);
     // The row buttons follow the number of QSOs.
     connect(mTable, &QAbstractItemModel::modelReset, this, &TFormPrincipal::applyCommandStates);
     connect(mTable, &QAbstractItemModel::rowsInserted, this, &TFormPrincipal::applyCommandStates);
@@ -303,11 +313,6 @@ void TFormPrincipal::uploadLogAndWait()
     mServer->uploadLogAndWait();
 }
 
-void TFormPrincipal::sendNewQso(int row)
-{
-    mServer->sendNewQso(row);
-}
-
 void TFormPrincipal::ActionDesconectarClick()
 {
     mServer->disconnect();
@@ -409,7 +414,7 @@ void TFormPrincipal::applyCommandStates()
 
 void TFormPrincipal::Timer1Timer()
 {
-    if (mCurrentRow != mTable->entryRow())
+    if (!mRow->onEntryRow())
         return;
     const QDateTime now = mClock.utcNow();
     mEntry->showClock(Clock::dateText(now.date()), Clock::timeText(now.time()));
@@ -451,13 +456,18 @@ void TFormPrincipal::stopQslFill()
 
 void TFormPrincipal::syncViewToCurrentRow()
 {
-    if (mCurrentRow < 1 || mCurrentRow > mTable->entryRow())
-        mCurrentRow = mTable->entryRow();
-    const QModelIndex index = mTable->index(mCurrentRow - 1, 0);
+    mRow->setCurrentRow(0);
+}
+
+void TFormPrincipal::showCurrentRow(int row, bool scroll)
+{
+    const QModelIndex index = mTable->index(row - 1, 0);
     mSyncingView = true;
     Tabla->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     mSyncingView = false;
+    if (scroll)
+        Tabla->scrollTo(index);
     showHistoryCommands();
     showEditingState();
 }
@@ -466,66 +476,40 @@ void TFormPrincipal::showEditingState()
 {
     if (!LabelEditando || !GroupBoxDatosQso)
         return;
-    const bool editing = mTable->isDataRow(mCurrentRow);
-    LabelEditando->setText(editing ? QStringLiteral("Editando QSO %1 (Esc: nuevo QSO)")
-                                         .arg(mTable->cell(LogTable::ColPrg, mCurrentRow))
-                                   : QString());
-    LabelEditando->setVisible(editing);
-    GroupBoxDatosQso->setAutoFillBackground(editing);
+    const QString editing = mRow->editingText();
+    LabelEditando->setText(editing);
+    LabelEditando->setVisible(!editing.isEmpty());
+    GroupBoxDatosQso->setAutoFillBackground(!editing.isEmpty());
     QPalette palette = GroupBoxDatosQso->palette();
-    palette.setColor(QPalette::Window, editing ? QColor(0xff, 0xf1, 0xc4) : this->palette().color(QPalette::Window));
+    palette.setColor(QPalette::Window,
+                     !editing.isEmpty() ? QColor(0xff, 0xf1, 0xc4) : this->palette().color(QPalette::Window));
     GroupBoxDatosQso->setPalette(palette);
     // A QSO shown is not its own duplicate.
     showDuplicate();
 }
 
+void TFormPrincipal::showDuplicate()
+{
+    if (!LabelDuplicado)
+        return;
+    const QString text = mRow->duplicateText();
+    LabelDuplicado->setText(text);
+    LabelDuplicado->setVisible(!text.isEmpty());
+}
+
 void TFormPrincipal::setCurrentRow(int row)
 {
-    if (row < 1 || row > mTable->entryRow() || row == mCurrentRow) {
-        syncViewToCurrentRow();
-        return;
-    }
-    mCurrentRow = row;
-    syncViewToCurrentRow();
-    Tabla->scrollTo(mTable->index(row - 1, 0));
-    selectRow();
+    mRow->setCurrentRow(row);
 }
 
 void TFormPrincipal::selectEntryRow()
 {
-    clickRow(mTable->entryRow());
-    Tabla->scrollTo(mTable->index(mTable->entryRow() - 1, 0));
-}
-
-void TFormPrincipal::tableReset()
-{
-    // The table holds other rows now: the entry row is current. Fields that
-    // showed a QSO are made ready for a new one, since that QSO may be
-    // another row now, or gone; a contact being typed stays. A sort loads
-    // its first row itself.
-    mCurrentRow = mTable->entryRow();
-    syncViewToCurrentRow();
-    if (mSorting || mSteppingHistory)
-        return;
-    // A draft kept for the entry row belonged to the rows that are gone.
-    mEntry->dropDraft();
-    mFieldsOnEntryRow = true;
-    if (!mDataRowBeforeReset)
-        return;
-    mSession.setCommentCharsLeft(EntryRules::commentLength);
-    const int last = mTable->qsoCount();
-    const LogTable::Row lastQso = mTable->row(last);
-    mEntry->change([&](EntryFields &f) { f.prepareNewQso(last > 0 ? &lastQso : nullptr, nullptr); });
-    Edit12->setText(DivisionTable::noDivisionText());
+    mRow->selectEntryRow();
 }
 
 void TFormPrincipal::clickRow(int row)
 {
-    if (row < 1 || row > mTable->entryRow())
-        return;
-    mCurrentRow = row;
-    syncViewToCurrentRow();
-    selectRow();
+    mRow->clickRow(row);
 }
 
 void TFormPrincipal::onViewCurrentRowChanged(int modelRow)
@@ -533,15 +517,13 @@ void TFormPrincipal::onViewCurrentRowChanged(int modelRow)
     if (mSyncingView)
         return;
     const int row = modelRow + 1;
-    if (row == mCurrentRow)
+    if (row == mRow->currentRow())
         return;
     // A mouse press moves the current row before the click arrives; the
     // click then finds its row already loaded.
     if (QApplication::mouseButtons() != Qt::NoButton)
         mPendingClickRow = row;
-    mCurrentRow = row;
-    selectRow();
-    showEditingState();
+    mRow->viewMovedTo(row);
 }
 
 void TFormPrincipal::onViewClicked(int modelRow)
@@ -707,11 +689,8 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
         runCommandCode();
     // Esc leaves a stored QSO the fields show for the entry row, with the
     // contact that was being typed there.
-    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && mTable->isDataRow(mCurrentRow)
-        && entryEdit(watched)) {
-        selectEntryRow();
+    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && entryEdit(watched) && mRow->escape())
         return true;
-    }
 
     if (watched == EditComentario && isEnabled(Command::ButtonAgregar))
         commentKeyDown(event);
@@ -726,17 +705,8 @@ bool TFormPrincipal::handleFieldKeyPress(QObject *watched, QKeyEvent *event)
         return false;
 
     const auto field = Field(edit->property(kFieldProperty).toInt());
-    for (QChar c : text) {
-        if (EntryRules::accepts(field, c))
-            continue;
-        // Told in the status line, never in a box: a box would take the
-        // focus, and the keys typed next would answer it instead of going
-        // into the field.
-        const QString hint = EntryRules::refusalHint(field);
-        if (!hint.isEmpty())
-            showRefusal(CommonTexts::refusedChar + QLatin1Char(' ') + hint);
+    if (mRow->refuses(field, text))
         return true;
-    }
     if (!isPrintable(text))
         return false;
     if (EntryRules::digitsOnly(field)) {
@@ -790,75 +760,22 @@ void TFormPrincipal::commentKeyUp(QKeyEvent *event)
         mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(EditComentario->text()));
 }
 
-void TFormPrincipal::setQrzColour(bool duplicate)
-{
-    EditQrz->setStyleSheet(duplicate ? QStringLiteral("color: red;") : QStringLiteral("color: green;"));
-}
-
-void TFormPrincipal::EditQrzChange()
-{
-    // On every change of the text, typed, pasted, cut or deleted: the
-    // division shown is always that of the call in the field. Typed digit
-    // by digit it is the division of the digits so far, as before.
-    const QString text = mEntry->qrz();
-    setQrzColour(mTable->hasPrefix(LogTable::ColQrz, text));
-    Edit12->setText(divisionTable.lookupOnSelection(text, false));
-    showDuplicate();
-}
-
-void TFormPrincipal::showDuplicate()
-{
-    if (!LabelDuplicado)
-        return;
-    // The call as Enter would store it, against every other QSO of the log.
-    const QString stored = EntryRules::qrzAsStored(mEntry->qrz());
-    const LogTable::Worked worked =
-        mTable->worked(stored, mTable->isDataRow(mCurrentRow) ? mCurrentRow : -1);
-    if (worked.count == 0) {
-        LabelDuplicado->clear();
-        LabelDuplicado->hide();
-        return;
-    }
-    const int row = worked.latestRow;
-    const QString latest = QStringLiteral("QSO %1, %2 %3, %4")
-                               .arg(mTable->cell(LogTable::ColPrg, row), mTable->cell(LogTable::ColDate, row),
-                                    mTable->cell(LogTable::ColTime, row), mTable->cell(LogTable::ColMode, row));
-    LabelDuplicado->setText(worked.count == 1
-                                ? QStringLiteral("Duplicado: ") + latest
-                                : QStringLiteral("Duplicado (%1 QSO), el último: ").arg(worked.count) + latest);
-    LabelDuplicado->show();
-}
-
 void TFormPrincipal::EditProgExit()
 {
-    const QString prg = EntryRules::padPrg(mEntry->prg());
-    mEntry->setPrg(prg);
-    if (prg.isEmpty())
-        return;
     // One warning for every other row with this PRG.
-    for (int i = mTable->countPrefix(LogTable::ColPrg, prg, mCurrentRow); i > 0; --i)
+    for (int i = mRow->prgLeft(); i > 0; --i)
         mDialogs.message(this, CommonTexts::title, QStringLiteral("El progresivo ya existe"), Dialogs::Icon::Question,
                          Dialogs::Buttons::Ok);
 }
 
-QString TFormPrincipal::entryDate() const
-{
-    // Today as the entry clock writes it: the UTC date, whatever the local
-    // date is around midnight.
-    return Clock::dateText(mClock.utcNow().date());
-}
-
 void TFormPrincipal::EditFechaExit()
 {
-    if (mEntry->fields().date == entryDate())
-        Timer1->start();
+    mRow->dateLeft();
 }
 
 void TFormPrincipal::EditHoraExit()
 {
-    const EntryFields fields = mEntry->fields();
-    if (fields.date == entryDate() && fields.time == mSession.utcTimeText())
-        Timer1->start();
+    mRow->timeLeft();
 }
 
 void TFormPrincipal::ComboBoxModoSelect(int index)
@@ -869,44 +786,46 @@ void TFormPrincipal::ComboBoxModoSelect(int index)
 
 void TFormPrincipal::runCommandCode()
 {
-    // A signal report may read like a code: codes are taken only while no
-    // contact is typed or shown, on the entry row with the QRZ field empty.
-    if (mCurrentRow != mTable->entryRow() || !mEntry->qrz().isEmpty())
-        return;
-    const QString code = mEntry->fields().qsa;
-    if (code == QLatin1String("41"))
+    switch (mRow->commandCode()) {
+    case EntryRow::Code::None:
+        break;
+    case EntryRow::Code::Connect:
         mServer->connectToServer();
-    if (code == QLatin1String("28"))
+        break;
+    case EntryRow::Code::Operator:
         formActivador()->exec();
-    if (code == QLatin1String("56"))
+        break;
+    case EntryRow::Code::Rename:
         enterRenameMode();
-    if (code == QLatin1String("64")
-        && mDialogs.ask(this, CommonTexts::title, CommonTexts::replaceLogQuestion))
-        emptyLog();
+        break;
+    case EntryRow::Code::EmptyLog:
+        if (mDialogs.ask(this, CommonTexts::title, CommonTexts::replaceLogQuestion))
+            emptyLog();
+        break;
+    }
 }
 
 void TFormPrincipal::enterRenameMode()
 {
-    if (!mRenameMode)
-        mNameBeforeRename = mSession.logName();
-    mRenameMode = true;
-    EditActivacion->setReadOnly(false);
-    EditActivacion->setStyleSheet(QStringLiteral("color: green;"));
-    EditActivacion->setFocus();
+    mRow->enterRenameMode();
+}
+
+void TFormPrincipal::leaveRenameMode()
+{
+    mRow->leaveRenameMode();
+}
+
+void TFormPrincipal::showRenameMode(bool on)
+{
+    EditActivacion->setReadOnly(!on);
+    EditActivacion->setStyleSheet(on ? QStringLiteral("color: green;") : QString());
+    if (on)
+        EditActivacion->setFocus();
 }
 
 void TFormPrincipal::emptyLog()
 {
-    // The counters follow the emptied table; the flags stay. One step of
-    // the history: the QSOs come back with "Deshacer".
-    leaveRenameMode();
-    mDocument.emptyLog();
-    mPrgIndex.rebuild(*mTable);
-    mEntry->setPrg(EntryRules::firstPrg);
-    mSession.setQsoCount(0);
-    recountDivisions();
-    mEntry->change([](EntryFields &f) { f.resetAfterEmptyLog(); });
-    mEntry->focusQrz();
+    mRow->emptyLog();
 }
 
 // ---------------------------------------------------------------- add / update
@@ -918,90 +837,11 @@ void TFormPrincipal::ButtonAgregarClick()
 
 void TFormPrincipal::addOrUpdateQso()
 {
-    mSession.setUnsentChanges(true);
-    EntryFields fields = mEntry->fields();
-    const EntryFields::Problem problem = fields.normalizeForStore(mRenameMode);
-    // What the checks normalised before a problem stays in the fields, and
-    // stays the user's: the entry clock does not write over a typed date
-    // or time that a refused time or date sent back.
-    mEntry->showTyped(fields);
-    if (problem != EntryFields::Problem::None) {
-        mDialogs.inform(this, CommonTexts::title, EntryFields::message(problem), Dialogs::Icon::None);
-        if (problem == EntryFields::Problem::Date)
-            mEntry->focusDate();
-        else if (problem == EntryFields::Problem::Time)
-            mEntry->focusTime();
+    const EntryFields::Problem problem = mRow->store();
+    if (problem == EntryFields::Problem::None)
         return;
-    }
-
-    if (mRenameMode)
-        renameEveryRow(fields.logName);
-    else
-        storeFields(fields);
-
-    computeNextPrg();
-    followLatestQso();
-    EditActivacion->setReadOnly(true);
-    setCurrentRow(mTable->entryRow());
-    // Counted before the save, so that the file carries the count of the
-    // log it holds.
-    recountDivisions();
-    saveLog();
-    mSession.setUploadMode(QStringLiteral("1"));
-}
-
-void TFormPrincipal::renameEveryRow(const QString &logName)
-{
-    mDocument.renameLog(logName, mNameBeforeRename);
-    leaveRenameMode();
-    mEntry->clearQslBoxes();
-}
-
-void TFormPrincipal::leaveRenameMode()
-{
-    mRenameMode = false;
-    EditActivacion->setStyleSheet(QString());
-    EditActivacion->setReadOnly(true);
-}
-
-void TFormPrincipal::storeFields(const EntryFields &fields)
-{
-    const int row = mCurrentRow;
-    const bool append = row == mTable->entryRow();
-    mDocument.storeQso(row, fields.toRow(mTable->row(row)));
-    if (!append) {
-        mEntry->change([&](EntryFields &f) {
-            f.clearAfterStore(mTable->row(row));
-            f.qrz.clear();
-        });
-        mEntry->focusQrz();
-        setCurrentRow(mTable->entryRow());
-    } else {
-        // The fields hold the new QSO now, no longer a draft.
-        mFieldsOnEntryRow = false;
-        sendNewQso(row);
-        // The QRZ stays until the entry row is made current.
-        mEntry->change([&](EntryFields &f) {
-            f.clearAfterStore(mTable->row(row));
-            f.qsa = EntryRules::qsaDefaultForModeText(f.mode);
-        });
-        mEntry->focusQrz();
-        mSession.setQsoCount(mTable->qsoCount());
-    }
-    mSession.setCommentCharsLeft(EntryRules::commentLength);
-}
-
-void TFormPrincipal::followLatestQso()
-{
-    const PrgIndex::Entry *latest = mPrgIndex.latest();
-    if (!latest)
-        return;
-    if (latest->date == entryDate()) {
-        Timer1->start();
-    } else {
-        Timer1->stop();
-        mEntry->offerDateAndTime(latest->date, latest->time);
-    }
+    mDialogs.inform(this, CommonTexts::title, EntryFields::message(problem), Dialogs::Icon::None);
+    mRow->showFault(problem);
 }
 
 void TFormPrincipal::clearLogTable()
@@ -1034,179 +874,82 @@ void TFormPrincipal::showHistoryCommands()
     ActionRehacer->setText(redo.isEmpty() ? QStringLiteral("&Rehacer") : QStringLiteral("&Rehacer ") + literal(redo));
     ActionDeshacer->setEnabled(history.canUndo());
     ActionRehacer->setEnabled(history.canRedo());
-    ActionBorrarQso->setEnabled(mSession.logActive() && mTable->isDataRow(mCurrentRow));
+    ActionBorrarQso->setEnabled(mSession.logActive() && mRow->showsStoredQso());
 }
 
 void TFormPrincipal::stepHistory(bool forward)
 {
-    // The rows change under the fields as a sort changes them: what was
-    // typed for a new QSO stays, to be shown again on the entry row.
-    mSteppingHistory = true;
-    if (forward)
-        mDocument.redo();
-    else
-        mDocument.undo();
-    mSteppingHistory = false;
-}
-
-void TFormPrincipal::onHistoryStepped()
-{
-    // The rows moved or changed under the fields: a QSO row shown may be
-    // another QSO now, or gone. The entry row takes over, with what was
-    // typed there, and the PRG the log now follows.
-    leaveRenameMode();
-    mEntry->focusQrz();
-    selectEntryRow();
+    mRow->stepHistory(forward);
 }
 
 void TFormPrincipal::deleteCurrentQso()
 {
-    const int row = mCurrentRow;
+    const int row = mRow->currentRow();
     if (!mTable->isDataRow(row))
         return;
     const LogTable::Row &qso = mTable->row(row);
     const QString question = QStringLiteral("¿Deseas borrar el QSO %1 con %2?")
                                  .arg(qso[LogTable::ColPrg], qso[LogTable::ColQrz]);
-    if (!mDialogs.ask(this, CommonTexts::title, question))
-        return;
-    // Saved as an add is: the log changed for the servers, the counters
-    // and the next PRG follow; the PRGs of the other QSOs stay.
-    mSession.setUnsentChanges(true);
-    mDocument.deleteQso(row);
-    mSession.setQsoCount(mTable->qsoCount());
-    computeNextPrg();
-    selectEntryRow();
-    recountDivisions();
-    saveLog();
-    mSession.setUploadMode(QStringLiteral("1"));
+    if (mDialogs.ask(this, CommonTexts::title, question))
+        mRow->deleteCurrentQso();
 }
 
 // ---------------------------------------------------------------- selection
 
 void TFormPrincipal::selectRow()
 {
-    const int y = mCurrentRow;
-    const bool entry = y == mTable->entryRow();
-    // What is typed for a new QSO is kept while a QSO row is shown, and
-    // shown again when the entry row is selected (also when it is selected
-    // again while current).
-    if (mFieldsOnEntryRow)
-        mEntry->keepDraft();
-    mFieldsOnEntryRow = entry;
-    mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, y)));
-    if (entry) {
-        mEntry->focusQrz();
-        goToEntryRow();
-        const int last = mTable->qsoCount();
-        const LogTable::Row lastQso = mTable->row(last);
-        mEntry->change([&](EntryFields &f) { f.prepareNewQso(last > 0 ? &lastQso : nullptr, mPrgIndex.latest()); });
-        mEntry->restoreDraft();
-        mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mEntry->fields().comment));
-        // A call sign shown again (perhaps the text of a search) is selected:
-        // Enter stores it, a new call typed replaces it instead of joining it.
-        if (!mEntry->qrz().isEmpty())
-            EditQrz->selectAll();
-    } else {
-        mEntry->loadRow(mTable->row(y));
-    }
-    if (mSession.logName().isEmpty())
-        mSession.setLogName(LogSession::noLogName);
-    if (mSession.creatorCallSign().isEmpty())
-        mSession.setCreatorCallSign(LogSession::noCreator);
-    const QString qrz = mEntry->qrz();
-    if (qrz == mTable->cell(LogTable::ColQrz, y))
-        setQrzColour(true);
-    else if (entry)
-        setQrzColour(mTable->hasPrefix(LogTable::ColQrz, qrz)); // a draft's call sign
-    Edit12->setText(divisionTable.lookupOnSelection(qrz, entry));
-    // "Borrar QSO" follows the row shown, however it became current.
-    showHistoryCommands();
+    mRow->selectRow();
 }
 
 void TFormPrincipal::goToFirstRow()
 {
-    setCurrentRow(1);
-    mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, 1)));
-    mEntry->loadRow(mTable->row(mCurrentRow));
+    mRow->goToFirstRow();
 }
 
 void TFormPrincipal::goToEntryRow()
 {
-    mEntry->focusQrz();
-    mSession.setCommentCharsLeft(EntryRules::commentLength);
-    mEntry->clearQslBoxes();
-    // The clock takes over the date and time again, also where they were typed.
-    mEntry->releaseDateAndTime();
-    Timer1->start();
-    setCurrentRow(mTable->entryRow());
-    mPrgIndex.sort();
-    mEntry->setPrg(mPrgIndex.nextPrg());
+    mRow->goToEntryRow();
 }
 
 void TFormPrincipal::sortLogTable(int column)
 {
     if (mTable->qsoCount() == 0)
         return;
-    // The row that was current stays current: the entry row with what is
-    // typed there, a QSO row as the QSO it is, wherever it moved. The fields
-    // never change by a sort, so Enter stores what they show where it
-    // stored it before.
-    const int kept = mTable->isDataRow(mCurrentRow) ? mCurrentRow : 0;
-    mSorting = true;
-    const int moved = mDocument.sortLogTable(column, kept);
-    mSorting = false;
-    mCurrentRow = kept ? moved : mTable->entryRow();
-    syncViewToCurrentRow();
+    mRow->sort(column);
     Tabla->scrollToTop();
 }
 
 // ---------------------------------------------------------------- search
 
-bool TFormPrincipal::searchFrom(int first, int last, int step)
+void TFormPrincipal::runSearch(EntryRow::Search (EntryRow::*search)())
 {
-    if (first < 1 || first > mTable->qsoCount() || last < 1)
-        return false;
-    const int row = mTable->findCall(mEntry->qrz(), first, last, step);
-    if (row == 0)
-        return false;
-    statusBar()->clearMessage();
-    // The hit is loaded also when it is the current row: the QRZ field holds
-    // the search text, not the row's call sign.
-    clickRow(row);
-    Tabla->scrollTo(mTable->index(row - 1, 0));
-    mSession.setSearchRow(row);
-    mSession.setCommentCharsLeft(EntryRules::commentCharsLeft(mTable->cell(LogTable::ColComment, row)));
-    return true;
-}
-
-void TFormPrincipal::searchFoundNothing()
-{
-    showStatus(QStringLiteral("No encontrado"));
-    // A QSO row whose QRZ field holds a search text instead of its call sign
-    // would store that text over the call sign on Enter.
-    if (mTable->isDataRow(mCurrentRow) && mEntry->qrz() != mTable->cell(LogTable::ColQrz, mCurrentRow))
-        goToEntryRow();
+    switch ((mRow->*search)()) {
+    case EntryRow::Search::Found:
+        statusBar()->clearMessage();
+        break;
+    case EntryRow::Search::NotFound:
+        showStatus(QStringLiteral("No encontrado"));
+        break;
+    case EntryRow::Search::NoCall:
+        // Only "BUSCAR" asks for a call; the arrows do nothing without one.
+        if (search == &EntryRow::searchFirst)
+            mDialogs.inform(this, CommonTexts::title, QStringLiteral("Introduce un Indicativo en la casilla QRZ."),
+                            Dialogs::Icon::Error);
+        break;
+    }
 }
 
 void TFormPrincipal::SpeedButton1Click()
 {
-    if (mEntry->qrz().isEmpty()) {
-        mDialogs.inform(this, CommonTexts::title, QStringLiteral("Introduce un Indicativo en la casilla QRZ."),
-                        Dialogs::Icon::Error);
-        return;
-    }
-    if (!searchFrom(1, mTable->qsoCount(), 1))
-        searchFoundNothing();
+    runSearch(&EntryRow::searchFirst);
 }
 
 void TFormPrincipal::SpeedButton2Click()
 {
-    if (!mEntry->qrz().isEmpty() && !searchFrom(mSession.searchRow() - 1, 1, -1))
-        searchFoundNothing();
+    runSearch(&EntryRow::searchUp);
 }
 
 void TFormPrincipal::SpeedButton3Click()
 {
-    if (!mEntry->qrz().isEmpty() && !searchFrom(mSession.searchRow() + 1, mTable->qsoCount(), 1))
-        searchFoundNothing();
+    runSearch(&EntryRow::searchDown);
 }

@@ -3,6 +3,7 @@
 
 #include "divisions/DivisionTable.h"
 #include "model/CommandStates.h"
+#include "model/EntryRow.h"
 #include "model/LogDocument.h"
 #include "model/LogSession.h"
 #include "model/LogTable.h"
@@ -59,6 +60,9 @@ public:
     const LogSession &session() const { return mSession; }
     LogTable *logTable() const { return mTable; }
     EntryForm &entryForm() override { return *mEntry; }
+    // The row the entry fields belong to and what Enter, Esc and the
+    // searches do with it.
+    EntryRow &entryRow() { return *mRow; }
     PrgIndex &prgIndex() { return mPrgIndex; }
     DivisionTable divisionTable;
 
@@ -82,7 +86,7 @@ public:
     bool saveLog() override;
 
     // The current row of the log table (log numbering: 1 = first QSO).
-    int currentRow() const { return mCurrentRow; }
+    int currentRow() const { return mRow->currentRow(); }
     // Makes row current; runs selectRow only when the row changes.
     void setCurrentRow(int row);
     // A click on row: selectRow runs even when the row is already current.
@@ -93,7 +97,7 @@ public:
 
     Dialogs &dialogs() const { return mDialogs; }
     AppSettings &settings() const { return mSettings; }
-    bool renameMode() const { return mRenameMode; }
+    bool renameMode() const { return mRow->renameMode(); }
     void enterRenameMode();
     void leaveRenameMode();
 
@@ -128,7 +132,7 @@ public:
     // A character a field refused, told in the status line for a few
     // seconds without taking the focus.
     void showRefusal(const QString &text);
-    // Says plainly, in the status line and by the colour of the entry group,
+    // Says plainly, beside the fields and by the colour of the entry group,
     // when the fields show a stored QSO that Enter would change.
     void showEditingState();
     // Tells, without a box and without holding the store, when the call in
@@ -229,7 +233,6 @@ public:
     void Timer3Timer();
     void Timer4Timer();
     void Timer5Timer();
-    void EditQrzChange();
     void EditProgExit();
     void EditFechaExit();
     void EditHoraExit();
@@ -267,9 +270,6 @@ private:
     // "Deshacer", "Rehacer" and "Borrar QSO" follow the history and the
     // current row.
     void showHistoryCommands();
-    // A step of the history was taken back or done again: the entry row is
-    // made current with what was typed there.
-    void onHistoryStepped();
     void stepHistory(bool forward);
     void setEntryTabOrder();
     void buildTimers();
@@ -282,20 +282,13 @@ private:
     void applyCommandStates();
     bool isEnabled(CommandStates::Command command) const;
 
-    // The table was replaced, emptied or sorted as a whole.
-    void tableReset();
     // While connected with unsent changes: asks whether to upload the log
     // first, with the progress window shown; true when the user said yes.
     bool askUploadUnsent();
-    // The new QSO in row goes to the servers the session allows.
-    void sendNewQso(int row);
-
-    // The two ways addOrUpdateQso stores checked fields.
-    void renameEveryRow(const QString &logName);
-    void storeFields(const EntryFields &fields);
-    // After a store the clock follows the latest QSO: it runs when that QSO
-    // is dated today, else the fields show the latest QSO's date and time.
-    void followLatestQso();
+    // The entry row's current row shown in the table.
+    void showCurrentRow(int row, bool scroll);
+    void showRenameMode(bool on);
+    void runSearch(EntryRow::Search (EntryRow::*search)());
 
     void onViewCurrentRowChanged(int modelRow);
     void onViewClicked(int modelRow);
@@ -310,13 +303,6 @@ private:
     void showFieldMenu(QLineEdit *edit, const QPoint &globalPos);
     void commentKeyDown(QKeyEvent *event);
     void commentKeyUp(QKeyEvent *event);
-    void setQrzColour(bool duplicate);
-    // True when a row was found.
-    bool searchFrom(int first, int last, int step);
-    // A search without a hit: said in the status line; a QSO row that
-    // showed the search text gives way to the entry row and its draft.
-    void searchFoundNothing();
-    QString entryDate() const;
     // The code "64": every QSO removed.
     void emptyLog();
 
@@ -329,17 +315,9 @@ private:
     LogTable *mTable = nullptr;
     PrgIndex &mPrgIndex;
     std::unique_ptr<EntryForm> mEntry;
-    int mCurrentRow = 1;
-    // The fields belong to the entry row (a new QSO), not to a QSO row.
-    bool mFieldsOnEntryRow = true;
+    EntryRow *mRow = nullptr;
     bool mSyncingView = false;
     int mPendingClickRow = -1;
-    bool mRenameMode = false;
-    // The log name when rename mode began: what undoing the rename brings back.
-    QString mNameBeforeRename;
-    bool mDataRowBeforeReset = false;
-    bool mSorting = false;
-    bool mSteppingHistory = false;
     bool mFirstShow = true;
     std::unique_ptr<WidgetLongWork> mLongWork;
     std::unique_ptr<LogFileCommands> mLogFiles;

@@ -102,6 +102,9 @@ void TFormPrincipal::buildContent()
     band->setSpacing(8);
     buildEntryGroup(content, band);
     buildSideGroups(content, band);
+    mEntry = std::make_unique<EntryForm>(EntryForm::Widgets{EditActivacion, EditActivador, EditProg, EditQrz, EditQra,
+                                                            EditFecha, EditHora, EditQrg, ComboBoxModo, EditSeñal,
+                                                            CheckBoxRcv, CheckBoxEnv, EditComentario, Edit12});
     band->addStretch(1);
     column->addLayout(band);
     setEntryTabOrder();
@@ -326,9 +329,6 @@ void TFormPrincipal::buildEntryGroup(QWidget *content, QBoxLayout *band)
     connect(EditActivacion, &QLineEdit::textChanged, &mSession, &LogSession::setLogName);
 
 
-    mEntry = std::make_unique<EntryForm>(EntryForm::Widgets{EditActivacion, EditActivador, EditProg, EditQrz, EditQra,
-                                                            EditFecha, EditHora, EditQrg, ComboBoxModo, EditSeñal,
-                                                            CheckBoxRcv, CheckBoxEnv, EditComentario});
     mCommandControls[size_t(Command::ButtonAgregar)] = ButtonAgregar;
     mCommandControls[size_t(Command::ButtonInicio)] = ButtonInicio;
     mCommandControls[size_t(Command::ButtonFin)] = ButtonFin;

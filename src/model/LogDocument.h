@@ -42,6 +42,9 @@ public:
     QUndoStack &history() { return mHistory; }
 
     void setSaver(Saver saver) { mSaver = std::move(saver); }
+    // Saves the log as an added QSO does; false when it is not in its file
+    // afterwards (or no saver is set).
+    bool save() { return mSaver && mSaver(); }
 
     // ---- Named operations
     // Every QSO removed and the entry row emptied, for a log that takes this

@@ -72,7 +72,7 @@ void EntryForm::show(const EntryFields &f)
     write(mW.comment, f.comment);
 }
 
-EntryForm::Typed EntryForm::typed() const
+EntryPanel::Typed EntryForm::typed() const
 {
     Typed t;
     t.operatorCall = mW.operatorCall->isModified();
@@ -213,47 +213,6 @@ void EntryForm::markModeChosen()
         mW.mode->lineEdit()->setModified(true);
 }
 
-void EntryForm::keepDraft()
-{
-    mDraft = Draft{fields(), typed()};
-}
-
-void EntryForm::restoreDraft()
-{
-    if (!mDraft)
-        return;
-    const Draft d = std::move(*mDraft);
-    mDraft.reset();
-    EntryFields f = fields();
-    f.qrz = d.fields.qrz;
-    f.qra = d.fields.qra;
-    f.comment = d.fields.comment;
-    f.qslReceived = d.fields.qslReceived;
-    f.qslSent = d.fields.qslSent;
-    if (d.typed.operatorCall)
-        f.operatorCall = d.fields.operatorCall;
-    if (d.typed.prg)
-        f.prg = d.fields.prg;
-    if (d.typed.date)
-        f.date = d.fields.date;
-    if (d.typed.time)
-        f.time = d.fields.time;
-    if (d.typed.qrg)
-        f.qrg = d.fields.qrg;
-    if (d.typed.mode)
-        f.mode = d.fields.mode;
-    // A signal report follows its mode unless it was typed itself.
-    if (d.typed.qsa || d.typed.mode)
-        f.qsa = d.fields.qsa;
-    show(f);
-    markTyped(d.typed);
-}
-
-void EntryForm::dropDraft()
-{
-    mDraft.reset();
-}
-
 void EntryForm::releaseDateAndTime()
 {
     mW.date->setModified(false);
@@ -279,4 +238,38 @@ void EntryForm::focusDate()
 void EntryForm::focusTime()
 {
     mW.time->setFocus();
+}
+
+void EntryForm::focus(Focus where)
+{
+    switch (where) {
+    case Focus::Qrz:
+        focusQrz();
+        break;
+    case Focus::Date:
+        focusDate();
+        break;
+    case Focus::Time:
+        focusTime();
+        break;
+    }
+}
+
+void EntryForm::selectQrz()
+{
+    mW.qrz->selectAll();
+}
+
+void EntryForm::showDivision(const QString &text)
+{
+    if (mW.division)
+        write(mW.division, text);
+}
+
+void EntryForm::showQrzLogged(bool logged)
+{
+    // A style sheet set again polishes the field again: only changes are set.
+    const QString sheet = logged ? QStringLiteral("color: red;") : QStringLiteral("color: green;");
+    if (mW.qrz->styleSheet() != sheet)
+        mW.qrz->setStyleSheet(sheet);
 }

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "model/EntryFields.h"
+#include "model/EntryPanel.h"
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,8 +13,9 @@ class QLineEdit;
 // The QSO entry fields of the main window as one object: reads them into
 // EntryFields and writes EntryFields back, touching only the fields whose
 // text changes. Every path that fills or resets the fields goes through it;
-// the rules of what they receive are EntryFields'.
-class EntryForm
+// the rules of what they receive are EntryFields', what the entry row does
+// with them EntryRow's.
+class EntryForm : public EntryPanel
 {
 public:
     struct Widgets {
@@ -31,12 +32,22 @@ public:
         QCheckBox *qslReceived = nullptr;  // CheckBoxRcv
         QCheckBox *qslSent = nullptr;      // CheckBoxEnv
         QLineEdit *comment = nullptr;      // EditComentario
+        QLineEdit *division = nullptr;     // Edit12
     };
 
     explicit EntryForm(const Widgets &widgets) : mW(widgets) {}
 
-    EntryFields fields() const;
-    void show(const EntryFields &fields);
+    // ---- EntryPanel
+    EntryFields fields() const override;
+    void show(const EntryFields &fields) override;
+    Typed typed() const override;
+    void markTyped(const Typed &typed) override;
+    void releaseDateAndTime() override;
+    void focus(Focus where) override;
+    void selectQrz() override;
+    void showDivision(const QString &text) override;
+    void showQrzLogged(bool logged) override;
+
     // The same fields after a store normalised or refused them: a field
     // the user typed into stays the user's (the entry clock leaves it).
     void showTyped(const EntryFields &fields);
@@ -67,21 +78,9 @@ public:
     // The date and time of the latest QSO, into the fields the user has
     // not typed into.
     void offerDateAndTime(const QString &date, const QString &time);
-    // The clock may write both fields again.
-    void releaseDateAndTime();
     // The user chose the mode from the list: it is the user's, like a typed one.
     void markModeChosen();
 
-    // ---- The entry row's draft
-    // What the user has put into the fields on the entry row, kept while a
-    // QSO row is shown: the contact (QRZ, QRA, comment, QSL boxes) and every
-    // other field the user typed into or chose (operator, PRG, date, time,
-    // QRG, mode, signal report). The log name is the log's.
-    void keepDraft();
-    // The kept draft over the fields prepared for a new QSO, and forgotten.
-    void restoreDraft();
-    void dropDraft();
-    bool hasDraft() const { return mDraft.has_value(); }
     void clearQslBoxes();
 
     void focusQrz();
@@ -89,18 +88,5 @@ public:
     void focusTime();
 
 private:
-    // The fields the user has typed into (or chosen, for the mode).
-    struct Typed {
-        bool operatorCall = false, prg = false, date = false, time = false, qrg = false, mode = false, qsa = false;
-    };
-    Typed typed() const;
-    void markTyped(const Typed &typed);
-
-    struct Draft {
-        EntryFields fields;
-        Typed typed;
-    };
-
     Widgets mW;
-    std::optional<Draft> mDraft;
 };
