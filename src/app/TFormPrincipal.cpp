@@ -120,7 +120,9 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     connect(&mDocument.history(), &QUndoStack::indexChanged, this, &TFormPrincipal::showHistoryCommands);
     connect(&mDocument.history(), &QUndoStack::undoTextChanged, this, &TFormPrincipal::showHistoryCommands);
     connect(&mDocument.history(), &QUndoStack::redoTextChanged, this, &TFormPrincipal::showHistoryCommands);
-    mDocument.setSaver([this] { return saveLog(); });
+    // An added, changed or deleted QSO is saved on the writer's thread: the
+    // window takes the next one at once, whatever the size of the log.
+    mDocument.setSaver([this] { return mLogFiles->saveSoon(); });
     showHistoryCommands();
     // The row buttons follow the number of QSOs.
     connect(mTable, &QAbstractItemModel::modelReset, this, &TFormPrincipal::applyCommandStates);

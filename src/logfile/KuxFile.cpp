@@ -307,16 +307,20 @@ private:
 
 } // namespace
 
-KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const KuxLabels &labels)
+namespace {
+
+// Writes a table of rows rows whose cells cell(c, r) gives, header and entry
+// row included, then the labels.
+template<typename Cell>
+KuxWriteResult saveCells(const QString &path, int rows, const Cell &cell, const KuxLabels &labels)
 {
     KuxWriteResult result;
-    const int rows = table.totalRows();
     const int columns = LogTable::ColumnCount;
     auto tooLong = [](QStringView text) { return text.size() > kMaxCount; };
     bool fits = !tooLong(labels.creator) && !tooLong(labels.divisions) && !tooLong(labels.logName);
     for (int c = 0; c < columns && fits; ++c) {
         for (int r = 0; r < rows && fits; ++r)
-            fits = !tooLong(table.cellView(c, r));
+            fits = !tooLong(cell(c, r));
     }
     if (!fits) {
         result.error = QStringLiteral("Un texto del log es demasiado largo para el archivo.");
@@ -331,7 +335,7 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
         out.count(rows);
         for (int c = 0; c < columns; ++c) {
             for (int r = 0; r < rows; ++r)
-                out.text(table.cellView(c, r));
+                out.text(cell(c, r));
         }
         out.text(labels.creator);
         out.text(labels.divisions);
@@ -342,6 +346,31 @@ KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const K
     result.ok = saved.ok;
     result.error = saved.error;
     return result;
+}
+
+} // namespace
+
+KuxWriteResult KuxFile::save(const QString &path, const LogTable &table, const KuxLabels &labels)
+{
+    return saveCells(path, table.totalRows(), [&](int c, int r) { return table.cellView(c, r); }, labels);
+}
+
+KuxWriteResult KuxFile::save(const QString &path, const KuxSnapshot &snapshot)
+{
+    const int qsos = snapshot.qsos.size();
+    const auto cell = [&](int c, int r) -> QStringView {
+        if (r == 0)
+            return snapshot.captions[size_t(c)];
+        if (r == qsos + 1)
+            return snapshot.entry[size_t(c)];
+        return snapshot.qsos.at(c, r - 1);
+    };
+    return saveCells(path, qsos + 2, cell, snapshot.labels);
+}
+
+KuxSnapshot KuxSnapshot::of(const LogTable &table, const KuxLabels &labels)
+{
+    return KuxSnapshot{table.row(0), table.qsos(), table.row(table.entryRow()), labels};
 }
 
 namespace {

@@ -89,6 +89,19 @@ struct KuxTableContents
     void applyTo(LogTable &table) { table.replaceAll(captions, std::move(qsos), entry); }
 };
 
+// A log as it stood when its save was asked for: the cells are shared with
+// the table until either changes, so a save can write it on another thread
+// while the table goes on.
+struct KuxSnapshot
+{
+    LogTable::Row captions;
+    LogCells qsos;
+    LogTable::Row entry;
+    KuxLabels labels;
+
+    static KuxSnapshot of(const LogTable &table, const KuxLabels &labels);
+};
+
 class KuxFile
 {
 public:
@@ -104,6 +117,9 @@ public:
     // leaves the old file whole and no cut-short file behind.
     static KuxWriteResult writeBytes(const QString &path, const QByteArray &bytes);
     static KuxWriteResult save(const QString &path, const LogTable &table, const KuxLabels &labels);
+    // The same bytes for a snapshot; touches nothing else, so it may run on
+    // any thread.
+    static KuxWriteResult save(const QString &path, const KuxSnapshot &snapshot);
 
     // Reads a file's bytes. A file whose column count is not 13 is no log
     // (the program writes no other) and is refused before anything is read.

@@ -2,6 +2,7 @@
 #include "LogFileCommands.h"
 
 #include "logfile/KuxFile.h"
+#include "logfile/LogWriter.h"
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
 #include "model/CommonTexts.h"
@@ -35,10 +36,16 @@ LogFileCommands::LogFileCommands(LogDocument &document, Dialogs &dialogs, LongWo
     , mDialogs(dialogs)
     , mWork(work)
     , mWindow(window)
+    , mWriter(std::make_unique<LogWriter>())
     , mFormNuevo(new TFormNuevo(document, dialogs, window, *this))
     , mFormActivador(new TFormActivador(document.session(), dialogs, window, *this))
 {
+    QObject::connect(mWriter.get(), &LogWriter::failed, mWriter.get(),
+                     [this](const QString &path, const QString &error) { backgroundWriteFailed(path, error); });
 }
+
+// The writer writes what it was handed before it goes.
+LogFileCommands::~LogFileCommands() = default;
 
 void LogFileCommands::newLog()
 {
@@ -56,12 +63,34 @@ void LogFileCommands::newLog()
 bool LogFileCommands::writeLog(const QString &path)
 {
     const KuxLabels labels{mSession.creatorCallSign(), mSession.divisionCount(), mSession.logName()};
-    mTable.layOutQsos();
-    const KuxWriteResult saved = KuxFile::save(path, mTable, labels);
+    mWriter->submit(path, KuxSnapshot::of(mTable, labels), false);
+    KuxWriteResult saved;
+    mWork.run(mWindow.widget(), QStringLiteral("Guardando el log..."), [&] { saved = mWriter->finish(); });
     if (saved)
         return true;
     reportUnreadable(saved.error);
     return false;
+}
+
+bool LogFileCommands::saveSoon()
+{
+    if (!mSession.hasFile() || mSession.currentFileName().isEmpty())
+        return mSession.hasFile() ? save() : saveIfNoFile();
+    const KuxLabels labels{mSession.creatorCallSign(), mSession.divisionCount(), mSession.logName()};
+    mWriter->submit(mSession.currentFileName(), KuxSnapshot::of(mTable, labels));
+    return true;
+}
+
+void LogFileCommands::backgroundWriteFailed(const QString &path, const QString &error)
+{
+    // A later write that went well, or one still to come, has the log.
+    if (!mWriter->lastWriteFailed())
+        return;
+    // As a failed save does: the file is given up, so that the next save
+    // (and the close) asks where to keep the log instead of failing again.
+    if (path == mSession.currentFileName())
+        mSession.setHasFile(false);
+    reportUnreadable(error);
 }
 
 void LogFileCommands::reportUnreadable(const QString &cause)

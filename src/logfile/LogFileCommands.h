@@ -3,7 +3,10 @@
 
 #include <QString>
 
+#include <memory>
+
 struct KuxReadResult;
+class LogWriter;
 
 class Dialogs;
 class LogDocument;
@@ -22,6 +25,7 @@ class LogFileCommands
 public:
     // The files are read through work.
     LogFileCommands(LogDocument &document, Dialogs &dialogs, LongWork &work, LogWindow &window);
+    ~LogFileCommands();
 
     void newLog();
     // Each save says whether the log is now in a file: false when the file
@@ -29,19 +33,27 @@ public:
     bool save();
     bool saveAs();
     bool saveIfNoFile();
+    // The save of an added, changed or deleted QSO: a log with a file is
+    // handed to the writer and the window goes on at once (a failed write
+    // is told when it ends, and the log is offered a file again); a log
+    // without one asks for it as saveIfNoFile does.
+    bool saveSoon();
     void open();
     void merge();
     // The log named on the command line, read as "Abrir..." reads a file.
     void openStartupFile(const QString &path);
 
-    // Writes the shown log to path. A failed write is reported and false
-    // returned; the old file at path is then still whole.
+    // Writes the shown log to path, after every write handed over before,
+    // and waits for it. A failed write is reported and false returned; the
+    // old file at path is then still whole.
     bool writeLog(const QString &path);
+    LogWriter &writer() const { return *mWriter; }
 
     TFormNuevo *formNuevo() const { return mFormNuevo; }
     TFormActivador *formActivador() const { return mFormActivador; }
 
 private:
+    void backgroundWriteFailed(const QString &path, const QString &error);
     bool readLogFile(const QString &path);
     // The file's contents, read as long work.
     KuxReadResult load(const QString &path);
@@ -61,6 +73,7 @@ private:
     Dialogs &mDialogs;
     LongWork &mWork;
     LogWindow &mWindow;
+    std::unique_ptr<LogWriter> mWriter;
     // Children of the main window.
     TFormNuevo *mFormNuevo = nullptr;
     TFormActivador *mFormActivador = nullptr;

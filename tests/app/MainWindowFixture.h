@@ -5,6 +5,8 @@
 #include "ScriptedDialogs.h"
 #include "model/AppSettings.h"
 #include "app/TFormPrincipal.h"
+#include "logfile/LogFileCommands.h"
+#include "logfile/LogWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +68,14 @@ struct MainWindowFixture {
         return w.get();
     }
 
+    // The saves handed to the writer thread have ended, and a failure among
+    // them was told: what a test reads from the log's file is the log.
+    void settle()
+    {
+        w->logFiles()->writer().finish();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     // Lets the event loop run until done() holds; no time limit.
     template<typename Done>
     static void waitUntil(Done done)

@@ -1276,6 +1276,7 @@ void TestMainWindow::deleteUndoAndRedoFromTheMenu()
     QCOMPARE(f.cell(LogTable::ColPrg, 2), QStringLiteral("003"));
     QCOMPARE(w->LabelQsosn->text(), QStringLiteral("2"));
     QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("1"));
+    f.settle();
     QCOMPARE(savedQrzs(file), (QStringList{"30AB001", "30AB003"}));
     QVERIFY(w->session().unsentChanges());
     QCOMPARE(w->session().uploadMode(), QStringLiteral("1"));
@@ -1289,6 +1290,7 @@ void TestMainWindow::deleteUndoAndRedoFromTheMenu()
     QTest::keyClick(w->EditQrz, Qt::Key_Backspace, Qt::AltModifier);
     QCOMPARE(w->logTable()->qsoCount(), 3);
     QCOMPARE(f.cell(LogTable::ColQrz, 2), QStringLiteral("14AT012"));
+    f.settle();
     QCOMPARE(savedQrzs(file), (QStringList{"30AB001", "14AT012", "30AB003"}));
     QCOMPARE(w->LabelQsosn->text(), QStringLiteral("3"));
     QCOMPARE(w->LabelDivisionesn->text(), QStringLiteral("2"));
@@ -1298,6 +1300,7 @@ void TestMainWindow::deleteUndoAndRedoFromTheMenu()
 
     QTest::keyClick(w->EditQrz, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
     QCOMPARE(w->logTable()->qsoCount(), 2);
+    f.settle();
     QCOMPARE(savedQrzs(file), (QStringList{"30AB001", "30AB003"}));
     QCOMPARE(w->ActionDeshacer->text().remove(u'&'), QStringLiteral("Deshacer borrar QSO 002"));
     QVERIFY(!w->ActionRehacer->isEnabled());
@@ -1332,6 +1335,7 @@ void TestMainWindow::undoKeepsTheDraftAndStoresNothing()
     QCOMPARE(w->logTable()->qsoCount(), 1);
     QCOMPARE(w->EditProg->text(), QStringLiteral("002"));
     QCOMPARE(w->EditQrz->text(), QStringLiteral("14AT5"));
+    f.settle();
     QCOMPARE(savedQrzs(file), QStringList{"30AB001"});
 
     // Enter stores what the fields show as a new QSO; nothing logged is

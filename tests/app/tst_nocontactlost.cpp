@@ -306,6 +306,7 @@ void TestNoContactLost::sortKeepsTheCurrentRow()
     const QStringList cells = changed[0].split(u'|');
     QCOMPARE(cells[C::ColQrz], onQsoRow ? QStringLiteral("14AT001") : QStringLiteral("14AT002"));
     QCOMPARE(cells[C::ColQra], onQsoRow ? QStringLiteral("ANA") : QStringLiteral("LUIS"));
+    u.settle();
     QCOMPARE(KuxFile::load(file).rows, w->logTable()->totalRows());
 }
 

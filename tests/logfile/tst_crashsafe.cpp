@@ -3,6 +3,7 @@
 // the complete new one on disk, never a mixture or a cut-off file.
 #include "UnfinishedSave.h"
 #include "logfile/KuxFile.h"
+#include "logfile/LogWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,13 +116,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
-        // Saves the old and the new log in turn until killed.
+        // Saves the old and the new log in turn until killed, on the writer
+        // thread as the window does.
         const QString path = QString::fromLocal8Bit(argv[2]);
-        const QByteArray logs[] = {oldLog(), newLog()};
+        const std::unique_ptr<LogTable> logs[] = {std::unique_ptr<LogTable>(makeLog(20000, QStringLiteral("VIEJO"))),
+                                                  std::unique_ptr<LogTable>(makeLog(25000, QStringLiteral("NUEVO")))};
+        LogWriter writer;
         std::printf("ready\n");
         std::fflush(stdout);
         for (int i = 0;; ++i) {
-            if (!KuxFile::writeBytes(path, logs[(i + 1) % 2]).ok)
+            writer.submit(path, KuxSnapshot::of(*logs[(i + 1) % 2], kLabels));
+            if (!writer.finish().ok)
                 return 1;
             std::printf("saved\n");
             std::fflush(stdout);

@@ -59,6 +59,7 @@ class TestLogFileCommands : public QObject
         d->ButtonAceptarNClick();
         for (int i = 1; i <= qsos; ++i)
             f.enterQso(QStringLiteral("14AT%1").arg(i));
+        f.settle();
     }
 
 private slots:
@@ -67,6 +68,7 @@ private slots:
     void unreadableFilesAreRefused();
     void saveAsOntoExistingFile();
     void saveWithAndWithoutCurrentFile();
+    void closeWaitsForTheWriter();
     void failedWriteIsReportedAndNotRecordedAsSaved();
     void failedSaveSaysWhy_data();
     void failedSaveSaysWhy();
@@ -214,6 +216,7 @@ void TestLogFileCommands::saveWithAndWithoutCurrentFile()
     newLog(f, f.path(QStringLiteral("a.kux")), 1);
     f.dialogs.reset();
     f.enterQso(QStringLiteral("14AT9")); // every add saves without asking
+    f.settle();
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(KuxFile::load(f.path(QStringLiteral("a.kux"))).rows, 4);
 
@@ -232,6 +235,23 @@ void TestLogFileCommands::saveWithAndWithoutCurrentFile()
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("save"));
     QVERIFY(!f.w->session().hasFile());
+}
+
+void TestLogFileCommands::closeWaitsForTheWriter()
+{
+    // QSOs stored one after another are written on the writer's thread; the
+    // close right after them leaves every one in the file.
+    MainWindowFixture f;
+    f.open();
+    const QString file = f.path(QStringLiteral("a.kux"));
+    newLog(f, file, 0);
+    for (int i = 1; i <= 30; ++i)
+        f.enterQso(QStringLiteral("14AT%1").arg(i));
+    f.w->close();
+    QVERIFY(!f.w->isVisible());
+    const KuxTableContents saved = KuxFile::toTable(KuxFile::load(file));
+    QCOMPARE(saved.qsos.size(), 30);
+    QCOMPARE(saved.qsos.text(LogTable::ColQrz, 29), QStringLiteral("14AT30"));
 }
 
 void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
@@ -256,12 +276,14 @@ void TestLogFileCommands::failedWriteIsReportedAndNotRecordedAsSaved()
     QDir(f.dir.path()).mkdir(QStringLiteral("a.kux"));
     f.dialogs.reset();
     f.enterQso(QStringLiteral("14AT2"));
+    f.settle();
     QCOMPARE(f.dialogs.messageTexts(), QStringList{kUnreadable + QStringLiteral("\nNo es un archivo normal.")});
     QVERIFY(!f.w->session().hasFile());
     QCOMPARE(readAll(f.path(QStringLiteral("a.bak"))), before);
     f.dialogs.reset();
     f.dialogs.fileNames << f.path(QStringLiteral("c.kux"));
     f.enterQso(QStringLiteral("14AT3"));
+    f.settle();
     QVERIFY(f.w->session().hasFile());
     QCOMPARE(KuxFile::load(f.path(QStringLiteral("c.kux"))).rows, 5);
 }
@@ -458,6 +480,7 @@ void TestLogFileCommands::refusedNewLogLeavesShownLogAlone()
     QVERIFY(f.w->session().hasFile());
     QCOMPARE(readAll(first), saved);
     f.enterQso(QStringLiteral("14AT4"));
+    f.settle();
     QCOMPARE(KuxFile::load(first).rows, 6);
 }
 
