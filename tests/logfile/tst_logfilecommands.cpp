@@ -29,17 +29,6 @@ const QString kUnreadable = QStringLiteral("No se puede abrir, guardar o modific
 
 
 
-// Runs modal dialog interaction once the dialog is up.
-template<typename F>
-void whenShown(QDialog *dialog, F f)
-{
-    QTimer::singleShot(0, dialog, [dialog, f] {
-        if (dialog->isVisible())
-            f();
-        else
-            QTimer::singleShot(10, dialog, [dialog, f] { f(); });
-    });
-}
 
 } // namespace
 
