@@ -3,6 +3,7 @@
 // 100,000 QSOs, and the peak memory of the program holding the largest one.
 //   build/bench/bench_log [--sizes=1000,10000,100000] [--runs=5]
 //                         [--program=build/src/quirvodex] [--display=:N]
+//                         [--field-day] [--help]
 //
 // Two kinds of figures, printed side by side at the end:
 //  - warm: timed inside this one long-lived process, which has already
@@ -27,6 +28,7 @@
 #include "interchange/AdifWriter.h"
 #include "logfile/KuxFile.h"
 #include "logfile/LogFileCommands.h"
+#include "logfile/LogWriter.h"
 
 #include "KuxReference.h"
 
@@ -385,12 +387,14 @@ Fresh freshRuns(int runs, int expectedRows, const std::function<ChildRun()> &onc
 struct SizeFigures
 {
     int qsos = 0;
+    // Return in the QRZ field until the QSO is painted and the next can be typed.
+    Fresh freshAdd;
     double warmOpen = 0, warmImport = 0;
     Fresh freshOpen, freshImport;
     // Start with the log less the empty start, run by run: the two runs of
     // a pair are made one after the other, so the machine's drift cancels.
     double logAddsMs = 0;
-    double kuxRead = 0, kuxText = 0, adifRead = 0, adifText = 0;
+    double kuxRead = 0, kuxText = 0, adifRead = 0, adifText = 0, kuxWrite = 0;
     double warmPeakMb = 0;
 };
 
@@ -435,8 +439,47 @@ bool sameBytesAfterSorts(const QString &dirPath, int n, bool threeDigitPrg)
 
 } // namespace
 
+constexpr int kAddsPerRun = 5;
+
+const char kUsage[] =
+    "usage: bench_log [--sizes=1000,10000,100000] [--runs=5] [--program=PATH] [--display=:N]\n"
+    "                 [--field-day] [--help]\n"
+    "  --sizes=N,...   the log sizes, in QSOs\n"
+    "  --runs=N        runs per figure; the median is printed\n"
+    "  --program=PATH  the program the fresh-process figures start\n"
+    "  --display=:N    an X display for the fresh processes (else offscreen)\n"
+    "  --field-day     at the largest size, also a QSO every 2 s for a minute:\n"
+    "                  how many full writes ran, and the longest time a QSO\n"
+    "                  was only in memory\n";
+
+// One fresh process: the log at path opened, then QSOs typed and stored
+// with Return; the figure is the median time from Return until the row was
+// painted and the window took keys again. The log is copied first, so that
+// every run starts from the same file.
+ChildRun freshAdds(const QString &program, const QString &settingsArg, const QString &path, const QString &display)
+{
+    const QString copy = path + QStringLiteral(".add.kux");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    ChildRun r = runProgram(program, {settingsArg, copy}, "add=" + QByteArray::number(kAddsPerRun), display);
+    QFile::remove(copy);
+    return r;
+}
+
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!arg.startsWith("--sizes=") && !arg.startsWith("--runs=") && !arg.startsWith("--program=")
+            && !arg.startsWith("--display=") && arg != "--field-day") {
+            std::fprintf(stderr, "bench_log: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
     spawner.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
@@ -444,6 +487,7 @@ int main(int argc, char **argv)
     int runs = 5;
     QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/quirvodex");
     QString display;
+    bool fieldDay = false;
     for (const QString &arg : app.arguments()) {
         if (arg.startsWith(QLatin1String("--sizes="))) {
             sizes.clear();
@@ -455,6 +499,8 @@ int main(int argc, char **argv)
             program = arg.mid(10);
         } else if (arg.startsWith(QLatin1String("--display="))) {
             display = arg.mid(10);
+        } else if (arg == QLatin1String("--field-day")) {
+            fieldDay = true;
         }
     }
 
@@ -476,6 +522,16 @@ int main(int argc, char **argv)
     const Fresh emptyStart = freshRuns(runs, 0, [&] { return runProgram(program, {programSettings}, "start", display); });
     row("start until the empty table is painted", emptyStart.waitMs);
     std::printf("  %-44s %10.1f MB\n", "peak resident memory", emptyStart.peakMb);
+    // What adding a QSO costs where the log is smallest: a log of one QSO.
+    const QString smallest = dir.filePath(QStringLiteral("log1.kux"));
+    {
+        LogTable table;
+        table.replaceAll(LogTable::defaultCaptions(), makeRows(1));
+        KuxFile::save(smallest, table, KuxLabels{QStringLiteral("30KUX004"), QStringLiteral("1"), QStringLiteral("ISLA")});
+    }
+    const Fresh smallAdd = freshRuns(runs, 1 + kAddsPerRun,
+                                     [&] { return freshAdds(program, programSettings, smallest, display); });
+    row("fresh process: Return to the next QSO ready, 1 QSO", smallAdd.innerMs);
 
     std::vector<SizeFigures> figures;
     for (int n : sizes) {
@@ -488,7 +544,8 @@ int main(int argc, char **argv)
             LogTable table;
             table.replaceAll(LogTable::defaultCaptions(), makeRows(n));
             const KuxLabels labels{QStringLiteral("30KUX004"), QStringLiteral("351"), QStringLiteral("ISLA NORTE")};
-            row(".kux write", medianMs(runs, {}, [&] { KuxFile::save(path, table, labels); }));
+            fig.kuxWrite = medianMs(runs, {}, [&] { KuxFile::save(path, table, labels); });
+            row(".kux write (file floor of a save)", fig.kuxWrite);
         }
         row(".kux read", medianMs(runs, {}, [&] { KuxFile::toTable(KuxFile::load(path)); }));
         row(".kux bytes only (I/O floor)", medianMs(runs, {}, [&] {
@@ -517,9 +574,36 @@ int main(int argc, char **argv)
         std::printf("  %-44s %10ld MB\n", "peak resident memory with the log shown", peakRssMb());
 
         int next = 0;
-        row("append with save and division count", medianMs(runs,
-            [&] { w->EditQrz->setText(QStringLiteral("30AB%1").arg(++next)); },
+        row("add a QSO (warm; the save goes to the writer)", medianMs(runs,
+            [&] {
+                // Each add after the last write ended, as at the entry row.
+                w->logFiles()->writer().finish();
+                w->EditQrz->setText(QStringLiteral("30AB%1").arg(++next));
+            },
             [&] { w->addOrUpdateQso(); }));
+        w->logFiles()->writer().finish();
+        if (fieldDay && n == *std::max_element(sizes.begin(), sizes.end())) {
+            // A QSO every 2 s for a minute, as on a busy field day.
+            const LogWriter::Figures before = w->logFiles()->writer().figures();
+            QElapsedTimer minute;
+            minute.start();
+            std::vector<double> returns;
+            int added = 0;
+            while (minute.elapsed() < 60000) {
+                w->EditQrz->setText(QStringLiteral("30FD%1").arg(++added));
+                returns.push_back(timeMs([&] { w->addOrUpdateQso(); }));
+                QElapsedTimer pause;
+                pause.start();
+                while (pause.elapsed() < 2000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+            w->logFiles()->writer().finish();
+            const LogWriter::Figures after = w->logFiles()->writer().figures();
+            std::printf("  field day, a QSO every 2 s for a minute: %d QSOs, %d full writes, longest only in "
+                        "memory %lld ms, Return median %.2f ms, max %.2f ms\n",
+                        added, after.writes - before.writes, qlonglong(after.longestInMemoryMs), median(returns),
+                        *std::max_element(returns.begin(), returns.end()));
+        }
 
         // A key in the QRZ field: the text changes, and the window looks up
         // the division, the prefix colour and the duplicate line. The two
@@ -617,7 +701,11 @@ int main(int argc, char **argv)
         fig.freshImport = freshRuns(runs, shownQsos, [&] {
             return runProgram(program, {programSettings}, "import=" + adifPath.toLocal8Bit(), display);
         });
+        fig.freshAdd = freshRuns(runs, shownQsos + kAddsPerRun,
+                                 [&] { return freshAdds(program, programSettings, path, display); });
         row("fresh process: start with the log, rows painted", fig.freshOpen.waitMs);
+        row("fresh process: Return to the next QSO ready", fig.freshAdd.innerMs);
+        std::printf("  %-44s %10.2f x\n", "  against a log of 1 QSO", fig.freshAdd.innerMs / smallAdd.innerMs);
         row("  less an empty start just before (paired)", fig.logAddsMs);
         row("fresh process: \"Importar ADIF\", Return to painted", fig.freshImport.innerMs);
         std::printf("  %-44s %10.1f MB\n", "fresh process: peak memory, log opened", fig.freshOpen.peakMb);
@@ -641,6 +729,11 @@ int main(int argc, char **argv)
                     f.freshOpen.waitMs, f.warmImport, f.freshImport.innerMs, f.kuxRead, f.kuxText, f.adifRead,
                     f.adifText);
     }
+    std::printf("  %8s | %-31s | %-21s\n", "QSOs", "fresh: Return to next ready", "floor .kux write");
+    std::printf("  %8d | %9.2f ms                    |\n", 1, smallAdd.innerMs);
+    for (const SizeFigures &f : figures)
+        std::printf("  %8d | %9.2f ms (%5.2f x 1 QSO)     | %8.1f ms\n", f.qsos, f.freshAdd.innerMs,
+                    f.freshAdd.innerMs / smallAdd.innerMs, f.kuxWrite);
     std::printf("  %8s | %-23s | %-23s\n", "QSOs", "fresh open: log adds", "peak MB: opened / imported");
     for (const SizeFigures &f : figures) {
         std::printf("  %8d | %9.1f ms           | %9.1f / %9.1f (log adds %.1f)\n", f.qsos,

@@ -14,6 +14,14 @@ class TFormPrincipal;
 //                                        file dialog; reports the time from
 //                                        accepting the dialog until the rows
 //                                        were painted
+//   QUIRVODEX_PAINT_PROBE=add=<n>        after the first paint, <n> QSOs
+//                                        typed into QRZ and stored with
+//                                        Return, one a second as a fast
+//                                        operator logs them; reports the
+//                                        median time from the Return until
+//                                        the table was painted with the QSO
+//                                        and the window was ready for the
+//                                        next one
 // Without the variable nothing of this is made.
 namespace PaintProbe {
 

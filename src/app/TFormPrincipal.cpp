@@ -62,7 +62,7 @@ TFormPrincipal::TFormPrincipal(AppSettings &settings, Dialogs &dialogs, Clock &c
     , mDialogs(dialogs)
     , mClock(clock)
     , mStartupFile(startupFile)
-    , mDocument(&DivisionTable::countDivisions)
+    , mDocument(&DivisionTable::countDivisions, &DivisionTable::countedKey)
     , mSession(mDocument.session())
     , mTable(&mDocument.table())
     , mPrgIndex(mDocument.prgIndex())

@@ -203,6 +203,11 @@ std::optional<uint64_t> divisionKeyCode(QStringView qrz)
 
 } // namespace
 
+std::optional<uint64_t> DivisionTable::countedKey(QStringView qrz)
+{
+    return divisionKeyCode(qrz);
+}
+
 int DivisionTable::countDivisions(const LogCells &qsos)
 {
     std::unordered_set<uint64_t> keys;

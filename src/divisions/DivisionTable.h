@@ -61,6 +61,9 @@ public:
     static QString divisionKey(const QString &qrz);
     // Distinct keys of the QSOs' QRZs that start with 0, 1, 2 or 3.
     static int countDivisions(const LogCells &qsos);
+    // The key of a QRZ that countDivisions counts, as a number; nothing for
+    // a QRZ it does not count.
+    static std::optional<uint64_t> countedKey(QStringView qrz);
 
     static QString noDivisionText() { return QStringLiteral("Quirvo+Dex"); }
     static QString missingFileMessage()

@@ -219,10 +219,21 @@ bool changesQsos(const QUndoCommand *command)
 } // namespace
 
 LogDocument::LogDocument(DivisionCounter countDivisions, QObject *parent)
+    : LogDocument(std::move(countDivisions), DivisionKey(), parent)
+{
+}
+
+LogDocument::LogDocument(DivisionCounter countDivisions, DivisionKey key, QObject *parent)
     : QObject(parent)
     , mTable(new LogTable(this))
     , mCountDivisions(std::move(countDivisions))
+    , mDivisionKey(std::move(key))
 {
+    connect(mTable, &QAbstractItemModel::modelReset, this, &LogDocument::tableChangedElsewhere);
+    connect(mTable, &QAbstractItemModel::layoutChanged, this, &LogDocument::tableChangedElsewhere);
+    connect(mTable, &QAbstractItemModel::rowsInserted, this, &LogDocument::tableChangedElsewhere);
+    connect(mTable, &QAbstractItemModel::rowsRemoved, this, &LogDocument::tableChangedElsewhere);
+    connect(mTable, &QAbstractItemModel::dataChanged, this, &LogDocument::tableChangedElsewhere);
     // The captions stand in the header row from the start.
     mTable->setRow(0, LogTable::defaultCaptions());
     // Far more steps than a session takes back; a bound all the same for
@@ -251,18 +262,77 @@ void LogDocument::clearLogTable()
     emit logCleared();
 }
 
+void LogDocument::tableChangedElsewhere()
+{
+    if (mOwnChange)
+        return;
+    mCountsValid = false;
+    mPrgIndexCurrent = false;
+}
+
 void LogDocument::computeNextPrg()
 {
-    mTable->layOutQsos();
-    mPrgIndex.rebuild(*mTable);
-    mPrgIndex.sort();
+    if (mPrgIndexCurrent && mLastAddPending && mPrgIndex.sorted()) {
+        // Only a QSO was added since: it joins the index in its place.
+        mPrgIndex.addLastSorted(*mTable);
+    } else {
+        mTable->layOutQsos();
+        mPrgIndex.rebuild(*mTable);
+        mPrgIndex.sort();
+    }
+    mPrgIndexCurrent = true;
+    mLastAddPending = false;
     emit nextPrgComputed(mPrgIndex.nextPrg());
+}
+
+void LogDocument::countQrz(QStringView qrz, int by)
+{
+    if (!mCountsValid)
+        return;
+    const std::optional<uint64_t> key = mDivisionKey(qrz);
+    if (!key)
+        return;
+    int &count = mDivisionQsos[*key];
+    count += by;
+    if (count <= 0)
+        mDivisionQsos.erase(*key);
+}
+
+void LogDocument::countAllDivisions()
+{
+    mDivisionQsos.clear();
+    const LogCells &qsos = mTable->qsos();
+    for (int row = 0; row < qsos.size(); ++row) {
+        if (const std::optional<uint64_t> key = mDivisionKey(qsos.at(LogTable::ColQrz, row)))
+            ++mDivisionQsos[*key];
+    }
+    mCountsValid = true;
 }
 
 void LogDocument::recountDivisions()
 {
-    const int count = mCountDivisions ? mCountDivisions(mTable->qsos()) : 0;
+    int count = 0;
+    if (mDivisionKey) {
+        if (!mCountsValid)
+            countAllDivisions();
+        count = int(mDivisionQsos.size());
+    } else if (mCountDivisions) {
+        count = mCountDivisions(mTable->qsos());
+    }
     mSession.setDivisionCount(QString::number(count));
+}
+
+int LogDocument::qsosInDivision(QStringView qrz)
+{
+    if (!mDivisionKey)
+        return 0;
+    if (!mCountsValid)
+        countAllDivisions();
+    const std::optional<uint64_t> key = mDivisionKey(qrz);
+    if (!key)
+        return 0;
+    const auto found = mDivisionQsos.find(*key);
+    return found == mDivisionQsos.end() ? 0 : found->second;
 }
 
 int LogDocument::sortLogTable(int column, int follow)
@@ -280,10 +350,24 @@ int LogDocument::storeQso(int row, const LogTable::Row &values)
     if (!append && !mTable->isDataRow(row))
         return 0;
     LogTable::Row before = mTable->row(row);
+    const QString qrzBefore = before[LogTable::ColQrz];
+    mOwnChange = true;
     mTable->setRow(row, values);
     if (append)
         mTable->appendEntryRow();
     mHistory.push(new StoreStep(*this, row, append, std::move(before), values));
+    mOwnChange = false;
+    if (!append)
+        countQrz(qrzBefore, -1);
+    countQrz(values[LogTable::ColQrz], +1);
+    // An added QSO joins the PRG index by itself; a changed one may have
+    // moved in it.
+    if (append && !mLastAddPending) {
+        mLastAddPending = mPrgIndexCurrent;
+    } else {
+        mPrgIndexCurrent = false;
+        mLastAddPending = false;
+    }
     return row;
 }
 
@@ -303,8 +387,13 @@ void LogDocument::deleteQso(int row)
 {
     if (!mTable->isDataRow(row))
         return;
+    mOwnChange = true;
     LogTable::Row values = mTable->takeQso(row);
+    const QString qrz = values[LogTable::ColQrz];
     mHistory.push(new DeleteStep(*this, row, std::move(values)));
+    mOwnChange = false;
+    countQrz(qrz, -1);
+    mPrgIndexCurrent = false;
 }
 
 void LogDocument::emptyLog()

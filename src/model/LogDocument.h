@@ -9,6 +9,8 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The log being worked on: its table, the program state around it, the PRG
@@ -27,10 +29,16 @@ public:
     // Counts the distinct divisions of a log's QRZ column.
     // The number of divisions among the QRZs of the QSOs.
     using DivisionCounter = std::function<int(const LogCells &qsos)>;
+    // The division a QRZ belongs to, as a number; nothing for a call the
+    // division table does not place.
+    using DivisionKey = std::function<std::optional<uint64_t>(QStringView qrz)>;
     // Saves the log as an added QSO does: into its file, or asking for one.
     using Saver = std::function<bool()>;
 
     explicit LogDocument(DivisionCounter countDivisions, QObject *parent = nullptr);
+    // With key, the QSOs of each division are counted as QSOs are added,
+    // changed and deleted, instead of over the whole log at every store.
+    LogDocument(DivisionCounter countDivisions, DivisionKey key, QObject *parent = nullptr);
     ~LogDocument() override;
 
     LogTable &table() { return *mTable; }
@@ -54,6 +62,9 @@ public:
     void computeNextPrg();
     // The division counter of the session follows the QSO rows.
     void recountDivisions();
+    // How many QSOs of the log are in the division of qrz (0 without a
+    // division key, or for a call no division holds).
+    int qsosInDivision(QStringView qrz);
     // Stable ascending sort of the QSO rows by column (one step of the
     // history when a row moved). Returns where QSO row follow went.
     int sortLogTable(int column, int follow = 0);
@@ -112,11 +123,25 @@ signals:
 
 private:
     void afterHistoryStep(bool changedQsos);
+    // A change of the table made elsewhere than storeQso and deleteQso:
+    // the counts and the PRG index are made again from the rows.
+    void tableChangedElsewhere();
+    void countQrz(QStringView qrz, int by);
+    void countAllDivisions();
 
     LogTable *mTable;
     LogSession mSession;
     PrgIndex mPrgIndex;
     QUndoStack mHistory;
     DivisionCounter mCountDivisions;
+    DivisionKey mDivisionKey;
+    // QSOs per division while mCountsValid; a division without QSOs has no entry.
+    std::unordered_map<uint64_t, int> mDivisionQsos;
+    bool mCountsValid = false;
+    // The PRG index holds every QSO row but the last one added, or all.
+    bool mPrgIndexCurrent = false;
+    bool mLastAddPending = false;
+    // storeQso and deleteQso follow their own changes.
+    bool mOwnChange = false;
     Saver mSaver;
 };

@@ -24,6 +24,11 @@ public:
     void rebuild(const LogTable &table);
     // Stable ascending order by PRG text, as the log sorts its PRG column.
     void sort();
+    bool sorted() const { return mSorted; }
+    // The last QSO row of table, added to a sorted index of the rows before
+    // it: the index is then what rebuild() and sort() would make of table,
+    // without going over every row again.
+    void addLastSorted(const LogTable &table);
 
     bool empty() const { return mItems.empty(); }
     std::size_t size() const { return mItems.size(); }
@@ -53,5 +58,6 @@ private:
     std::vector<char16_t, LargeBlock::Allocator<char16_t>> mText;
     std::vector<Item, LargeBlock::Allocator<Item>> mItems;
     std::ptrdiff_t mGreatest = -1;
+    bool mSorted = false;
     mutable Entry mLatest;
 };

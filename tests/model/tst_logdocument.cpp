@@ -119,12 +119,83 @@ void run(Op op, LogDocument &doc)
 } // namespace
 
 Q_DECLARE_METATYPE(Op)
+Q_DECLARE_METATYPE(QList<Op>)
 
 class TestLogDocument : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // The counts kept as QSOs are stored and deleted, and the PRG index a
+    // new QSO joins, are what counting and indexing the whole log gives,
+    // after every kind of change, its undo and its redo.
+    void keptCountsFollowEveryChange_data()
+    {
+        QTest::addColumn<QList<Op>>("ops");
+        QTest::newRow("adds") << QList<Op>{Op::Add, Op::Add, Op::Add};
+        QTest::newRow("add, update, delete") << QList<Op>{Op::Add, Op::Update, Op::Delete, Op::Add};
+        QTest::newRow("delete the latest, add") << QList<Op>{Op::DeleteLatest, Op::Add, Op::Add};
+        QTest::newRow("merge, sort, add") << QList<Op>{Op::Merge, Op::Sort, Op::Add, Op::Add};
+        QTest::newRow("empty, add") << QList<Op>{Op::Empty, Op::Add, Op::Add};
+        QTest::newRow("rename, add") << QList<Op>{Op::Rename, Op::Add};
+    }
+    void keptCountsFollowEveryChange()
+    {
+        QFETCH(QList<Op>, ops);
+        Fixture f;
+        LogDocument kept(&DivisionTable::countDivisions, &DivisionTable::countedKey);
+        kept.clearLogTable();
+        kept.table().replaceAll(LogTable::defaultCaptions(), threeQsos());
+        kept.computeNextPrg();
+        kept.recountDivisions();
+
+        int added = 0;
+        const auto check = [&](const QString &when) {
+            f.doc.computeNextPrg();
+            f.doc.recountDivisions();
+            kept.computeNextPrg();
+            kept.recountDivisions();
+            QCOMPARE(lines(kept.table().qsos()), lines(f.doc.table().qsos()));
+            QCOMPARE(kept.session().divisionCount(), f.doc.session().divisionCount());
+            PrgIndex rebuilt;
+            rebuilt.rebuild(kept.table());
+            rebuilt.sort();
+            QVERIFY2(kept.prgIndex().nextPrg() == rebuilt.nextPrg(), qPrintable(when));
+            QCOMPARE(kept.prgIndex().size(), rebuilt.size());
+            if (const PrgIndex::Entry *latest = rebuilt.latest()) {
+                QVERIFY(kept.prgIndex().latest());
+                QCOMPARE(kept.prgIndex().latest()->time, latest->time);
+            }
+            for (const QString call : {"30XX1", "14AB2", "1ZZ9", "7AA1"}) {
+                int inDivision = 0;
+                const auto key = DivisionTable::countedKey(call);
+                for (int r = 0; r < kept.table().qsoCount(); ++r)
+                    inDivision += key && DivisionTable::countedKey(kept.table().cell(LogTable::ColQrz, r + 1)) == key;
+                QVERIFY2(kept.qsosInDivision(call) == inDivision, qPrintable(when + u' ' + call));
+            }
+        };
+        for (const Op op : ops) {
+            // Each add a QSO of its own, with the next PRG.
+            if (op == Op::Add) {
+                ++added;
+                const QString prg = f.doc.prgIndex().nextPrg();
+                const LogTable::Row row = qso(prg, QStringLiteral("%1ZZ%2").arg(added).arg(prg));
+                f.doc.storeQso(f.doc.table().entryRow(), row);
+                kept.storeQso(kept.table().entryRow(), row);
+            } else {
+                run(op, f.doc);
+                run(op, kept);
+            }
+            check(QStringLiteral("after"));
+            f.doc.undo();
+            kept.undo();
+            check(QStringLiteral("undone"));
+            f.doc.redo();
+            kept.redo();
+            check(QStringLiteral("redone"));
+        }
+    }
+
     // Every change is one step: undone, the log is as before it, with its
     // counters, PRG index and divisions, and saved as an add saves it; done
     // again, as after it.
