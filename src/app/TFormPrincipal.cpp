@@ -34,6 +34,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QBoxLayout>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QGroupBox>
@@ -223,6 +225,27 @@ void TFormPrincipal::showEvent(QShowEvent *event)
     mEntry->focusQrz();
     if (!mStartupFile.isEmpty())
         QTimer::singleShot(0, this, [this] { mLogFiles->openStartupFile(mStartupFile); });
+}
+
+void TFormPrincipal::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    arrangeGroups();
+}
+
+void TFormPrincipal::arrangeGroups()
+{
+    if (!mBand)
+        return;
+    const QWidget *content = mEntryGroup->parentWidget();
+    const QMargins margins = content->layout()->contentsMargins();
+    // The room the content has: the window's central area, not the
+    // content itself, which grows to what the groups ask.
+    const int room = centralWidget()->width() - margins.left() - margins.right();
+    const int sideBySide = mEntryGroup->sizeHint().width() + mBand->spacing() + mSideGroups->sizeHint().width();
+    const auto direction = room >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (mBand->direction() != direction)
+        mBand->setDirection(direction);
 }
 
 void TFormPrincipal::closeEvent(QCloseEvent *event)

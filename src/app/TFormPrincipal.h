@@ -245,6 +245,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -257,6 +258,9 @@ private:
     void buildTable(QWidget *content);
     void buildEntryGroup(QWidget *content, QBoxLayout *band);
     void buildSideGroups(QWidget *content, QBoxLayout *band);
+    // The side groups beside DATOS QSO where the content is wide enough for
+    // both, else under it, so that no group needs scrolling sideways.
+    void arrangeGroups();
     // The size and place of the last run, or the designed size centred,
     // always within a screen.
     void placeWindow();
@@ -316,6 +320,9 @@ private:
     PrgIndex &mPrgIndex;
     std::unique_ptr<EntryForm> mEntry;
     EntryRow *mRow = nullptr;
+    QBoxLayout *mBand = nullptr;
+    QWidget *mEntryGroup = nullptr;
+    QWidget *mSideGroups = nullptr;
     bool mSyncingView = false;
     int mPendingClickRow = -1;
     bool mFirstShow = true;

@@ -105,7 +105,6 @@ void TFormPrincipal::buildContent()
     mEntry = std::make_unique<EntryForm>(EntryForm::Widgets{EditActivacion, EditActivador, EditProg, EditQrz, EditQra,
                                                             EditFecha, EditHora, EditQrg, ComboBoxModo, EditSeñal,
                                                             CheckBoxRcv, CheckBoxEnv, EditComentario, Edit12});
-    band->addStretch(1);
     column->addLayout(band);
     setEntryTabOrder();
     scroll->setWidget(content);
@@ -149,6 +148,8 @@ void TFormPrincipal::buildTable(QWidget *content)
         Tabla->setColumnWidth(col, saved ? (*saved)[col] : std::max({designed, caption, value}));
     }
     Tabla->setWordWrap(false);
+    // COMENTARIO, the last column, takes the width the others leave.
+    Tabla->horizontalHeader()->setStretchLastSection(true);
     // The table is one stop of the Tab order: Tab leaves it instead of
     // walking its cells, each of which would load its row. The frame shows
     // when it holds the focus.
@@ -322,8 +323,11 @@ void TFormPrincipal::buildEntryGroup(QWidget *content, QBoxLayout *band)
     grid->addWidget(ButtonAgregar, 0, 1, Qt::AlignCenter);
     grid->addLayout(bottom, 1, 0, Qt::AlignBottom);
     grid->addLayout(rowButtons, 1, 1, Qt::AlignBottom);
-    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    band->addWidget(group, 0, Qt::AlignTop);
+    // Wider than designed only in a wide window: the comment field takes
+    // the room the group gets.
+    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    mEntryGroup = group;
+    band->addWidget(group, 1, Qt::AlignTop);
 
     // The log name label follows the log name field.
     connect(EditActivacion, &QLineEdit::textChanged, &mSession, &LogSession::setLogName);
@@ -378,7 +382,10 @@ void TFormPrincipal::buildSideGroups(QWidget *content, QBoxLayout *band)
     middle->setSpacing(6);
     middle->addWidget(division);
     middle->addWidget(search);
-    band->addLayout(middle);
+    auto *side = new QHBoxLayout;
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(8);
+    side->addLayout(middle);
 
     auto *info = new QGroupBox(QStringLiteral("INFORMACION"), content);
     info->setObjectName(QStringLiteral("GroupBoxInformacion"));
@@ -434,7 +441,15 @@ void TFormPrincipal::buildSideGroups(QWidget *content, QBoxLayout *band)
     right->setSpacing(6);
     right->addWidget(GroupBoxServidor);
     right->addWidget(info, 1);
-    band->addLayout(right);
+    side->addLayout(right, 1);
+    // DIVISION, BUSCAR QRZ and INFORMACION as one block: beside DATOS QSO
+    // where the window is wide enough for both, else under it.
+    mSideGroups = new QWidget(content);
+    mSideGroups->setObjectName(QStringLiteral("SideGroups"));
+    mSideGroups->setLayout(side);
+    mSideGroups->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    band->addWidget(mSideGroups, 1, Qt::AlignTop);
+    mBand = band;
 
     // QSOs that wait for the link to reach the servers; shown only then.
     LabelEnEspera = new QLabel(this);

@@ -238,6 +238,7 @@ private slots:
     void windowFits_data();
     void windowFits();
     void mainWindowOpensOnScreenWithDesignedSize();
+    void mainWindowUsesItsRoom();
     void placeAndWidthsAreRemembered();
     void placeOffEveryScreenIsNotRestored();
 };
@@ -319,6 +320,58 @@ void TestWindowFit::mainWindowOpensOnScreenWithDesignedSize()
     QTest::qWait(20);
     QVERIFY(w->Tabla->height() >= tableBefore + 100);
     QVERIFY(w->Tabla->width() >= w->width() - 20);
+}
+
+void TestWindowFit::mainWindowUsesItsRoom()
+{
+    MainWindowFixture f;
+    f.open();
+    auto *w = static_cast<TFormPrincipal *>(mainWindowWithLog(f));
+    const auto shot = [&](const char *name) {
+        if (const QString shots = qEnvironmentVariable("QD_WINDOW_SHOTS"); !shots.isEmpty())
+            w->grab().save(QDir(shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("ScrollContent"));
+    QVERIFY(scroll);
+    const auto columnsWidth = [w] {
+        int sum = 0;
+        for (int c = 0; c < w->Tabla->horizontalHeader()->count(); ++c)
+            sum += w->Tabla->horizontalHeader()->sectionSize(c);
+        return sum;
+    };
+
+    // Down to 960x540 (a 1920x1080 screen at scale 2) every group shows
+    // whole at the default size, without scrolling.
+    showAndWait(w);
+    shot("main-default");
+    const QRect area = w->screen()->availableGeometry();
+    if (area.width() >= 960 && area.height() >= 540) {
+        QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(sizes(w->size(), area.size())));
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        const QStringList found = misfits(w);
+        for (const QString &problem : found)
+            qWarning("%s", qPrintable(problem));
+        QVERIFY(found.isEmpty());
+    }
+
+    // Maximised, the columns fill the table, and the groups take the width.
+    w->showMaximized();
+    MainWindowFixture::waitUntil([w] { return w->isMaximized(); });
+    QTest::qWait(50);
+    shot("main-maximised");
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    // (A narrow screen leaves the columns wider than the table: it scrolls
+    // them; no room is left empty.)
+    QVERIFY2(columnsWidth() >= w->Tabla->viewport()->width(),
+             qPrintable(QStringLiteral("columns %1 of %2").arg(columnsWidth()).arg(w->Tabla->viewport()->width())));
+    const auto *entry = w->findChild<QGroupBox *>(QStringLiteral("GroupBoxDatosQso"));
+    const auto *info = w->findChild<QGroupBox *>(QStringLiteral("GroupBoxInformacion"));
+    QVERIFY(entry && info);
+    const int right = info->mapTo(w, QPoint(info->width(), 0)).x();
+    QVERIFY2(right >= w->width() - 40 || info->mapTo(w, QPoint(0, 0)).y() > entry->mapTo(w, QPoint(0, 0)).y(),
+             qPrintable(QStringLiteral("INFORMACION ends at %1 of %2").arg(right).arg(w->width())));
+    QVERIFY(misfits(w).isEmpty());
+    w->close();
 }
 
 void TestWindowFit::placeAndWidthsAreRemembered()
