@@ -31,7 +31,10 @@ char *putText(char *p, QStringView text)
 {
     const qsizetype n = text.size();
     p = putCount(p, qint32(n));
-    qToLittleEndian<quint16>(text.utf16(), n, p);
+    // An empty cell may be a null text: no units to copy, and no pointer
+    // that may be handed to memcpy.
+    if (n > 0)
+        qToLittleEndian<quint16>(text.utf16(), n, p);
     return p + 2 * n;
 }
 

@@ -95,6 +95,7 @@ private slots:
     void roundTripKeepsEveryCellAndLabel();
     void largeSaveMatchesEncoding();
     void emptyLogHasExactBytes();
+    void nullTextsAreEmptyRecords();
     void textCountIsCodeUnits_data();
     void textCountIsCodeUnits();
     void damagedFileKeepsWhatWasRead_data();
@@ -194,6 +195,26 @@ void TestKuxFile::emptyLogHasExactBytes()
     for (const QString &c : LogTable::defaultCaptions())
         captionUnits += c.size();
     QCOMPARE(bytes.size(), 8 + 26 * 4 + 2 * captionUnits + end.size());
+}
+
+// A cell or label never set is a null text: it goes out as an empty record,
+// in memory and on disk alike (the sanitizer build stops on a null pointer
+// given to memcpy, even for no bytes).
+void TestKuxFile::nullTextsAreEmptyRecords()
+{
+    LogTable table;
+    table.replaceAll(Row(), {Row()});
+    const KuxLabels none;
+    QVERIFY(none.creator.isNull());
+
+    const QByteArray bytes = KuxFile::encode(table, none);
+    QCOMPARE(bytes, QByteArray::fromHex("0D000000" "03000000") + QByteArray((13 * 3 + 3) * 4, '\0'));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.kux"));
+    const KuxWriteResult saved = KuxFile::save(path, table, none);
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+    QCOMPARE(readAll(path), bytes);
 }
 
 void TestKuxFile::textCountIsCodeUnits_data()
