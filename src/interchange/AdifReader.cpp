@@ -216,6 +216,11 @@ AdifContent readFrom(Source &source)
     std::array<QStringView, LogTable::ColumnCount> lastRaw;
     LogTable::Row lastValue;
     unsigned seen = 0; // columns that have a last value
+    // The record's SUBMODE (the first one counts): the MODO cell instead of
+    // its MODE.
+    QString submode;
+    bool hasSubmode = false;
+    constexpr unsigned modeBit = 1u << C::ColMode;
 
     // The next window starts at keepFrom of this one. The last raw values
     // pointed into the old one: the next values are looked up anew.
@@ -306,25 +311,41 @@ AdifContent readFrom(Source &source)
 
         inRecord = true;
         if (isTag(name, "EOR")) {
+            // The mode as the log names it. A cell taken from the SUBMODE,
+            // or named for a MODE alone, is not MODE's last value.
+            unsigned ownMode = 0;
+            const QStringView mode = record[C::ColMode];
+            const QStringView named = AdifValues::modeCell(mode, hasSubmode ? QStringView(submode) : QStringView());
+            if (named.data() != mode.data() || named.size() != mode.size()) {
+                record[C::ColMode] = named;
+                ownMode = modeBit;
+            }
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
             if (std::any_of(record.begin(), record.end(), [](QStringView cell) { return !cell.isEmpty(); })) {
                 // A column that both this record and the one before took
                 // from a last value not made anew since holds that
                 // record's text.
-                const unsigned same = filled & filledBefore & ~changed;
+                const unsigned same = filled & filledBefore & ~changed & ~ownMode;
                 content.rows.append(record, rowCount > 0 ? same : 0u);
-                filledBefore = filled;
+                filledBefore = filled & ~ownMode;
                 changed = 0;
                 ++rowCount;
             }
             record = {};
             filled = 0;
+            hasSubmode = false;
             inRecord = false;
         } else if (isTag(name, "EOH")) {
             record = {};
             filled = 0;
+            hasSubmode = false;
             inRecord = false;
+        } else if (isTag(name, "SUBMODE")) {
+            if (!hasSubmode) {
+                hasSubmode = true;
+                AdifValues::cellFromAdif(QsoColumns::AdifValue::Text, text.sliced(valueStart, length), submode);
+            }
         } else if (const int column = columnOf(name); column >= 0 && !(filled & (1u << column))) {
             filled |= 1u << column;
             const QStringView raw = text.sliced(valueStart, length);

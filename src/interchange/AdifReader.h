@@ -45,7 +45,8 @@ QString decode(const QByteArray &bytes, const QString &codePage);
 // Lengths count characters. A length that is not a number, or a value that
 // runs past the end of the text, ends the reading with an error; so does a
 // text that ends inside a record (fields after the last <EOR>, or a tag cut
-// short), whose fields make no row.
+// short), whose fields make no row. MODO is the record's SUBMODE when it has
+// one, else its MODE (see AdifValues::modeCell).
 AdifContent read(QStringView text);
 
 // Far beyond the ADIF file of any log (100,000 QSOs take about 25 MiB).

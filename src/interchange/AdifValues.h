@@ -22,6 +22,14 @@ QString fromAdif(QsoColumns::AdifValue kind, const QString &value);
 // fromAdif(). A file's repeated conversions then make no string each.
 void cellFromAdif(QsoColumns::AdifValue kind, QStringView value, QString &out);
 
+// The MODE and SUBMODE a MODO cell goes out as: its row of
+// QsoColumns::adifModes, or nullptr when the cell goes out as MODE unchanged.
+const QsoColumns::AdifMode *adifMode(QStringView cell);
+// The MODO cell of a record's MODE and SUBMODE (upper case, either may be
+// empty): the SUBMODE when there is one, else the cell that MODE alone
+// stands for, else MODE. A view of mode, of submode or of static text.
+QStringView modeCell(QStringView mode, QStringView submode);
+
 // FECHA dd/mm/yyyy to QSO_DATE yyyymmdd: the "/" are dropped and the rest is
 // taken as characters 5-8, 3-4 and 1-2.
 QString dateToAdif(const QString &cell);

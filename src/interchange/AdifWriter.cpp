@@ -84,6 +84,16 @@ public:
         text(value);
     }
 
+    void field(std::string_view name, std::string_view asciiValue)
+    {
+        ascii(" <");
+        ascii(name);
+        ascii(":");
+        number(qsizetype(asciiValue.size()));
+        ascii(">");
+        ascii(asciiValue);
+    }
+
     void line(QStringView text)
     {
         this->text(text);
@@ -158,7 +168,16 @@ void writeTo(Utf8Out &out, const AdifExportHeader &header, const LogCells &qsos)
     for (int row = 0; row < qsos.size(); ++row) {
         for (const QsoColumns::Column &c : QsoColumns::columns) {
             const QStringView cell = qsos.at(c.index, row);
-            if (c.adifValue == QsoColumns::AdifValue::Text) {
+            if (c.index == QsoColumns::Mode) {
+                // ADIF's own names, so that programs that check them take the record.
+                if (const QsoColumns::AdifMode *m = AdifValues::adifMode(cell)) {
+                    out.field(c.adifTag, m->mode);
+                    if (!m->submode.empty())
+                        out.field("SUBMODE", m->submode);
+                } else {
+                    out.field(c.adifTag, cell);
+                }
+            } else if (c.adifValue == QsoColumns::AdifValue::Text) {
                 out.field(c.adifTag, cell, c.index == 0);
             } else {
                 AdifValues::toAdif(c.adifValue, cell, converted);

@@ -110,4 +110,47 @@ static_assert(printedWithoutGap(), "the printed report shows neighbouring column
 // band, after the frequency.
 inline constexpr Index bandFollows = Qrg;
 
+// How a MODO cell goes out as ADIF's MODE and SUBMODE, from the Mode and
+// Submode enumerations of ADIF 3.1.4 (the pairs below are the same in 3.0.4,
+// the version the exported header names). A cell of the mode list that the
+// enumeration holds as a mode (SSB, FM, AM, CW, ROS, RTTY, SSTV, HELL, JT65,
+// OLIVIA, CONTESTI) is no row here and goes out as it is, and so does any
+// text that is neither a mode nor a submode: nothing typed is dropped.
+// Reading back, a SUBMODE is the cell; a MODE alone is the cell too, except
+// where a row here gives that MODE without a SUBMODE ("DIGITALVOICE" is "DV").
+struct AdifMode {
+    std::u16string_view cell;
+    std::string_view mode;
+    std::string_view submode; // empty: MODE alone
+};
+
+inline constexpr std::array<AdifMode, 9> adifModes = {{
+    {u"PSK31", "PSK", "PSK31"},
+    {u"PSK63", "PSK", "PSK63"},
+    {u"PSK125", "PSK", "PSK125"},
+    {u"QPSK31", "PSK", "QPSK31"},
+    {u"QPSK63", "PSK", "QPSK63"},
+    {u"QPSK125", "PSK", "QPSK125"},
+    // Typed by hand: the sidebands are submodes of SSB.
+    {u"USB", "SSB", "USB"},
+    {u"LSB", "SSB", "LSB"},
+    // Digital voice of any kind; the enumeration names no submode for it.
+    {u"DV", "DIGITALVOICE", ""},
+}};
+
+constexpr bool adifModesAreOneToOne()
+{
+    for (size_t i = 0; i < adifModes.size(); ++i) {
+        for (size_t j = i + 1; j < adifModes.size(); ++j) {
+            if (adifModes[i].cell == adifModes[j].cell)
+                return false;
+            // A MODE alone must lead back to one cell.
+            if (adifModes[i].submode.empty() && adifModes[j].submode.empty() && adifModes[i].mode == adifModes[j].mode)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(adifModesAreOneToOne(), "every mode cell is written one way and read back as itself");
+
 } // namespace QsoColumns

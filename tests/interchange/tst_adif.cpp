@@ -81,6 +81,8 @@ private slots:
     void exportSmallLog();
     void exportDateTimeLengths_data();
     void exportDateTimeLengths();
+    void modeFields_data();
+    void modeFields();
     void frequencyToAdif_data();
     void frequencyToAdif();
     void frequencyFromAdif_data();
@@ -145,6 +147,59 @@ void TestAdif::exportSmallLog()
     QCOMPARE(lines.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
+}
+
+void TestAdif::modeFields_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("fields"); // as written between BAND and RST_SENT
+
+    // The mode list, in its order.
+    QTest::newRow("SSB") << u"SSB"_s << u"<MODE:3>SSB"_s;
+    QTest::newRow("FM") << u"FM"_s << u"<MODE:2>FM"_s;
+    QTest::newRow("AM") << u"AM"_s << u"<MODE:2>AM"_s;
+    QTest::newRow("CW") << u"CW"_s << u"<MODE:2>CW"_s;
+    QTest::newRow("ROS") << u"ROS"_s << u"<MODE:3>ROS"_s;
+    QTest::newRow("PSK31") << u"PSK31"_s << u"<MODE:3>PSK <SUBMODE:5>PSK31"_s;
+    QTest::newRow("PSK63") << u"PSK63"_s << u"<MODE:3>PSK <SUBMODE:5>PSK63"_s;
+    QTest::newRow("PSK125") << u"PSK125"_s << u"<MODE:3>PSK <SUBMODE:6>PSK125"_s;
+    QTest::newRow("QPSK31") << u"QPSK31"_s << u"<MODE:3>PSK <SUBMODE:6>QPSK31"_s;
+    QTest::newRow("QPSK63") << u"QPSK63"_s << u"<MODE:3>PSK <SUBMODE:6>QPSK63"_s;
+    QTest::newRow("QPSK125") << u"QPSK125"_s << u"<MODE:3>PSK <SUBMODE:7>QPSK125"_s;
+    QTest::newRow("RTTY") << u"RTTY"_s << u"<MODE:4>RTTY"_s;
+    QTest::newRow("SSTV") << u"SSTV"_s << u"<MODE:4>SSTV"_s;
+    QTest::newRow("HELL") << u"HELL"_s << u"<MODE:4>HELL"_s;
+    QTest::newRow("JT65") << u"JT65"_s << u"<MODE:4>JT65"_s;
+    QTest::newRow("DV") << u"DV"_s << u"<MODE:12>DIGITALVOICE"_s;
+    QTest::newRow("OLIVIA") << u"OLIVIA"_s << u"<MODE:6>OLIVIA"_s;
+    QTest::newRow("CONTESTI") << u"CONTESTI"_s << u"<MODE:8>CONTESTI"_s;
+    // Typed by hand.
+    QTest::newRow("USB") << u"USB"_s << u"<MODE:3>SSB <SUBMODE:3>USB"_s;
+    QTest::newRow("LSB") << u"LSB"_s << u"<MODE:3>SSB <SUBMODE:3>LSB"_s;
+    QTest::newRow("unknown mode") << u"SÑ-77"_s << u"<MODE:5>SÑ-77"_s;
+    QTest::newRow("PSK alone") << u"PSK"_s << u"<MODE:3>PSK"_s;
+    QTest::newRow("empty") << QString() << u"<MODE:0>"_s;
+}
+
+// Each MODO cell goes out under ADIF's names and comes back as it was.
+void TestAdif::modeFields()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, fields);
+
+    std::vector<LogTable::Row> rows = sampleRows();
+    rows.resize(1);
+    rows[0][C::ColMode] = cell;
+    const QString text = QString::fromUtf8(AdifWriter::write(sampleHeader(), rows));
+    const qsizetype from = text.indexOf(u"<BAND:3>11M "_s);
+    const qsizetype to = text.indexOf(u" <RST_SENT:"_s);
+    QVERIFY(from > 0 && to > from);
+    QCOMPARE(text.mid(from + 12, to - from - 12), fields);
+
+    const AdifContent back = AdifReader::read(text);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.rows.size(), 1);
+    QCOMPARE(back.rows.text(C::ColMode, 0), cell);
 }
 
 void TestAdif::exportDateTimeLengths_data()
@@ -353,6 +408,23 @@ void TestAdif::read_data()
         << u"Exported by another program <today>\r\n<ADIF_VER:5>3.1.4 <CALL:5>HEADR\r\n<EOH>\r\n"
            "<CALL:4>AAAA <EOR>\r\n"_s
         << QStringList{u"|||AAAA"_s} << QString();
+    // MODO is the SUBMODE when a record has one, else the MODE, in any order
+    // and letter case; records that take it from the SUBMODE and records
+    // that take it from the MODE follow each other without taking each
+    // other's cell.
+    QTest::newRow("modes and submodes")
+        << u"<MODE:3>SSB <SUBMODE:3>USB <EOR><MODE:3>SSB <EOR><submode:3>lsb <mode:3>ssb <EOR>"
+           "<MODE:3>PSK <SUBMODE:5>PSK31 <EOR><MODE:3>PSK <SUBMODE:5>PSK31 <EOR><MODE:3>PSK <EOR>"
+           "<MODE:12>DIGITALVOICE <SUBMODE:5>DSTAR <EOR><MODE:12>DIGITALVOICE <EOR><MODE:12>DIGITALVOICE <EOR>"
+           "<CALL:4>AAAA <SUBMODE:6>QPSK63 <EOR><MODE:5>PSK63 <EOR><MODE:2>FM <SUBMODE:0> <EOR>"
+           "<MODE:3>PSK <SUBMODE:5>PSK63 <SUBMODE:6>PSK125 <EOR>"_s
+        << QStringList{u"||||||||USB"_s,    u"||||||||SSB"_s,   u"||||||||LSB"_s, u"||||||||PSK31"_s,
+                       u"||||||||PSK31"_s,  u"||||||||PSK"_s,   u"||||||||DSTAR"_s, u"||||||||DV"_s,
+                       u"||||||||DV"_s,     u"|||AAAA|||||QPSK63"_s, u"||||||||PSK63"_s,
+                       u"||||||||FM"_s,     u"||||||||PSK63"_s}
+        << QString();
+    QTest::newRow("a SUBMODE alone is a QSO") << u"<SUBMODE:3>USB <EOR>"_s << QStringList{u"||||||||USB"_s}
+                                               << QString();
     QTest::newRow("empty file") << QString() << QStringList() << QString();
     // A record that gives the log no value is no QSO.
     QTest::newRow("records without fields")
