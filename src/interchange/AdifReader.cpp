@@ -115,9 +115,9 @@ void readOwnHeader(QStringView text, AdifContent &content)
         return;
     content.ownFile = true;
     if (lines.size() >= 2)
-        content.creator = lines[1].mid(4).toString().toUpper();
+        content.creator = lines[1].mid(4).toString().toUpper().replace(AdifValues::headerLessThan, u'<');
     if (lines.size() >= 4)
-        content.logName = lines[3].mid(12).toString().toUpper();
+        content.logName = lines[3].mid(12).toString().toUpper().replace(AdifValues::headerLessThan, u'<');
 }
 
 QString shownName(QStringView name)
@@ -196,6 +196,18 @@ AdifContent readFrom(Source &source)
     if (text.startsWith(QChar(0xFEFF)))
         pos = 1;
     readOwnHeader(text.sliced(pos), content);
+    // A text that begins with anything but "<" (blanks aside) begins with a
+    // header, which ends at <EOH>: what its free text holds is no record,
+    // even where it reads like one. Records seen before the <EOH> are given
+    // up there; a text without <EOH> keeps them, as a file that left out
+    // its header's end.
+    bool inHeader = false;
+    for (qsizetype i = pos; i < text.size(); ++i) {
+        if (!text[i].isSpace()) {
+            inHeader = text[i] != u'<';
+            break;
+        }
+    }
 
     qsizetype n = text.size();
     size_t rowCount = 0;
@@ -337,6 +349,12 @@ AdifContent readFrom(Source &source)
             hasSubmode = false;
             inRecord = false;
         } else if (isTag(name, "EOH")) {
+            if (inHeader && rowCount > 0) {
+                content.rows.clear();
+                rowCount = 0;
+                filledBefore = 0;
+            }
+            inHeader = false;
             record = {};
             filled = 0;
             hasSubmode = false;

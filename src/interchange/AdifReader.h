@@ -39,7 +39,10 @@ QString decode(const QByteArray &bytes, const QString &codePage);
 
 // Reads the text record by record: a record is every field up to its <EOR>,
 // wherever the lines break; fields before <EOH> are the file's header and
-// fill no row, and so does a record that gives no value to any column (no
+// fill no row. A text that does not begin with "<" begins with a header:
+// nothing before its <EOH> is a record, not even an <EOR> in its free text
+// (unless the text has no <EOH> at all). No row either for a record that
+// gives no value to any column (no
 // field, or only fields the log does not keep). Tags are matched in any letter case, a length may have any
 // number of digits and may be followed by a type indicator (<QSO_DATE:8:D>).
 // Lengths count characters. A length that is not a number, or a value that

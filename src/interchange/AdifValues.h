@@ -10,6 +10,12 @@
 // "SI"/"NO"; ADIF carries yyyymmdd, hhmm and "Y"/"N".
 namespace AdifValues {
 
+// What an exported file's free header lines hold instead of "<": a reader
+// must find no field in them (a log name such as "<CALL:6>X <EOR>" would be
+// a QSO to some). Our own reader turns it back into "<" in the creator and
+// the log name.
+inline constexpr char16_t headerLessThan = u'\u2039'; // SINGLE LEFT-POINTING ANGLE QUOTATION MARK
+
 // A cell as the ADIF field of its column holds it, and back (a value read
 // is already in upper case).
 QString toAdif(QsoColumns::AdifValue kind, const QString &cell);

@@ -83,6 +83,8 @@ private slots:
     void exportDateTimeLengths();
     void modeFields_data();
     void modeFields();
+    void headerTextMakesNoRecord_data();
+    void headerTextMakesNoRecord();
     void frequencyToAdif_data();
     void frequencyToAdif();
     void frequencyFromAdif_data();
@@ -200,6 +202,54 @@ void TestAdif::modeFields()
     QVERIFY2(back.ok(), qPrintable(back.error));
     QCOMPARE(back.rows.size(), 1);
     QCOMPARE(back.rows.text(C::ColMode, 0), cell);
+}
+
+void TestAdif::headerTextMakesNoRecord_data()
+{
+    QTest::addColumn<QString>("creator");
+    QTest::addColumn<QString>("logName");
+    QTest::addColumn<QString>("creatorBack");
+    QTest::addColumn<QString>("logNameBack");
+
+    QTest::newRow("a record in the log name")
+        << u"30KUX004"_s << u"30KUX<CALL:6>PHANTM <EOR>"_s << u"30KUX004"_s << u"30KUX<CALL:6>PHANTM <EOR>"_s;
+    QTest::newRow("a record and the header's end in the creator")
+        << u"<CALL:6>PHANTM <EOR><EOH>"_s << u"30KUX/001"_s << u"<CALL:6>PHANTM <EOR><EOH>"_s << u"30KUX/001"_s;
+    // A line break would move the log name out of its line.
+    QTest::newRow("line breaks")
+        << u"30KUX004\r\n<CALL:6>PHANTM <EOR>"_s << u"A\nB"_s << u"30KUX004  <CALL:6>PHANTM <EOR>"_s << u"A B"_s;
+}
+
+// Names from a log file may hold any text: the free lines of the header
+// carry no "<", so an export read back (by us or anyone) gains no QSO, and
+// the names come back as they were.
+void TestAdif::headerTextMakesNoRecord()
+{
+    QFETCH(QString, creator);
+    QFETCH(QString, logName);
+    QFETCH(QString, creatorBack);
+    QFETCH(QString, logNameBack);
+
+    AdifExportHeader header = sampleHeader();
+    header.creator = creator;
+    header.logName = logName;
+    const QString text = QString::fromUtf8(AdifWriter::write(header, sampleRows()));
+    const QStringList lines = text.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 11 + 2 + 1);
+    for (int i = 0; i < 7; ++i)
+        QVERIFY2(!lines.at(i).contains(u'<'), qPrintable(lines.at(i)));
+    QCOMPARE(lines.at(9).lastIndexOf(u'<'), 0); // <USERDEF1:n:I> and its value
+    QCOMPARE(lines.at(10), u"<EOH>"_s);
+
+    const AdifContent back = AdifReader::read(text);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QVERIFY(back.ownFile);
+    QCOMPARE(back.creator, creatorBack);
+    QCOMPARE(back.logName, logNameBack);
+    const std::vector<LogTable::Row> rows = sampleRows();
+    QCOMPARE(back.rows.size(), int(rows.size()));
+    for (int i = 0; i < back.rows.size(); ++i)
+        QCOMPARE(back.rows.text(C::ColQrz, i), rows[size_t(i)][C::ColQrz]);
 }
 
 void TestAdif::exportDateTimeLengths_data()
@@ -425,6 +475,18 @@ void TestAdif::read_data()
         << QString();
     QTest::newRow("a SUBMODE alone is a QSO") << u"<SUBMODE:3>USB <EOR>"_s << QStringList{u"||||||||USB"_s}
                                                << QString();
+    // A header is the text before <EOH> of a file that does not begin with
+    // a field: whatever its free text holds, it is no record.
+    QTest::newRow("record in a header")
+        << u"Log <CALL:6>PHANTM <EOR>\r\n<CALL:5>HEADR <EOR>\r\n<ADIF_VER:5>3.1.4\r\n<EOH>\r\n"
+           "<CALL:4>AAAA <EOR>\r\n"_s
+        << QStringList{u"|||AAAA"_s} << QString();
+    QTest::newRow("records and no header's end")
+        << u"Log of 30KUX\r\n<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB <EOR>\r\n"_s
+        << QStringList{u"|||AAAA"_s, u"|||BBBB"_s} << QString();
+    QTest::newRow("a file that begins with a field has no header")
+        << u"\r\n <CALL:4>AAAA <EOR> <EOH> <CALL:4>BBBB <EOR>"_s
+        << QStringList{u"|||AAAA"_s, u"|||BBBB"_s} << QString();
     QTest::newRow("empty file") << QString() << QStringList() << QString();
     // A record that gives the log no value is no QSO.
     QTest::newRow("records without fields")
