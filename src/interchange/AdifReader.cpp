@@ -3,6 +3,7 @@
 
 
 #include "AdifValues.h"
+#include "model/CellLength.h"
 #include "model/CodePage.h"
 #include "model/InputFile.h"
 #include "model/SystemErrors.h"
@@ -114,10 +115,16 @@ void readOwnHeader(QStringView text, AdifContent &content)
     if (lines.empty() || lines[0].mid(16, 10).compare(u"QUIRVO+DEX", Qt::CaseInsensitive) != 0)
         return;
     content.ownFile = true;
+    // Names as long as a log name may be; a longer line is cut.
+    const auto name = [&content](QStringView line) {
+        QString text = CellLength::bounded(line, CellLength::maxLabelChars, content.cellsCut).toString().toUpper();
+        text.truncate(CellLength::fit(text, CellLength::maxLabelChars));
+        return text.replace(AdifValues::headerLessThan, u'<');
+    };
     if (lines.size() >= 2)
-        content.creator = lines[1].mid(4).toString().toUpper().replace(AdifValues::headerLessThan, u'<');
+        content.creator = name(lines[1].mid(4));
     if (lines.size() >= 4)
-        content.logName = lines[3].mid(12).toString().toUpper().replace(AdifValues::headerLessThan, u'<');
+        content.logName = name(lines[3].mid(12));
 }
 
 QString shownName(QStringView name)
@@ -202,6 +209,7 @@ AdifContent readFrom(Source &source)
     // up there; a text without <EOH> keeps them, as a file that left out
     // its header's end.
     bool inHeader = false;
+    const qint64 cutInNames = content.cellsCut;
     for (qsizetype i = pos; i < text.size(); ++i) {
         if (!text[i].isSpace()) {
             inHeader = text[i] != u'<';
@@ -227,6 +235,7 @@ AdifContent readFrom(Source &source)
     // so a changed value takes their room instead of a string of its own.
     std::array<QStringView, LogTable::ColumnCount> lastRaw;
     LogTable::Row lastValue;
+    std::array<bool, LogTable::ColumnCount> grownPastCell{}; // a last value cut after it was made
     unsigned seen = 0; // columns that have a last value
     // The record's SUBMODE (the first one counts): the MODO cell instead of
     // its MODE.
@@ -351,6 +360,7 @@ AdifContent readFrom(Source &source)
         } else if (isTag(name, "EOH")) {
             if (inHeader && rowCount > 0) {
                 content.rows.clear();
+                content.cellsCut = cutInNames;
                 rowCount = 0;
                 filledBefore = 0;
             }
@@ -362,18 +372,32 @@ AdifContent readFrom(Source &source)
         } else if (isTag(name, "SUBMODE")) {
             if (!hasSubmode) {
                 hasSubmode = true;
-                AdifValues::cellFromAdif(QsoColumns::AdifValue::Text, text.sliced(valueStart, length), submode);
+                AdifValues::cellFromAdif(QsoColumns::AdifValue::Text,
+                                         CellLength::bounded(text.sliced(valueStart, length),
+                                                             CellLength::maxChars(C::ColMode), content.cellsCut),
+                                         submode);
+                submode.truncate(CellLength::fit(submode, CellLength::maxChars(C::ColMode)));
             }
         } else if (const int column = columnOf(name); column >= 0 && !(filled & (1u << column))) {
             filled |= 1u << column;
-            const QStringView raw = text.sliced(valueStart, length);
+            // A value longer than a cell may be is cut before anything is
+            // made of it: a field of megabytes costs no more than a full cell.
+            const qsizetype most = CellLength::maxChars(column);
+            const qint64 cutBefore = content.cellsCut;
+            const QStringView raw = CellLength::bounded(text.sliced(valueStart, length), most, content.cellsCut);
             const size_t c = size_t(column);
             if (!(seen & (1u << column)) || raw.size() != lastRaw[c].size() || raw != lastRaw[c]) {
                 seen |= 1u << column;
                 changed |= 1u << column;
                 lastRaw[c] = raw;
                 AdifValues::cellFromAdif(QsoColumns::columns[c].adifValue, raw, lastValue[c]);
+                // Upper case may be longer than the letter (ß, SS).
+                const qsizetype keep = CellLength::fit(lastValue[c], most);
+                grownPastCell[c] = keep < lastValue[c].size();
+                lastValue[c].truncate(keep);
             }
+            if (grownPastCell[c] && content.cellsCut == cutBefore)
+                ++content.cellsCut;
             record[c] = lastValue[c];
         }
     }

@@ -24,6 +24,9 @@ struct AdifContent
     // times, frequencies and QSL states are already in the log's forms. A field a record
     // lacks is an empty cell of that row.
     LogCells rows;
+    // How many values (and names of the header) were longer than their
+    // cells may be and were cut (see CellLength).
+    qint64 cellsCut = 0;
     // Empty when the whole text was read. Otherwise the reason, in Spanish,
     // for the user; rows then holds the records before the damaged one.
     QString error;

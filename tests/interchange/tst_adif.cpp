@@ -85,6 +85,8 @@ private slots:
     void modeFields();
     void headerTextMakesNoRecord_data();
     void headerTextMakesNoRecord();
+    void longValuesAreCut_data();
+    void longValuesAreCut();
     void frequencyToAdif_data();
     void frequencyToAdif();
     void frequencyFromAdif_data();
@@ -250,6 +252,59 @@ void TestAdif::headerTextMakesNoRecord()
     QCOMPARE(back.rows.size(), int(rows.size()));
     for (int i = 0; i < back.rows.size(); ++i)
         QCOMPARE(back.rows.text(C::ColQrz, i), rows[size_t(i)][C::ColQrz]);
+}
+
+void TestAdif::longValuesAreCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("cells"); // the column's cell of each row
+    QTest::addColumn<int>("cut");
+
+    const auto field = [](const QString &name, const QString &value) {
+        return u"<%1:%2>%3 "_s.arg(name).arg(value.size()).arg(value);
+    };
+    const QString emoji = u"\U0001F4FB"_s; // two code units, one character
+    QString emojis1025;
+    for (int i = 0; i < 1025; ++i)
+        emojis1025 += emoji;
+
+    QTest::newRow("name of 255") << field(u"NAME"_s, QString(255, u'A')) + u"<EOR>"_s << int(C::ColQra)
+                                 << QStringList{QString(255, u'A')} << 0;
+    QTest::newRow("name of 256") << field(u"NAME"_s, QString(256, u'A')) + u"<EOR>"_s << int(C::ColQra)
+                                 << QStringList{QString(255, u'A')} << 1;
+    QTest::newRow("comment of 1,025 characters of two units")
+        << field(u"COMMENT"_s, emojis1025) + u"<EOR>"_s << int(C::ColComment)
+        << QStringList{emojis1025.left(2048)} << 1;
+    QTest::newRow("upper case grows past the cell")
+        << field(u"NAME"_s, QString(200, u'ß')) + u"<EOR>"_s << int(C::ColQra) << QStringList{QString(255, u'S')} << 1;
+    // Each record's cell counts, also when its value repeats the last one.
+    QTest::newRow("the same long value in three records")
+        << (field(u"CALL"_s, QString(300, u'X')) + u"<EOR>"_s).repeated(3) << int(C::ColQrz)
+        << QStringList{QString(255, u'X'), QString(255, u'X'), QString(255, u'X')} << 3;
+    QTest::newRow("long submode") << field(u"MODE"_s, u"SSB"_s) + field(u"SUBMODE"_s, QString(400, u'U')) + u"<EOR>"_s
+                                  << int(C::ColMode) << QStringList{QString(255, u'U')} << 1;
+    QTest::newRow("a long field of a record in the header is no cut")
+        << u"Log\r\n"_s + field(u"CALL"_s, QString(300, u'X')) + u"<EOR><EOH>"_s + field(u"CALL"_s, u"AAAA"_s)
+               + u"<EOR>"_s
+        << int(C::ColQrz) << QStringList{u"AAAA"_s} << 0;
+}
+
+// A value longer than its cell (the length of the servers' column) is cut
+// where it is read, and the cut is counted once for each cell.
+void TestAdif::longValuesAreCut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, column);
+    QFETCH(QStringList, cells);
+    QFETCH(int, cut);
+
+    const AdifContent content = AdifReader::read(text);
+    QVERIFY2(content.ok(), qPrintable(content.error));
+    QCOMPARE(content.rows.size(), int(cells.size()));
+    for (int i = 0; i < content.rows.size(); ++i)
+        QCOMPARE(content.rows.text(column, i), cells.at(i));
+    QCOMPARE(content.cellsCut, qint64(cut));
 }
 
 void TestAdif::exportDateTimeLengths_data()
@@ -560,6 +615,9 @@ void TestAdif::ownFileHeader_data()
         << u"ADIF from Quirvo+Dex\r\nDE: 30KUX004\r\n\r\nACTIVACION: 30KUX/001\r\n"_s << false << QString()
         << QString();
     QTest::newRow("first line only") << u"ADIF creado por Quirvo+Dex"_s << true << QString() << QString();
+    QTest::newRow("names longer than a log name")
+        << u"ADIF creado por Quirvo+Dex\nDE: "_s + QString(256, u'c') + u"\nx\nACTIVACION: "_s + QString(300, u'n')
+        << true << QString(255, u'C') << QString(255, u'N');
     QTest::newRow("foreign file") << u"<CALL:4>AAAA <EOR>"_s << false << QString() << QString();
 }
 
