@@ -764,11 +764,20 @@ void TestLogFileCommands::longCellsAreCutWithOneMessage()
     if (merge) {
         f.dialogs.answers << Dialogs::Answer::Yes;
         f.dialogs.fileNames << f.path(u"unido.kux"_s);
+        // The operator dialog is answered once it is up, however long that takes.
         TFormActivador *op = f.w->formActivador();
-        whenShown(op, [op] {
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, op, [op, &poll] {
+            if (!op->isVisible())
+                return;
+            poll.stop();
             op->Edit1->setText(u"30JOIN1"_s);
             op->Button1Click();
+            if (op->isVisible()) // refused: never leave the test waiting
+                op->reject();
         });
+        poll.start();
         f.w->logFiles()->merge();
     } else {
         f.w->logFiles()->open();
