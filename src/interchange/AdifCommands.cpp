@@ -6,6 +6,7 @@
 #include "interchange/ExportFlow.h"
 #include "interchange/TFormAdif.h"
 #include "model/AppSettings.h"
+#include "model/CellLength.h"
 #include "model/Clock.h"
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
@@ -232,6 +233,9 @@ void AdifCommands::loadRows(LogCells rows, const AdifContent &content, const QSt
     // agree with the rows it shows (or with an empty log, when none was read).
     if (!content.ok())
         mDialogs.inform(mWindow.widget(), CommonTexts::title, content.error, Dialogs::Icon::Error);
+    if (content.cellsCut > 0)
+        mDialogs.inform(mWindow.widget(), CommonTexts::title, CellLength::cutMessage(content.cellsCut),
+                        Dialogs::Icon::Warning);
 }
 
 void AdifCommands::finishLoad(bool enableLogCommands)

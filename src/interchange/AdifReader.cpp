@@ -3,6 +3,7 @@
 
 
 #include "AdifValues.h"
+#include "model/CellLength.h"
 #include "model/CodePage.h"
 #include "model/InputFile.h"
 #include "model/SystemErrors.h"
@@ -114,10 +115,16 @@ void readOwnHeader(QStringView text, AdifContent &content)
     if (lines.empty() || lines[0].mid(16, 10).compare(u"QUIRVO+DEX", Qt::CaseInsensitive) != 0)
         return;
     content.ownFile = true;
+    // Names as long as a log name may be; a longer line is cut.
+    const auto name = [&content](QStringView line) {
+        QString text = CellLength::bounded(line, CellLength::maxLabelChars, content.cellsCut).toString().toUpper();
+        text.truncate(CellLength::fit(text, CellLength::maxLabelChars));
+        return text.replace(AdifValues::headerLessThan, u'<');
+    };
     if (lines.size() >= 2)
-        content.creator = lines[1].mid(4).toString().toUpper();
+        content.creator = name(lines[1].mid(4));
     if (lines.size() >= 4)
-        content.logName = lines[3].mid(12).toString().toUpper();
+        content.logName = name(lines[3].mid(12));
 }
 
 QString shownName(QStringView name)
@@ -196,6 +203,19 @@ AdifContent readFrom(Source &source)
     if (text.startsWith(QChar(0xFEFF)))
         pos = 1;
     readOwnHeader(text.sliced(pos), content);
+    // A text that begins with anything but "<" (blanks aside) begins with a
+    // header, which ends at <EOH>: what its free text holds is no record,
+    // even where it reads like one. Records seen before the <EOH> are given
+    // up there; a text without <EOH> keeps them, as a file that left out
+    // its header's end.
+    bool inHeader = false;
+    const qint64 cutInNames = content.cellsCut;
+    for (qsizetype i = pos; i < text.size(); ++i) {
+        if (!text[i].isSpace()) {
+            inHeader = text[i] != u'<';
+            break;
+        }
+    }
 
     qsizetype n = text.size();
     size_t rowCount = 0;
@@ -215,7 +235,13 @@ AdifContent readFrom(Source &source)
     // so a changed value takes their room instead of a string of its own.
     std::array<QStringView, LogTable::ColumnCount> lastRaw;
     LogTable::Row lastValue;
+    std::array<bool, LogTable::ColumnCount> grownPastCell{}; // a last value cut after it was made
     unsigned seen = 0; // columns that have a last value
+    // The record's SUBMODE (the first one counts): the MODO cell instead of
+    // its MODE.
+    QString submode;
+    bool hasSubmode = false;
+    constexpr unsigned modeBit = 1u << C::ColMode;
 
     // The next window starts at keepFrom of this one. The last raw values
     // pointed into the old one: the next values are looked up anew.
@@ -306,35 +332,72 @@ AdifContent readFrom(Source &source)
 
         inRecord = true;
         if (isTag(name, "EOR")) {
+            // The mode as the log names it. A cell taken from the SUBMODE,
+            // or named for a MODE alone, is not MODE's last value.
+            unsigned ownMode = 0;
+            const QStringView mode = record[C::ColMode];
+            const QStringView named = AdifValues::modeCell(mode, hasSubmode ? QStringView(submode) : QStringView());
+            if (named.data() != mode.data() || named.size() != mode.size()) {
+                record[C::ColMode] = named;
+                ownMode = modeBit;
+            }
             // A record that gives the log no value is no QSO: a file of
             // bare <EOR> marks must not become a log of empty rows.
             if (std::any_of(record.begin(), record.end(), [](QStringView cell) { return !cell.isEmpty(); })) {
                 // A column that both this record and the one before took
                 // from a last value not made anew since holds that
                 // record's text.
-                const unsigned same = filled & filledBefore & ~changed;
+                const unsigned same = filled & filledBefore & ~changed & ~ownMode;
                 content.rows.append(record, rowCount > 0 ? same : 0u);
-                filledBefore = filled;
+                filledBefore = filled & ~ownMode;
                 changed = 0;
                 ++rowCount;
             }
             record = {};
             filled = 0;
+            hasSubmode = false;
             inRecord = false;
         } else if (isTag(name, "EOH")) {
+            if (inHeader && rowCount > 0) {
+                content.rows.clear();
+                content.cellsCut = cutInNames;
+                rowCount = 0;
+                filledBefore = 0;
+            }
+            inHeader = false;
             record = {};
             filled = 0;
+            hasSubmode = false;
             inRecord = false;
+        } else if (isTag(name, "SUBMODE")) {
+            if (!hasSubmode) {
+                hasSubmode = true;
+                AdifValues::cellFromAdif(QsoColumns::AdifValue::Text,
+                                         CellLength::bounded(text.sliced(valueStart, length),
+                                                             CellLength::maxChars(C::ColMode), content.cellsCut),
+                                         submode);
+                submode.truncate(CellLength::fit(submode, CellLength::maxChars(C::ColMode)));
+            }
         } else if (const int column = columnOf(name); column >= 0 && !(filled & (1u << column))) {
             filled |= 1u << column;
-            const QStringView raw = text.sliced(valueStart, length);
+            // A value longer than a cell may be is cut before anything is
+            // made of it: a field of megabytes costs no more than a full cell.
+            const qsizetype most = CellLength::maxChars(column);
+            const qint64 cutBefore = content.cellsCut;
+            const QStringView raw = CellLength::bounded(text.sliced(valueStart, length), most, content.cellsCut);
             const size_t c = size_t(column);
             if (!(seen & (1u << column)) || raw.size() != lastRaw[c].size() || raw != lastRaw[c]) {
                 seen |= 1u << column;
                 changed |= 1u << column;
                 lastRaw[c] = raw;
                 AdifValues::cellFromAdif(QsoColumns::columns[c].adifValue, raw, lastValue[c]);
+                // Upper case may be longer than the letter (ß, SS).
+                const qsizetype keep = CellLength::fit(lastValue[c], most);
+                grownPastCell[c] = keep < lastValue[c].size();
+                lastValue[c].truncate(keep);
             }
+            if (grownPastCell[c] && content.cellsCut == cutBefore)
+                ++content.cellsCut;
             record[c] = lastValue[c];
         }
     }

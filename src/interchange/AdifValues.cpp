@@ -286,4 +286,24 @@ QString fromAdif(QsoColumns::AdifValue kind, const QString &value)
     return value;
 }
 
+const QsoColumns::AdifMode *adifMode(QStringView cell)
+{
+    for (const QsoColumns::AdifMode &m : QsoColumns::adifModes) {
+        if (cell == QStringView(m.cell))
+            return &m;
+    }
+    return nullptr;
+}
+
+QStringView modeCell(QStringView mode, QStringView submode)
+{
+    if (!submode.isEmpty())
+        return submode;
+    for (const QsoColumns::AdifMode &m : QsoColumns::adifModes) {
+        if (m.submode.empty() && mode == QLatin1StringView(m.mode.data(), qsizetype(m.mode.size())))
+            return QStringView(m.cell);
+    }
+    return mode;
+}
+
 } // namespace AdifValues

@@ -10,6 +10,12 @@
 // "SI"/"NO"; ADIF carries yyyymmdd, hhmm and "Y"/"N".
 namespace AdifValues {
 
+// What an exported file's free header lines hold instead of "<": a reader
+// must find no field in them (a log name such as "<CALL:6>X <EOR>" would be
+// a QSO to some). Our own reader turns it back into "<" in the creator and
+// the log name.
+inline constexpr char16_t headerLessThan = u'\u2039'; // SINGLE LEFT-POINTING ANGLE QUOTATION MARK
+
 // A cell as the ADIF field of its column holds it, and back (a value read
 // is already in upper case).
 QString toAdif(QsoColumns::AdifValue kind, const QString &cell);
@@ -21,6 +27,14 @@ QString fromAdif(QsoColumns::AdifValue kind, const QString &value);
 // out (emptied first, its room kept): the value in upper case, then
 // fromAdif(). A file's repeated conversions then make no string each.
 void cellFromAdif(QsoColumns::AdifValue kind, QStringView value, QString &out);
+
+// The MODE and SUBMODE a MODO cell goes out as: its row of
+// QsoColumns::adifModes, or nullptr when the cell goes out as MODE unchanged.
+const QsoColumns::AdifMode *adifMode(QStringView cell);
+// The MODO cell of a record's MODE and SUBMODE (upper case, either may be
+// empty): the SUBMODE when there is one, else the cell that MODE alone
+// stands for, else MODE. A view of mode, of submode or of static text.
+QStringView modeCell(QStringView mode, QStringView submode);
 
 // FECHA dd/mm/yyyy to QSO_DATE yyyymmdd: the "/" are dropped and the rest is
 // taken as characters 5-8, 3-4 and 1-2.

@@ -84,6 +84,16 @@ public:
         text(value);
     }
 
+    void field(std::string_view name, std::string_view asciiValue)
+    {
+        ascii(" <");
+        ascii(name);
+        ascii(":");
+        number(qsizetype(asciiValue.size()));
+        ascii(">");
+        ascii(asciiValue);
+    }
+
     void line(QStringView text)
     {
         this->text(text);
@@ -134,31 +144,56 @@ QString defaultVersionText()
 
 namespace {
 
+// A text of the free header lines: no "<" a reader could take for the start
+// of a field, no line break that would move the lines after it.
+QString freeText(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        if (c == u'<')
+            c = AdifValues::headerLessThan;
+        else if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return out;
+}
+
 void writeTo(Utf8Out &out, const AdifExportHeader &header, const LogCells &qsos)
 {
 
     // Characters 8 to 25 of the version text: " 5.28.5.15.CB".
-    out.line(QString(QStringLiteral("ADIF creado por Quirvo+Dex Ver.:") + header.versionText.mid(7, 18)));
-    out.line(QString(QStringLiteral("DE: ") + header.creator));
+    out.line(QString(QStringLiteral("ADIF creado por Quirvo+Dex Ver.:") + freeText(header.versionText.mid(7, 18))));
+    out.line(QString(QStringLiteral("DE: ") + freeText(header.creator)));
     out.line(QString(QStringLiteral("FECHA: ") + header.localTime.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                      + QStringLiteral(" (Local)")));
-    out.line(QString(QStringLiteral("ACTIVACION: ") + header.logName));
-    out.line(QString(QStringLiteral("QSO'S: ") + header.qsoCount));
-    out.line(QString(QStringLiteral("DIVISIONES: ") + header.divisionCount));
+    out.line(QString(QStringLiteral("ACTIVACION: ") + freeText(header.logName)));
+    out.line(QString(QStringLiteral("QSO'S: ") + freeText(header.qsoCount)));
+    out.line(QString(QStringLiteral("DIVISIONES: ") + freeText(header.divisionCount)));
     out.line(QString(61, u'-'));
     out.line(u"<ADIF_VER:5>3.0.4");
     out.line(u"<PROGRAMID:10>Quirvo+Dex");
+    // A field of its own, but still a header line: the same text as line 2.
+    const QString creator = freeText(header.creator);
     out.ascii("<USERDEF1:");
-    out.number(header.creator.size());
+    out.number(creator.size());
     out.ascii(":I>");
-    out.line(header.creator);
+    out.line(creator);
     out.line(u"<EOH>");
 
     QString converted;
     for (int row = 0; row < qsos.size(); ++row) {
         for (const QsoColumns::Column &c : QsoColumns::columns) {
             const QStringView cell = qsos.at(c.index, row);
-            if (c.adifValue == QsoColumns::AdifValue::Text) {
+            if (c.index == QsoColumns::Mode) {
+                // ADIF's own names, so that programs that check them take the record.
+                if (const QsoColumns::AdifMode *m = AdifValues::adifMode(cell)) {
+                    out.field(c.adifTag, m->mode);
+                    if (!m->submode.empty())
+                        out.field("SUBMODE", m->submode);
+                } else {
+                    out.field(c.adifTag, cell);
+                }
+            } else if (c.adifValue == QsoColumns::AdifValue::Text) {
                 out.field(c.adifTag, cell, c.index == 0);
             } else {
                 AdifValues::toAdif(c.adifValue, cell, converted);

@@ -4,9 +4,11 @@
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
 
+#include <QDir>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ QFont reportFont(int pointSize, bool bold = false)
 
 // How far right the report reaches, in units: the title line and every cell
 // as far as its clip rectangle lets it, but no wider than the layout's widest.
-double reportWidth(const QPrinter &printer, const LogTable &log, const std::vector<PrintLayout::TitleItem> &title,
+double reportWidth(const QPaintDevice &printer, const LogTable &log, const std::vector<PrintLayout::TitleItem> &title,
                    const PrintLayout &layout)
 {
     double width = 0;
@@ -116,6 +118,18 @@ bool LogPrinter::print()
     report.divisionCount = mSources.divisionCount ? mSources.divisionCount() : QString();
     const PrintLayout layout = mSources.columnWidths ? PrintLayout(mSources.columnWidths()) : PrintLayout();
     mLog.layOutQsos();
+    // The print job's title, also the title of a PDF file.
+    target.setDocName(report.logName);
+    if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty()) {
+        const SafeFile::Result written = printPdf(target, mLog, report, layout);
+        if (!written) {
+            mDialogs.inform(mMainWindow, CommonTexts::title,
+                            CommonTexts::fileNotCreated(QDir::toNativeSeparators(target.outputFileName())) + u'\n'
+                                + written.error,
+                            Dialogs::Icon::Error);
+        }
+        return written.ok;
+    }
     if (!printLog(target, mLog, report, layout)) {
         mDialogs.inform(mMainWindow, CommonTexts::title,
                         QStringLiteral("La impresora seleccionada no es válida."), Dialogs::Icon::Error);
@@ -127,15 +141,35 @@ bool LogPrinter::print()
 bool LogPrinter::printLog(QPrinter &printer, const LogTable &log, const Report &report,
                           const PrintLayout &layout)
 {
-    ensureFontSubstitute();
     printer.setDocName(report.logName);
+    return paint(printer, printer.resolution(), log, report, layout);
+}
+
+SafeFile::Result LogPrinter::printPdf(const QPrinter &printer, const LogTable &log, const Report &report,
+                                      const PrintLayout &layout)
+{
+    return SafeFile::write(printer.outputFileName(), [&](QIODevice &file) {
+        QPdfWriter pdf(&file);
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setResolution(printer.resolution());
+        pdf.setPdfVersion(printer.pdfVersion());
+        pdf.setTitle(report.logName);
+        pdf.setCreator(printer.creator());
+        return paint(pdf, printer.resolution(), log, report, layout);
+    });
+}
+
+bool LogPrinter::paint(QPagedPaintDevice &printer, int resolution, const LogTable &log, const Report &report,
+                       const PrintLayout &layout)
+{
+    ensureFontSubstitute();
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
 
     const int qsos = log.qsoCount();
     const double scale =
-        PrintLayout::scale(printer.resolution(), printer.width(),
+        PrintLayout::scale(resolution, printer.width(),
                            reportWidth(printer, log,
                                        PrintLayout::titleLine(1, report.logName, report.qsoCount, report.divisionCount),
                                        layout));

@@ -3,6 +3,7 @@
 
 #include "model/LogTable.h"
 #include "interchange/PrintLayout.h"
+#include "model/SafeFile.h"
 
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 class Dialogs;
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -45,8 +47,10 @@ public:
     LogPrinter(QWidget *mainWindow, LogTable &log, Dialogs &dialogs, Sources sources);
     ~LogPrinter();
 
-    // "Imprimir...": the print dialog, then the whole log. False when the
-    // dialog was cancelled or the printer could not be used.
+    // "Imprimir...": the print dialog, then the whole log, to the printer
+    // or, when the dialog chose to print to a file, into a PDF file
+    // (printPdf). False when the dialog was cancelled, the printer could not
+    // be used or the file could not be written; the last two are told.
     bool print();
 
     // The printer the dialog edits, made on first use; it keeps the user's
@@ -54,11 +58,24 @@ public:
     QPrinter &printer();
 
     // Prints the report onto a printer that is ready; false when the printer
-    // cannot be opened. Also the way to print to a PDF file.
+    // cannot be opened.
     static bool printLog(QPrinter &printer, const LogTable &log, const Report &report,
                          const PrintLayout &layout = PrintLayout());
 
+    // Prints the report as a PDF file at the printer's output file name,
+    // with its page layout and resolution, the way every file of the
+    // program is written (SafeFile): into a new file in the same folder,
+    // every write checked, the painter's end too, and only then in place of
+    // the old file. A full disk or a size limit keeps the old file and
+    // gives the cause.
+    static SafeFile::Result printPdf(const QPrinter &printer, const LogTable &log, const Report &report,
+                                     const PrintLayout &layout = PrintLayout());
+
 private:
+    // The report onto a device that is ready, at resolution dots per inch.
+    static bool paint(QPagedPaintDevice &printer, int resolution, const LogTable &log, const Report &report,
+                      const PrintLayout &layout);
+
     QWidget *mMainWindow;
     LogTable &mLog;
     Dialogs &mDialogs;

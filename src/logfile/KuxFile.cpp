@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KuxFile.h"
 
+#include "model/CellLength.h"
 #include "model/InputFile.h"
 #include "model/SafeFile.h"
 #include "model/SystemErrors.h"
@@ -31,7 +32,10 @@ char *putText(char *p, QStringView text)
 {
     const qsizetype n = text.size();
     p = putCount(p, qint32(n));
-    qToLittleEndian<quint16>(text.utf16(), n, p);
+    // An empty cell may be a null text: no units to copy, and no pointer
+    // that may be handed to memcpy.
+    if (n > 0)
+        qToLittleEndian<quint16>(text.utf16(), n, p);
     return p + 2 * n;
 }
 
@@ -164,12 +168,24 @@ QString textOf(QByteArrayView units)
     return text;
 }
 
+// How many of the n code units at bytes (UTF-16LE) a text of at most
+// maxChars characters keeps; counts a cut in r.
+qsizetype boundedUnits(const char *bytes, qsizetype n, qsizetype maxChars, KuxReadResult &r)
+{
+    const qsizetype keep = CellLength::fit(n, maxChars, [bytes](qsizetype i) {
+        return char16_t(qFromLittleEndian<quint16>(bytes + 2 * i));
+    });
+    if (keep < n)
+        ++r.cellsCut;
+    return keep;
+}
+
 bool readText(Input &in, KuxReadResult &r, const char *what, QString *text)
 {
     QByteArrayView units;
     if (!readRecord(in, r, what, &units))
         return false;
-    *text = textOf(units);
+    *text = textOf(units.first(2 * boundedUnits(units.data(), units.size() / 2, CellLength::maxLabelChars, r)));
     return true;
 }
 
@@ -407,7 +423,8 @@ KuxReadResult decodeFrom(Input &in)
             QByteArrayView units;
             if (!readRecord(in, r, "una celda", &units))
                 return r;
-            r.table.setFromLittleEndian(c, row, units.data(), units.size() / 2);
+            r.table.setFromLittleEndian(c, row, units.data(),
+                                        boundedUnits(units.data(), units.size() / 2, CellLength::maxChars(c), r));
             ++r.cellsRead;
         }
     }

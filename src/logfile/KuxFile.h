@@ -62,6 +62,9 @@ struct KuxReadResult
     LogCells::Builder table;
     // How many cells were read, in file order (column by column).
     qint64 cellsRead = 0;
+    // How many texts (cells and the three labels) were longer than the
+    // servers take and were cut as they were read (see CellLength).
+    qint64 cellsCut = 0;
     // The trailing records, each present only when it was read whole.
     std::optional<QString> creator;
     std::optional<QString> divisions;

@@ -5,6 +5,7 @@
 #include "logfile/LogWriter.h"
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
+#include "model/CellLength.h"
 #include "model/CommonTexts.h"
 #include "model/Dialogs.h"
 #include "widgets/EntryForm.h"
@@ -178,6 +179,12 @@ void LogFileCommands::prepareForLoad()
     mSession.setLogActive(true);
 }
 
+void LogFileCommands::reportCut(qint64 cells)
+{
+    if (cells > 0)
+        mDialogs.inform(mWindow.widget(), CommonTexts::title, CellLength::cutMessage(cells), Dialogs::Icon::Warning);
+}
+
 KuxReadResult LogFileCommands::load(const QString &path)
 {
     return mWork.compute(mWindow.widget(), QStringLiteral("Abriendo el log..."), [path] { return KuxFile::load(path); });
@@ -205,7 +212,9 @@ bool LogFileCommands::readLogFile(const QString &path)
     const std::optional<QString> creator = result.creator;
     const std::optional<QString> divisions = result.divisions;
     const std::optional<QString> logName = result.logName;
+    const qint64 cut = result.cellsCut;
     KuxFile::toTable(std::move(result)).applyTo(mTable);
+    reportCut(cut);
     mSession.setQsoCount(mTable.qsoCount());
     if (creator)
         mSession.setCreatorCallSign(*creator);
@@ -275,6 +284,7 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
     KuxReadResult result = load(path);
     const bool ok = result.ok || result.completeExceptLogName();
     const QString cause = result.error;
+    const qint64 cut = result.cellsCut;
     KuxTableContents contents = KuxFile::toTable(std::move(result));
     // An added file and the sort that follows it are one step of the
     // history.
@@ -292,6 +302,7 @@ void LogFileCommands::mergeFile(const QString &path, bool first)
         rows.append(contents.qsos);
         mDocument.replaceQsos(std::move(rows), QStringLiteral("unir log"));
     }
+    reportCut(cut);
     mSession.setQsoCount(mTable.qsoCount());
     if (!ok) {
         reportUnreadable(cause);

@@ -61,6 +61,8 @@ private:
     void prepareForLoad();
     // The log file message, followed by cause when there is one.
     void reportUnreadable(const QString &cause);
+    // One message when texts of the file were cut to what a cell takes.
+    void reportCut(qint64 cells);
     // The save dialog, proposing the log name; empty when cancelled.
     QString askFileName();
     // Reads a file of a merge: the first replaces the table, later ones add

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogTable.h"
 
+#include "model/CellLength.h"
 #include "model/EntryRules.h"
 
 #include <algorithm>
@@ -339,7 +340,12 @@ QVariant LogTable::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return cell(index.column(), index.row() + 1);
+    if (role == Qt::EditRole)
+        return cell(index.column(), index.row() + 1);
+    // The grid lays out what it is given, all of it, at every paint and
+    // resize: a cell longer than any a file may bring is shown in part.
+    const QStringView text = cellView(index.column(), index.row() + 1);
+    return text.first(CellLength::fit(text, CellLength::shownChars)).toString();
 }
 
 QVariant LogTable::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every input the fuzzers keep (the seeds and the inputs that once found a
 // fault) goes through the readers on every test run.
+#include "AdifRoundTrip.h"
 #include "interchange/AdifReader.h"
 #include "logfile/KuxFile.h"
 
@@ -51,6 +52,13 @@ private slots:
         const QByteArray data = bytes(path);
         const AdifContent content = AdifReader::read(AdifReader::decode(data, QStringLiteral("windows-1252")));
         QVERIFY(content.rows.size() <= size_t(data.size() / 5) + 1);
+    }
+
+    void adifRoundTripInputs_data() { addFiles(QStringLiteral("adif_roundtrip")); }
+    void adifRoundTripInputs()
+    {
+        QFETCH(QString, path);
+        QVERIFY(AdifRoundTrip::holds(bytes(path)));
     }
 };
 

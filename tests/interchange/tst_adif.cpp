@@ -81,6 +81,12 @@ private slots:
     void exportSmallLog();
     void exportDateTimeLengths_data();
     void exportDateTimeLengths();
+    void modeFields_data();
+    void modeFields();
+    void headerTextMakesNoRecord_data();
+    void headerTextMakesNoRecord();
+    void longValuesAreCut_data();
+    void longValuesAreCut();
     void frequencyToAdif_data();
     void frequencyToAdif();
     void frequencyFromAdif_data();
@@ -145,6 +151,160 @@ void TestAdif::exportSmallLog()
     QCOMPARE(lines.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
+}
+
+void TestAdif::modeFields_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("fields"); // as written between BAND and RST_SENT
+
+    // The mode list, in its order.
+    QTest::newRow("SSB") << u"SSB"_s << u"<MODE:3>SSB"_s;
+    QTest::newRow("FM") << u"FM"_s << u"<MODE:2>FM"_s;
+    QTest::newRow("AM") << u"AM"_s << u"<MODE:2>AM"_s;
+    QTest::newRow("CW") << u"CW"_s << u"<MODE:2>CW"_s;
+    QTest::newRow("ROS") << u"ROS"_s << u"<MODE:3>ROS"_s;
+    QTest::newRow("PSK31") << u"PSK31"_s << u"<MODE:3>PSK <SUBMODE:5>PSK31"_s;
+    QTest::newRow("PSK63") << u"PSK63"_s << u"<MODE:3>PSK <SUBMODE:5>PSK63"_s;
+    QTest::newRow("PSK125") << u"PSK125"_s << u"<MODE:3>PSK <SUBMODE:6>PSK125"_s;
+    QTest::newRow("QPSK31") << u"QPSK31"_s << u"<MODE:3>PSK <SUBMODE:6>QPSK31"_s;
+    QTest::newRow("QPSK63") << u"QPSK63"_s << u"<MODE:3>PSK <SUBMODE:6>QPSK63"_s;
+    QTest::newRow("QPSK125") << u"QPSK125"_s << u"<MODE:3>PSK <SUBMODE:7>QPSK125"_s;
+    QTest::newRow("RTTY") << u"RTTY"_s << u"<MODE:4>RTTY"_s;
+    QTest::newRow("SSTV") << u"SSTV"_s << u"<MODE:4>SSTV"_s;
+    QTest::newRow("HELL") << u"HELL"_s << u"<MODE:4>HELL"_s;
+    QTest::newRow("JT65") << u"JT65"_s << u"<MODE:4>JT65"_s;
+    QTest::newRow("DV") << u"DV"_s << u"<MODE:12>DIGITALVOICE"_s;
+    QTest::newRow("OLIVIA") << u"OLIVIA"_s << u"<MODE:6>OLIVIA"_s;
+    QTest::newRow("CONTESTI") << u"CONTESTI"_s << u"<MODE:8>CONTESTI"_s;
+    // Typed by hand.
+    QTest::newRow("USB") << u"USB"_s << u"<MODE:3>SSB <SUBMODE:3>USB"_s;
+    QTest::newRow("LSB") << u"LSB"_s << u"<MODE:3>SSB <SUBMODE:3>LSB"_s;
+    QTest::newRow("unknown mode") << u"SÑ-77"_s << u"<MODE:5>SÑ-77"_s;
+    QTest::newRow("PSK alone") << u"PSK"_s << u"<MODE:3>PSK"_s;
+    QTest::newRow("empty") << QString() << u"<MODE:0>"_s;
+}
+
+// Each MODO cell goes out under ADIF's names and comes back as it was.
+void TestAdif::modeFields()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, fields);
+
+    std::vector<LogTable::Row> rows = sampleRows();
+    rows.resize(1);
+    rows[0][C::ColMode] = cell;
+    const QString text = QString::fromUtf8(AdifWriter::write(sampleHeader(), rows));
+    const qsizetype from = text.indexOf(u"<BAND:3>11M "_s);
+    const qsizetype to = text.indexOf(u" <RST_SENT:"_s);
+    QVERIFY(from > 0 && to > from);
+    QCOMPARE(text.mid(from + 12, to - from - 12), fields);
+
+    const AdifContent back = AdifReader::read(text);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.rows.size(), 1);
+    QCOMPARE(back.rows.text(C::ColMode, 0), cell);
+}
+
+void TestAdif::headerTextMakesNoRecord_data()
+{
+    QTest::addColumn<QString>("creator");
+    QTest::addColumn<QString>("logName");
+    QTest::addColumn<QString>("creatorBack");
+    QTest::addColumn<QString>("logNameBack");
+
+    QTest::newRow("a record in the log name")
+        << u"30KUX004"_s << u"30KUX<CALL:6>PHANTM <EOR>"_s << u"30KUX004"_s << u"30KUX<CALL:6>PHANTM <EOR>"_s;
+    QTest::newRow("a record and the header's end in the creator")
+        << u"<CALL:6>PHANTM <EOR><EOH>"_s << u"30KUX/001"_s << u"<CALL:6>PHANTM <EOR><EOH>"_s << u"30KUX/001"_s;
+    // A line break would move the log name out of its line.
+    QTest::newRow("line breaks")
+        << u"30KUX004\r\n<CALL:6>PHANTM <EOR>"_s << u"A\nB"_s << u"30KUX004  <CALL:6>PHANTM <EOR>"_s << u"A B"_s;
+}
+
+// Names from a log file may hold any text: the free lines of the header
+// carry no "<", so an export read back (by us or anyone) gains no QSO, and
+// the names come back as they were.
+void TestAdif::headerTextMakesNoRecord()
+{
+    QFETCH(QString, creator);
+    QFETCH(QString, logName);
+    QFETCH(QString, creatorBack);
+    QFETCH(QString, logNameBack);
+
+    AdifExportHeader header = sampleHeader();
+    header.creator = creator;
+    header.logName = logName;
+    const QString text = QString::fromUtf8(AdifWriter::write(header, sampleRows()));
+    const QStringList lines = text.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 11 + 2 + 1);
+    for (int i = 0; i < 7; ++i)
+        QVERIFY2(!lines.at(i).contains(u'<'), qPrintable(lines.at(i)));
+    QCOMPARE(lines.at(9).lastIndexOf(u'<'), 0); // <USERDEF1:n:I> and its value
+    QCOMPARE(lines.at(10), u"<EOH>"_s);
+
+    const AdifContent back = AdifReader::read(text);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QVERIFY(back.ownFile);
+    QCOMPARE(back.creator, creatorBack);
+    QCOMPARE(back.logName, logNameBack);
+    const std::vector<LogTable::Row> rows = sampleRows();
+    QCOMPARE(back.rows.size(), int(rows.size()));
+    for (int i = 0; i < back.rows.size(); ++i)
+        QCOMPARE(back.rows.text(C::ColQrz, i), rows[size_t(i)][C::ColQrz]);
+}
+
+void TestAdif::longValuesAreCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("cells"); // the column's cell of each row
+    QTest::addColumn<int>("cut");
+
+    const auto field = [](const QString &name, const QString &value) {
+        return u"<%1:%2>%3 "_s.arg(name).arg(value.size()).arg(value);
+    };
+    const QString emoji = u"\U0001F4FB"_s; // two code units, one character
+    QString emojis1025;
+    for (int i = 0; i < 1025; ++i)
+        emojis1025 += emoji;
+
+    QTest::newRow("name of 255") << field(u"NAME"_s, QString(255, u'A')) + u"<EOR>"_s << int(C::ColQra)
+                                 << QStringList{QString(255, u'A')} << 0;
+    QTest::newRow("name of 256") << field(u"NAME"_s, QString(256, u'A')) + u"<EOR>"_s << int(C::ColQra)
+                                 << QStringList{QString(255, u'A')} << 1;
+    QTest::newRow("comment of 1,025 characters of two units")
+        << field(u"COMMENT"_s, emojis1025) + u"<EOR>"_s << int(C::ColComment)
+        << QStringList{emojis1025.left(2048)} << 1;
+    QTest::newRow("upper case grows past the cell")
+        << field(u"NAME"_s, QString(200, u'ß')) + u"<EOR>"_s << int(C::ColQra) << QStringList{QString(255, u'S')} << 1;
+    // Each record's cell counts, also when its value repeats the last one.
+    QTest::newRow("the same long value in three records")
+        << (field(u"CALL"_s, QString(300, u'X')) + u"<EOR>"_s).repeated(3) << int(C::ColQrz)
+        << QStringList{QString(255, u'X'), QString(255, u'X'), QString(255, u'X')} << 3;
+    QTest::newRow("long submode") << field(u"MODE"_s, u"SSB"_s) + field(u"SUBMODE"_s, QString(400, u'U')) + u"<EOR>"_s
+                                  << int(C::ColMode) << QStringList{QString(255, u'U')} << 1;
+    QTest::newRow("a long field of a record in the header is no cut")
+        << u"Log\r\n"_s + field(u"CALL"_s, QString(300, u'X')) + u"<EOR><EOH>"_s + field(u"CALL"_s, u"AAAA"_s)
+               + u"<EOR>"_s
+        << int(C::ColQrz) << QStringList{u"AAAA"_s} << 0;
+}
+
+// A value longer than its cell (the length of the servers' column) is cut
+// where it is read, and the cut is counted once for each cell.
+void TestAdif::longValuesAreCut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, column);
+    QFETCH(QStringList, cells);
+    QFETCH(int, cut);
+
+    const AdifContent content = AdifReader::read(text);
+    QVERIFY2(content.ok(), qPrintable(content.error));
+    QCOMPARE(content.rows.size(), int(cells.size()));
+    for (int i = 0; i < content.rows.size(); ++i)
+        QCOMPARE(content.rows.text(column, i), cells.at(i));
+    QCOMPARE(content.cellsCut, qint64(cut));
 }
 
 void TestAdif::exportDateTimeLengths_data()
@@ -353,6 +513,35 @@ void TestAdif::read_data()
         << u"Exported by another program <today>\r\n<ADIF_VER:5>3.1.4 <CALL:5>HEADR\r\n<EOH>\r\n"
            "<CALL:4>AAAA <EOR>\r\n"_s
         << QStringList{u"|||AAAA"_s} << QString();
+    // MODO is the SUBMODE when a record has one, else the MODE, in any order
+    // and letter case; records that take it from the SUBMODE and records
+    // that take it from the MODE follow each other without taking each
+    // other's cell.
+    QTest::newRow("modes and submodes")
+        << u"<MODE:3>SSB <SUBMODE:3>USB <EOR><MODE:3>SSB <EOR><submode:3>lsb <mode:3>ssb <EOR>"
+           "<MODE:3>PSK <SUBMODE:5>PSK31 <EOR><MODE:3>PSK <SUBMODE:5>PSK31 <EOR><MODE:3>PSK <EOR>"
+           "<MODE:12>DIGITALVOICE <SUBMODE:5>DSTAR <EOR><MODE:12>DIGITALVOICE <EOR><MODE:12>DIGITALVOICE <EOR>"
+           "<CALL:4>AAAA <SUBMODE:6>QPSK63 <EOR><MODE:5>PSK63 <EOR><MODE:2>FM <SUBMODE:0> <EOR>"
+           "<MODE:3>PSK <SUBMODE:5>PSK63 <SUBMODE:6>PSK125 <EOR>"_s
+        << QStringList{u"||||||||USB"_s,    u"||||||||SSB"_s,   u"||||||||LSB"_s, u"||||||||PSK31"_s,
+                       u"||||||||PSK31"_s,  u"||||||||PSK"_s,   u"||||||||DSTAR"_s, u"||||||||DV"_s,
+                       u"||||||||DV"_s,     u"|||AAAA|||||QPSK63"_s, u"||||||||PSK63"_s,
+                       u"||||||||FM"_s,     u"||||||||PSK63"_s}
+        << QString();
+    QTest::newRow("a SUBMODE alone is a QSO") << u"<SUBMODE:3>USB <EOR>"_s << QStringList{u"||||||||USB"_s}
+                                               << QString();
+    // A header is the text before <EOH> of a file that does not begin with
+    // a field: whatever its free text holds, it is no record.
+    QTest::newRow("record in a header")
+        << u"Log <CALL:6>PHANTM <EOR>\r\n<CALL:5>HEADR <EOR>\r\n<ADIF_VER:5>3.1.4\r\n<EOH>\r\n"
+           "<CALL:4>AAAA <EOR>\r\n"_s
+        << QStringList{u"|||AAAA"_s} << QString();
+    QTest::newRow("records and no header's end")
+        << u"Log of 30KUX\r\n<CALL:4>AAAA <EOR>\r\n<CALL:4>BBBB <EOR>\r\n"_s
+        << QStringList{u"|||AAAA"_s, u"|||BBBB"_s} << QString();
+    QTest::newRow("a file that begins with a field has no header")
+        << u"\r\n <CALL:4>AAAA <EOR> <EOH> <CALL:4>BBBB <EOR>"_s
+        << QStringList{u"|||AAAA"_s, u"|||BBBB"_s} << QString();
     QTest::newRow("empty file") << QString() << QStringList() << QString();
     // A record that gives the log no value is no QSO.
     QTest::newRow("records without fields")
@@ -426,6 +615,9 @@ void TestAdif::ownFileHeader_data()
         << u"ADIF from Quirvo+Dex\r\nDE: 30KUX004\r\n\r\nACTIVACION: 30KUX/001\r\n"_s << false << QString()
         << QString();
     QTest::newRow("first line only") << u"ADIF creado por Quirvo+Dex"_s << true << QString() << QString();
+    QTest::newRow("names longer than a log name")
+        << u"ADIF creado por Quirvo+Dex\nDE: "_s + QString(256, u'c') + u"\nx\nACTIVACION: "_s + QString(300, u'n')
+        << true << QString(255, u'C') << QString(255, u'N');
     QTest::newRow("foreign file") << u"<CALL:4>AAAA <EOR>"_s << false << QString() << QString();
 }
 

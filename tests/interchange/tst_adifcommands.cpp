@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -188,6 +189,7 @@ private slots:
     void damagedFileImportsWhatWasRead_data();
     void damagedFileImportsWhatWasRead();
     void largeLogLoadsInOneReset();
+    void tenMegabyteFieldIsCut();
 
     void formAdifKeyFilters_data();
     void formAdifKeyFilters();
@@ -643,6 +645,39 @@ void TestAdifCommands::largeLogLoadsInOneReset()
     QCOMPARE(f.cell(C::ColQrg, count), u"27555"_s);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(inserted.count(), 0);
+}
+
+// A field of ten megabytes comes in as a full cell, not as ten million
+// characters the grid lays out at every paint; one message tells the cut.
+void TestAdifCommands::tenMegabyteFieldIsCut()
+{
+    AdifWindow f;
+    TFormPrincipal *w = f.openWithAdif();
+    QVERIFY(w);
+    std::vector<LogTable::Row> rows;
+    for (int i = 1; i <= 200; ++i)
+        rows.push_back(makeRow(u"30KUX/01|30KUX004|%1|14AT%2|ANA|14/03/2015|12:30|27.555|SSB|59|NO|SI|QSB"_s.arg(
+            QString::number(i).rightJustified(3, u'0'), QString::number(i))));
+    rows[99][C::ColComment] = QString(10'000'000, u'Ñ');
+    rows[149][C::ColQra] = QString(10'000'000, u'W');
+    AdifExportHeader header;
+    header.creator = u"30KUX001"_s;
+    header.logName = u"30KUX/01"_s;
+    const QString path = f.dir.filePath(u"campo.adi"_s);
+    QVERIFY(AdifWriter::writeFile(path, header, rows).ok);
+    QVERIFY(QFileInfo(path).size() > 30'000'000);
+    f.dialogs.fileNames = {path};
+
+    f.adif->importAdif();
+
+    QCOMPARE(w->logTable()->qsoCount(), 200);
+    QCOMPARE(f.cell(C::ColComment, 100), QString(1024, u'Ñ'));
+    QCOMPARE(f.cell(C::ColQra, 150), QString(255, u'W'));
+    QCOMPARE(f.cell(C::ColComment, 101), u"QSB"_s);
+    QCOMPARE(f.dialogs.messageTexts(),
+             QStringList{u"2 celdas del archivo eran más largas de lo que admiten los servidores y se han recortado "
+                         "(255 caracteres; 1024 el comentario)."_s});
+    QCOMPARE(f.dialogs.messages().constFirst().icon, Icon::Warning);
 }
 
 // ---------------------------------------------------------------- "Datos ADIF"

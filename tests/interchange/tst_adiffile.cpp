@@ -99,6 +99,7 @@ void TestAdifFile::largeFileReadsAsItsWholeText()
     QCOMPARE(content->creator, expected.creator);
     QCOMPARE(content->logName, expected.logName);
     QCOMPARE(content->error, expected.error);
+    QCOMPARE(content->cellsCut, expected.cellsCut);
     QCOMPARE(content->rows.size(), expected.rows.size());
     QVERIFY(expected.rows.size() > 1000);
     for (int i = 0; i < expected.rows.size(); ++i) {

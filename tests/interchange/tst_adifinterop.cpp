@@ -24,14 +24,16 @@ namespace {
 
 const QString kReaderDir = QStringLiteral(QD_ADIF_READER_DIR);
 
-// A log with what a real one holds: every mode of the mode list, names and
+// A log with what a real one holds: every mode of the mode list, the two
+// sidebands and a mode nobody knows, names and
 // comments with Ñ and accents, empty cells, midnight, a leap day, the
 // channels of the band and a frequency of more digits than the field takes.
 std::vector<LogTable::Row> sampleLog()
 {
     const QStringList modes = {u"SSB"_s,    u"FM"_s,      u"AM"_s,    u"CW"_s,     u"ROS"_s,  u"PSK31"_s,
                                u"PSK63"_s,  u"PSK125"_s,  u"QPSK31"_s, u"QPSK63"_s, u"QPSK125"_s, u"RTTY"_s,
-                               u"SSTV"_s,   u"HELL"_s,    u"JT65"_s,  u"DV"_s,     u"OLIVIA"_s, u"CONTESTI"_s};
+                               u"SSTV"_s,   u"HELL"_s,    u"JT65"_s,  u"DV"_s,     u"OLIVIA"_s, u"CONTESTI"_s,
+                               u"USB"_s,    u"LSB"_s,     u"MODO RARO"_s};
     const QStringList names = {u"JOSÉ"_s, u"MARÍA JESÚS"_s, u"PEÑA"_s, QString(), u"ÁNGEL"_s, u"NÚÑEZ"_s};
     const QStringList comments = {u"AÑO NUEVO"_s, QString(), u"SEÑAL DÉBIL, QSB"_s, u"CAÑÓN DEL RÍO"_s,
                                   u"COMENTARIO DE TREINTA Y OCHO LETRAS!!"_s};
@@ -168,9 +170,25 @@ void TestAdifInterop::anotherParserReadsEveryField()
         const QJsonObject record = parsed.records.at(i).toObject();
         const Row &row = rows[size_t(i)];
         const QByteArray where = "record " + QByteArray::number(i + 1);
+        // ADIF's MODE and SUBMODE for the MODO cell.
+        static const QHash<QString, std::pair<QString, QString>> adifModes = {
+            {u"PSK31"_s, {u"PSK"_s, u"PSK31"_s}},   {u"PSK63"_s, {u"PSK"_s, u"PSK63"_s}},
+            {u"PSK125"_s, {u"PSK"_s, u"PSK125"_s}}, {u"QPSK31"_s, {u"PSK"_s, u"QPSK31"_s}},
+            {u"QPSK63"_s, {u"PSK"_s, u"QPSK63"_s}}, {u"QPSK125"_s, {u"PSK"_s, u"QPSK125"_s}},
+            {u"USB"_s, {u"SSB"_s, u"USB"_s}},       {u"LSB"_s, {u"SSB"_s, u"LSB"_s}},
+            {u"DV"_s, {u"DIGITALVOICE"_s, QString()}},
+        };
+        const std::pair<QString, QString> mode =
+            adifModes.value(row[C::ColMode], std::pair<QString, QString>(row[C::ColMode], QString()));
+
         QStringList keys = record.keys();
         keys.sort();
-        QVERIFY2(keys == fieldNames, (where + ": " + keys.join(u',').toUtf8()).constData());
+        QStringList expectedNames = fieldNames;
+        if (!mode.second.isEmpty()) {
+            expectedNames << u"submode"_s;
+            expectedNames.sort();
+        }
+        QVERIFY2(keys == expectedNames, (where + ": " + keys.join(u',').toUtf8()).constData());
         auto value = [&record](const QString &name) { return record.value(name).toString(); };
 
         QCOMPARE(value(u"contest_id"_s), row[C::ColLogName]);
@@ -179,7 +197,9 @@ void TestAdifInterop::anotherParserReadsEveryField()
         QCOMPARE(value(u"call"_s), row[C::ColQrz]);
         QCOMPARE(value(u"name"_s), row[C::ColQra]);           // Ñ and accents whole
         QCOMPARE(value(u"comment"_s), row[C::ColComment]);
-        QCOMPARE(value(u"mode"_s), row[C::ColMode]);
+        QCOMPARE(value(u"mode"_s), mode.first);
+        if (!mode.second.isEmpty())
+            QCOMPARE(value(u"submode"_s), mode.second);
         QCOMPARE(value(u"rst_sent"_s), row[C::ColQsa]);
         QCOMPARE(value(u"band"_s), u"11M"_s);
         QCOMPARE(value(u"qsl_rcvd"_s), row[C::ColQslRcv] == u"NO" ? u"N"_s : u"Y"_s);

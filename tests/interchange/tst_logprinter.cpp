@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "model/LogTable.h"
 #include "interchange/LogPrinter.h"
 #include "interchange/PrintLayout.h"
+#include "model/CommonTexts.h"
+#include "model/SystemErrors.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -116,6 +121,8 @@ private slots:
     void wideCommentFitsThePaper_data();
     void wideCommentFitsThePaper();
     void cancelledDialogPrintsNothing();
+    void pdfThatCannotBeWrittenKeepsTheOldFile_data();
+    void pdfThatCannotBeWrittenKeepsTheOldFile();
 
 private:
     // Where a point of the layout (in units of a 600 dpi dot) lands on the
@@ -404,6 +411,66 @@ void TestLogPrinter::cancelledDialogPrintsNothing()
     QVERIFY(!printer.print());
     QCOMPARE(dialogs.shown.size(), 1);
     QVERIFY(!QFile::exists(file));
+}
+
+void TestLogPrinter::pdfThatCannotBeWrittenKeepsTheOldFile_data()
+{
+    QTest::addColumn<double>("room"); // of the whole PDF's size, as a fraction
+    QTest::newRow("a kilobyte") << 0.0;
+    QTest::newRow("half the file") << 0.5;
+    QTest::newRow("all but the last byte") << 1.0;
+}
+
+// "Imprimir..." to a PDF file on a disk without room for it (a size limit
+// here): the PDF that was there stays whole, no cut file is left behind,
+// and the message names the file and the cause. With room, the same print
+// replaces it with a whole PDF.
+void TestLogPrinter::pdfThatCannotBeWrittenKeepsTheOldFile()
+{
+    REQUIRE_TOOL("pdftotext");
+    QFETCH(double, room);
+
+    QTemporaryDir dir;
+    LogTable log;
+    fillLog(log, 200);
+    const QString file = dir.filePath(u"log.pdf"_s);
+    qint64 whole = 0;
+    {
+        QPrinter sizing(QPrinter::HighResolution);
+        setUpPdf(sizing, dir.filePath(u"tamaño.pdf"_s));
+        QVERIFY(LogPrinter::printPdf(sizing, log, {u"30KUX/001"_s, u"200"_s, u"7"_s}).ok);
+        whole = QFileInfo(sizing.outputFileName()).size();
+        QVERIFY(QFile::remove(sizing.outputFileName()));
+    }
+    QVERIFY(whole > 4096);
+    const QByteArray old = "%PDF-1.4\n% the report printed yesterday\n%%EOF\n";
+    QVERIFY(TestFiles::writeAll(file, old));
+
+    ScriptedDialogs dialogs;
+    dialogs.printAnswers = {true, true};
+    LogPrinter printer(nullptr, log, dialogs,
+                       {[] { return u"30KUX/001"_s; }, [] { return u"200"_s; }, [] { return u"7"_s; }, {}});
+    setUpPdf(printer.printer(), file);
+    {
+        FileSizeLimit limit(room == 0.0 ? 1024 : rlim_t(room * double(whole)) - (room == 1.0 ? 1 : 0));
+        QVERIFY(limit.ok());
+        QVERIFY(!printer.print());
+    }
+    QCOMPARE(TestFiles::readAll(file), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"log.pdf"_s});
+    const QStringList texts = dialogs.messageTexts();
+    QCOMPARE(texts, QStringList{CommonTexts::fileNotCreated(QDir::toNativeSeparators(file)) + u'\n'
+                                + SystemErrors::text(EFBIG)});
+    QCOMPARE(dialogs.messages().constFirst().icon, Dialogs::Icon::Error);
+
+    dialogs.reset();
+    dialogs.printAnswers = {true};
+    QVERIFY(printer.print());
+    QVERIFY(dialogs.messages().isEmpty());
+    const QByteArray pdf = TestFiles::readAll(file);
+    QCOMPARE(pdf.size(), whole);
+    QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+    QCOMPARE(readPdf(file).pages, 5);
 }
 
 QTEST_MAIN(TestLogPrinter)

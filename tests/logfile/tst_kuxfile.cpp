@@ -95,6 +95,8 @@ private slots:
     void roundTripKeepsEveryCellAndLabel();
     void largeSaveMatchesEncoding();
     void emptyLogHasExactBytes();
+    void nullTextsAreEmptyRecords();
+    void longTextsAreCutAsTheyAreRead();
     void textCountIsCodeUnits_data();
     void textCountIsCodeUnits();
     void damagedFileKeepsWhatWasRead_data();
@@ -194,6 +196,58 @@ void TestKuxFile::emptyLogHasExactBytes()
     for (const QString &c : LogTable::defaultCaptions())
         captionUnits += c.size();
     QCOMPARE(bytes.size(), 8 + 26 * 4 + 2 * captionUnits + end.size());
+}
+
+// A cell or label never set is a null text: it goes out as an empty record,
+// in memory and on disk alike (the sanitizer build stops on a null pointer
+// given to memcpy, even for no bytes).
+void TestKuxFile::nullTextsAreEmptyRecords()
+{
+    LogTable table;
+    table.replaceAll(Row(), {Row()});
+    const KuxLabels none;
+    QVERIFY(none.creator.isNull());
+
+    const QByteArray bytes = KuxFile::encode(table, none);
+    QCOMPARE(bytes, QByteArray::fromHex("0D000000" "03000000") + QByteArray((13 * 3 + 3) * 4, '\0'));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.kux"));
+    const KuxWriteResult saved = KuxFile::save(path, table, none);
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+    QCOMPARE(readAll(path), bytes);
+}
+
+// A cell longer than its column on the servers takes (255 characters, 1,024
+// the comment) is cut as it is read, and so is a label; each cut counts.
+void TestKuxFile::longTextsAreCutAsTheyAreRead()
+{
+    const QString emoji = QStringLiteral("\U0001F4FB"); // two code units, one character
+    QString emojis;
+    for (int i = 0; i < 1025; ++i)
+        emojis += emoji;
+    std::vector<Row> qsos(2);
+    qsos[0][LogTable::ColQra] = QString(256, u'A');
+    qsos[0][LogTable::ColQrz] = QString(255, u'Z');
+    qsos[0][LogTable::ColComment] = QString(1'000'000, u'C');
+    qsos[1][LogTable::ColComment] = emojis;
+    LogTable table;
+    table.replaceAll(LogTable::defaultCaptions(), qsos);
+    table.setCell(LogTable::ColQra, table.entryRow(), QString(300, u'E'));
+    const KuxLabels labels{QStringLiteral("30AB004"), QStringLiteral("3"), QString(300, u'L')};
+
+    KuxReadResult read = KuxFile::decode(KuxFile::encode(table, labels));
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QCOMPARE(read.cellsCut, qint64(5));
+    QCOMPARE(read.creator, labels.creator);
+    QCOMPARE(read.logName, QString(255, u'L'));
+    LogTable back;
+    KuxFile::toTable(std::move(read)).applyTo(back);
+    QCOMPARE(back.cell(LogTable::ColQra, 1), QString(255, u'A'));
+    QCOMPARE(back.cell(LogTable::ColQrz, 1), QString(255, u'Z'));
+    QCOMPARE(back.cell(LogTable::ColComment, 1), QString(1024, u'C'));
+    QCOMPARE(back.cell(LogTable::ColComment, 2), emojis.left(2048));
+    QCOMPARE(back.cell(LogTable::ColQra, back.entryRow()), QString(255, u'E'));
 }
 
 void TestKuxFile::textCountIsCodeUnits_data()

@@ -84,6 +84,11 @@ void TestKuxSortSave::openSortSave()
     LogTable table;
     KuxReadResult read = KuxFile::load(path);
     QVERIFY(read.ok);
+    // The long comment is read past the end of the piece read, and kept as
+    // long as a comment may be; every cell after it is read as it is.
+    QCOMPARE(read.cellsCut, qint64(qsos < 0 ? 1 : 0));
+    if (qsos < 0)
+        log.rows[20][C::ColComment].truncate(1024);
     KuxFile::toTable(std::move(read)).applyTo(table);
     table.sortByColumn(C::ColPrg);
     for (int col : sorts)

@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "logfile/KuxFile.h"
+#include "model/CellLength.h"
 #include "logfile/LogFileCommands.h"
 #include "logfile/TFormActivador.h"
 #include "logfile/TFormNuevo.h"
@@ -77,6 +78,8 @@ private slots:
     void secondLogBringsItsOwnName();
     void mergeTwoFiles();
     void openedLogHasNothingToUndo();
+    void longCellsAreCutWithOneMessage_data();
+    void longCellsAreCutWithOneMessage();
 };
 
 void TestLogFileCommands::knownLogIsWrittenByteForByte()
@@ -741,6 +744,67 @@ void TestLogFileCommands::openedLogHasNothingToUndo()
     QCOMPARE(f.cell(LogTable::ColPrg, 1), QStringLiteral("001"));
     QVERIFY(!f.w->document().canUndo());
     QVERIFY(!f.w->ActionDeshacer->isEnabled());
+}
+
+void TestLogFileCommands::longCellsAreCutWithOneMessage_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("Abrir") << false;
+    QTest::newRow("Unir") << true;
+}
+
+// A log whose cells are longer than the servers take opens with them cut,
+// and one message says how many were.
+void TestLogFileCommands::longCellsAreCutWithOneMessage()
+{
+    QFETCH(bool, merge);
+    std::vector<LogTable::Row> qsos(3);
+    for (int i = 0; i < 3; ++i) {
+        qsos[size_t(i)][LogTable::ColPrg] = u"00%1"_s.arg(i + 1);
+        qsos[size_t(i)][LogTable::ColQrz] = u"14AT%1"_s.arg(i + 1);
+    }
+    qsos[0][LogTable::ColComment] = QString(1'000'000, u'C');
+    qsos[2][LogTable::ColQra] = QString(256, u'Q');
+    LogTable table;
+    table.replaceAll(LogTable::defaultCaptions(), qsos);
+
+    MainWindowFixture f;
+    f.open();
+    const QString path = f.path(u"largo.kux"_s);
+    QVERIFY(writeAll(path, KuxFile::encode(table, {u"30KUX4"_s, u"1"_s, u"ISLA"_s})));
+    f.dialogs.fileNames << path;
+    if (merge) {
+        f.dialogs.answers << Dialogs::Answer::Yes;
+        f.dialogs.fileNames << f.path(u"unido.kux"_s);
+        // The operator dialog is answered once it is up, however long that takes.
+        TFormActivador *op = f.w->formActivador();
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, op, [op, &poll] {
+            if (!op->isVisible())
+                return;
+            poll.stop();
+            op->Edit1->setText(u"30JOIN1"_s);
+            op->Button1Click();
+            if (op->isVisible()) // refused: never leave the test waiting
+                op->reject();
+        });
+        poll.start();
+        f.w->logFiles()->merge();
+    } else {
+        f.w->logFiles()->open();
+    }
+
+    QCOMPARE(f.w->logTable()->qsoCount(), 3);
+    for (int row = 1; row <= 3; ++row) {
+        const int k = f.cell(LogTable::ColQrz, row).right(1).toInt() - 1;
+        const LogTable::Row &written = qsos[size_t(k)];
+        QCOMPARE(f.cell(LogTable::ColComment, row), written[LogTable::ColComment].left(1024));
+        QCOMPARE(f.cell(LogTable::ColQra, row), written[LogTable::ColQra].left(255));
+    }
+    const QStringList texts = f.dialogs.messageTexts();
+    QCOMPARE(texts.count(CellLength::cutMessage(2)), 1);
+    QVERIFY2(texts.join(u' ').contains(u"2 celdas del archivo eran más largas"_s), qPrintable(texts.join(u" / "_s)));
 }
 
 int main(int argc, char **argv)

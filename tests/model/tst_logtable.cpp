@@ -61,6 +61,21 @@ private slots:
         QCOMPARE(t.cell(LogTable::ColQrz, 0), QStringLiteral("QRZ"));
     }
 
+    // The grid is given no more of a cell than the longest cell a file may
+    // bring (it lays out all it is given at every paint); an edit gets it all.
+    void gridShowsPartOfALongCell()
+    {
+        LogTable t;
+        LogTable::Row row;
+        row[LogTable::ColComment] = QString(10'000'000, u'W');
+        row[LogTable::ColQra] = QString(1024, u'Q');
+        t.replaceAll(LogTable::defaultCaptions(), {row});
+        const QModelIndex comment = t.index(0, LogTable::ColComment);
+        QCOMPARE(t.data(comment, Qt::DisplayRole).toString(), QString(1024, u'W'));
+        QCOMPARE(t.data(comment, Qt::EditRole).toString().size(), 10'000'000);
+        QCOMPARE(t.data(t.index(0, LogTable::ColQra), Qt::DisplayRole).toString(), QString(1024, u'Q'));
+    }
+
     void sortIsStableByCharacterCode_data()
     {
         QTest::addColumn<int>("column");

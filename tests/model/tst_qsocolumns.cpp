@@ -29,15 +29,17 @@ private slots:
         const qsizetype end = text.indexOf(QLatin1String(") ENGINE"), start);
         QVERIFY(end > start);
         QStringList declared;
-        static const QRegularExpression columnLine(QStringLiteral("^\\s+([A-Z]+)\\s+VARCHAR"),
+        static const QRegularExpression columnLine(QStringLiteral("^\\s+([A-Z]+)\\s+VARCHAR\\(([0-9]+)\\)"),
                                                    QRegularExpression::MultilineOption);
         for (const QRegularExpressionMatch &m : columnLine.globalMatch(text.mid(start, end - start)))
-            declared << m.captured(1);
+            declared << m.captured(1) + u'(' + m.captured(2) + u')';
 
+        // A cell read from a file is cut to what its server column takes.
         QStringList expected;
         for (const QsoColumns::Column &c : QsoColumns::columns)
-            expected << QString::fromLatin1(c.serverColumn.data(), qsizetype(c.serverColumn.size()));
-        expected << QStringLiteral("CREADO");
+            expected << QString::fromLatin1(c.serverColumn.data(), qsizetype(c.serverColumn.size())) + u'('
+                            + QString::number(c.serverLength) + u')';
+        expected << QStringLiteral("CREADO(255)");
         QCOMPARE(declared, expected);
     }
 
