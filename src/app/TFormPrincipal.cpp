@@ -19,6 +19,7 @@
 #include "server/ServerMessages.h"
 #include "server/ServerSettings.h"
 #include "serverui/ServerCommands.h"
+#include "stats/TFormEstadisticas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,6 +158,13 @@ void TFormPrincipal::createWindows()
                                                MainCursor{this, Tabla}, *Timer2);
 }
 
+TFormEstadisticas *TFormPrincipal::estadisticas()
+{
+    if (!mEstadisticas)
+        mEstadisticas = new TFormEstadisticas(*mTable, divisionTable, mDialogs, this);
+    return mEstadisticas;
+}
+
 TFormNuevo *TFormPrincipal::formNuevo() const
 {
     return mLogFiles->formNuevo();
@@ -188,6 +196,11 @@ void TFormPrincipal::connectCommands()
     connect(ActionDeshacer, &QAction::triggered, this, [this] { stepHistory(false); });
     connect(ActionRehacer, &QAction::triggered, this, [this] { stepHistory(true); });
     connect(ActionBorrarQso, &QAction::triggered, this, &TFormPrincipal::deleteCurrentQso);
+    connect(ActionEstadisticas, &QAction::triggered, this, [this] {
+        estadisticas()->show();
+        estadisticas()->raise();
+        estadisticas()->activateWindow();
+    });
     connect(ActionConectar, &QAction::triggered, this, [this] { mServer->connectToServer(); });
     connect(ActionDesconectar, &QAction::triggered, this, &TFormPrincipal::ActionDesconectarClick);
     connect(ActionEnviarTabla, &QAction::triggered, this, [this] { mServer->sendTable(); });

@@ -28,6 +28,7 @@ class LogFileCommands;
 class LogPrinter;
 class ServerCommands;
 class TFormActivador;
+class TFormEstadisticas;
 class TFormNuevo;
 class WidgetLongWork;
 class QAction;
@@ -112,6 +113,8 @@ public:
     CabrilloWizard *cabrillo() const { return mCabrillo; }
     LogPrinter *printer() const { return mPrinter.get(); }
     ServerCommands *server() const { return mServer.get(); }
+    // "Estadísticas", made when first asked for.
+    TFormEstadisticas *estadisticas();
     // How the reading and writing of files wait: on a thread, with the
     // window painting and the keys typed meanwhile kept.
     WidgetLongWork &longWork() const { return *mLongWork; }
@@ -163,6 +166,7 @@ public:
     QPushButton *SpeedButton2 = nullptr; // "SUBIR"
     QPushButton *SpeedButton3 = nullptr; // "BAJAR"
     QLineEdit *Edit12 = nullptr;         // the division box
+    QLabel *LabelDivisionNueva = nullptr; // "¡División nueva!" while a call of a division not worked is typed
     QLabel *LabelActn = nullptr;
     QLabel *LabelActivador1n = nullptr;
     QLabel *LabelQsosn = nullptr;
@@ -208,6 +212,7 @@ public:
     QAction *ActionDeshacer = nullptr;
     QAction *ActionRehacer = nullptr;
     QAction *ActionBorrarQso = nullptr;
+    QAction *ActionEstadisticas = nullptr;
     QAction *ActionConectar = nullptr;
     QAction *ActionDesconectar = nullptr;
     QAction *ActionAnunciar = nullptr;
@@ -333,6 +338,7 @@ private:
     std::unique_ptr<LogPrinter> mPrinter;
     std::unique_ptr<ServerCommands> mServer;
     CabrilloWizard *mCabrillo = nullptr;
+    TFormEstadisticas *mEstadisticas = nullptr;
     QList<QAction *> mMenuActions;
     // The control each command's state is applied to.
     std::array<QObject *, CommandStates::commandCount> mCommandControls{};

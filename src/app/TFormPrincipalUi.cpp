@@ -104,7 +104,8 @@ void TFormPrincipal::buildContent()
     buildSideGroups(content, band);
     mEntry = std::make_unique<EntryForm>(EntryForm::Widgets{EditActivacion, EditActivador, EditProg, EditQrz, EditQra,
                                                             EditFecha, EditHora, EditQrg, ComboBoxModo, EditSeñal,
-                                                            CheckBoxRcv, CheckBoxEnv, EditComentario, Edit12});
+                                                            CheckBoxRcv, CheckBoxEnv, EditComentario, Edit12,
+                                                            LabelDivisionNueva});
     column->addLayout(band);
     setEntryTabOrder();
     scroll->setWidget(content);
@@ -210,6 +211,10 @@ void TFormPrincipal::buildEntryGroup(QWidget *content, QBoxLayout *band)
         QStringLiteral("Introduce tu Indicativo sin puntos y sin guiones (Ejemplo: ***KUX***)."));
     EditComentario = makeEdit("EditComentario", 250, QString(), 38, Field::Free,
         QStringLiteral("Escribe un comentario (Max. 38 caracteres)."));
+    // The designed width at least; in a wider window the comment takes the
+    // room DATOS QSO gets.
+    EditComentario->setMaximumWidth(QWIDGETSIZE_MAX);
+    EditComentario->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     LabelCaracteres = new QLabel(QStringLiteral("(Máx. 38 caracteres)"), group);
     LabelCaracteres->setObjectName(QStringLiteral("LabelCaracteres"));
     QFont italic = LabelCaracteres->font();
@@ -347,10 +352,16 @@ void TFormPrincipal::buildSideGroups(QWidget *content, QBoxLayout *band)
     Edit12->setMinimumWidth(182);
     Edit12->setReadOnly(true);
     Edit12->setFocusPolicy(Qt::NoFocus);
+    // Said while a call is typed whose division has no QSO in this log.
+    LabelDivisionNueva = new QLabel(QStringLiteral("¡División nueva!"), division);
+    LabelDivisionNueva->setObjectName(QStringLiteral("LabelDivisionNueva"));
+    LabelDivisionNueva->setStyleSheet(QStringLiteral("QLabel { color: #00701a; font-weight: bold; }"));
+    LabelDivisionNueva->hide();
     Edit12->installEventFilter(this);
     auto *divisionLayout = new QVBoxLayout(division);
     divisionLayout->setContentsMargins(10, 4, 10, 8);
     divisionLayout->addWidget(Edit12);
+    divisionLayout->addWidget(LabelDivisionNueva);
 
     auto *search = new QGroupBox(QStringLiteral("BUSCAR QRZ"), content);
     search->setObjectName(QStringLiteral("GroupBoxBuscar"));
@@ -557,6 +568,10 @@ void TFormPrincipal::buildMenu()
     ActionRehacer->setToolTip(QStringLiteral("Vuelve a hacer el cambio deshecho."));
     ActionBorrarQso = add(MenuTabla, "ActionBorrarQso", QStringLiteral("&Borrar QSO"), QKeySequence());
     ActionBorrarQso->setToolTip(QStringLiteral("Borra de la Tabla el QSO seleccionado."));
+    MenuTabla->addSeparator();
+    ActionEstadisticas = add(MenuTabla, "ActionEstadisticas", QStringLiteral("&Estadísticas"),
+                             QKeySequence(Qt::CTRL | Qt::Key_K));
+    ActionEstadisticas->setToolTip(QStringLiteral("Divisiones trabajadas, modos y ritmo de QSOs del log."));
 
     MenuServidor = menuBar()->addMenu(QStringLiteral("&Servidor"));
     MenuServidor->setObjectName(QStringLiteral("MenuServidor"));

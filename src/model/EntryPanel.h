@@ -35,6 +35,8 @@ public:
     // The call shown is selected: a new call typed replaces it.
     virtual void selectQrz() = 0;
     virtual void showDivision(const QString &text) = 0;
+    // The call typed is of a division this log has no QSO of yet.
+    virtual void showNewDivision(bool isNew) = 0;
     // Red when the call is logged already (or is the call of the QSO
     // shown), green when not.
     virtual void showQrzLogged(bool logged) = 0;

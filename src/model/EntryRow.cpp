@@ -157,6 +157,7 @@ void EntryRow::selectRow()
     else if (entry)
         mPanel.showQrzLogged(mTable.hasPrefix(LogTable::ColQrz, qrz)); // a draft's call sign
     mPanel.showDivision(mDivision(qrz, entry));
+    mPanel.showNewDivision(entry && isNewDivision(qrz));
     emit stateChanged();
 }
 
@@ -436,7 +437,20 @@ void EntryRow::qrzChanged()
     const QString text = mPanel.fields().qrz;
     mPanel.showQrzLogged(mTable.hasPrefix(LogTable::ColQrz, text));
     mPanel.showDivision(mDivision(text, false));
+    mPanel.showNewDivision(isNewDivision(text));
     emit duplicateChanged();
+}
+
+bool EntryRow::isNewDivision(const QString &qrz) const
+{
+    // Once the division part is typed: the digits and a letter after them.
+    qsizetype digits = 0;
+    while (digits < qrz.size() && qrz[digits].isDigit())
+        ++digits;
+    if (digits == 0 || digits == qrz.size() || !qrz[digits].isLetter())
+        return false;
+    const QString stored = EntryRules::qrzAsStored(qrz);
+    return mDocument.hasDivisionKey() && mDocument.isDivision(stored) && mDocument.qsosInDivision(stored) == 0;
 }
 
 QString EntryRow::duplicateText() const

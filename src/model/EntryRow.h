@@ -97,6 +97,8 @@ public:
     // "Duplicado: QSO 005, 12/03/2026 10:42, SSB" when the call as Enter
     // would store it is logged already (another QSO than the one shown).
     QString duplicateText() const;
+    // A call whose division part is typed and has no QSO in this log yet.
+    bool isNewDivision(const QString &qrz) const;
     // The hint for a character the field refuses, or nothing when the field
     // takes it. A refused character is told by refused(), never in a box.
     static std::optional<QString> refusal(EntryRules::Field field, QChar c);

@@ -65,6 +65,9 @@ public:
     // How many QSOs of the log are in the division of qrz (0 without a
     // division key, or for a call no division holds).
     int qsosInDivision(QStringView qrz);
+    bool hasDivisionKey() const { return bool(mDivisionKey); }
+    // The QRZ belongs to a division the log counts.
+    bool isDivision(QStringView qrz) const { return mDivisionKey && mDivisionKey(qrz).has_value(); }
     // Stable ascending sort of the QSO rows by column (one step of the
     // history when a row moved). Returns where QSO row follow went.
     int sortLogTable(int column, int follow = 0);

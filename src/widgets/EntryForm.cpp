@@ -273,3 +273,9 @@ void EntryForm::showQrzLogged(bool logged)
     if (mW.qrz->styleSheet() != sheet)
         mW.qrz->setStyleSheet(sheet);
 }
+
+void EntryForm::showNewDivision(bool isNew)
+{
+    if (mW.newDivision && mW.newDivision->isVisibleTo(mW.newDivision->parentWidget()) != isNew)
+        mW.newDivision->setVisible(isNew);
+}

@@ -33,6 +33,7 @@ public:
         QCheckBox *qslSent = nullptr;      // CheckBoxEnv
         QLineEdit *comment = nullptr;      // EditComentario
         QLineEdit *division = nullptr;     // Edit12
+        QWidget *newDivision = nullptr;    // LabelDivisionNueva
     };
 
     explicit EntryForm(const Widgets &widgets) : mW(widgets) {}
@@ -46,6 +47,7 @@ public:
     void focus(Focus where) override;
     void selectQrz() override;
     void showDivision(const QString &text) override;
+    void showNewDivision(bool isNew) override;
     void showQrzLogged(bool logged) override;
 
     // The same fields after a store normalised or refused them: a field

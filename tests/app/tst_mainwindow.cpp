@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "stats/TFormEstadisticas.h"
+
+#include <QImage>
+#include <QTableWidget>
 #include "TestFiles.h"
 
 #include "app/Application.h"
@@ -53,6 +57,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void statisticsFollowTheLog();
     void startUpState();
     void menuInitialState_data();
     void menuInitialState();
@@ -1376,6 +1381,49 @@ void TestMainWindow::entryFieldOfEveryColumnShowsIt()
         else
             QFAIL(qPrintable(name));
     }
+}
+
+void TestMainWindow::statisticsFollowTheLog()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.enterQso(QStringLiteral("30AB1"));
+    // A call of a division the log has not worked is flagged while typed,
+    // and no longer once a QSO of it is stored.
+    w->EditQrz->clear();
+    QTest::keyClicks(w->EditQrz, QStringLiteral("14CD"));
+    QVERIFY(w->LabelDivisionNueva->isVisible());
+    w->EditQrz->clear();
+    QTest::keyClicks(w->EditQrz, QStringLiteral("30XY"));
+    QVERIFY(!w->LabelDivisionNueva->isVisible());
+
+    w->ActionEstadisticas->trigger();
+    TFormEstadisticas *stats = w->estadisticas();
+    QVERIFY(stats->isVisible());
+    QCOMPARE(stats->TablaDivisiones->rowCount(), 1);
+    // A QSO stored shows up at once, in a division of its own.
+    f.enterQso(QStringLiteral("14CD2"));
+    QTRY_COMPARE(stats->TablaDivisiones->rowCount(), 2);
+    QCOMPARE(stats->statistics().divisionsWorked(), 2);
+    QVERIFY(stats->LabelResumen->text().contains(QStringLiteral("Divisiones trabajadas: 2")));
+    w->EditQrz->clear();
+    QTest::keyClicks(w->EditQrz, QStringLiteral("14CE"));
+    QVERIFY(!w->LabelDivisionNueva->isVisible());
+
+    // The division table goes out as CSV, the chart as PNG, through the
+    // save dialog.
+    const QString csv = f.dir.filePath(QStringLiteral("divisiones.csv"));
+    f.dialogs.fileNames << csv;
+    stats->ButtonCsv->click();
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY(written.startsWith("DIVISION;NOMBRE;QSOS"));
+    QCOMPARE(written.count('\n'), 3);
+    const QString png = f.dir.filePath(QStringLiteral("ritmo.png"));
+    f.dialogs.fileNames << png;
+    stats->ButtonPng->click();
+    QVERIFY(QImage(png).width() > 0);
 }
 
 int main(int argc, char **argv)

@@ -22,6 +22,7 @@
 #include "serverui/TFormAbrir.h"
 #include "serverui/TFormCluster.h"
 #include "serverui/UserAdminWindow.h"
+#include "stats/TFormEstadisticas.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -182,6 +183,13 @@ const QList<Window> &windows()
              TFormAbrir *form = f.w->server()->formAbrir();
              form->ListBoxComunidad->show();
              return form;
+         }},
+        {"Estadísticas",
+         [](MainWindowFixture &f) -> QWidget * {
+             f.w->EditActivacion->setText(QStringLiteral("30MONTSERRAT"));
+             for (const QString &call : {QStringLiteral("30AB1"), QStringLiteral("14CD2"), QStringLiteral("EA1ABC")})
+                 f.enterQso(call);
+             return f.w->estadisticas();
          }},
         {"*** Anunciar Activación ***",
          [](MainWindowFixture &f) -> QWidget * {

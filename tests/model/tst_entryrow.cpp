@@ -17,6 +17,7 @@ public:
     EntryFields shown;
     Typed marks;
     QString division;
+    bool newDivision = false;
     bool logged = false;
     std::optional<Focus> focused;
 
@@ -45,6 +46,7 @@ public:
     void focus(Focus where) override { focused = where; }
     void selectQrz() override {}
     void showDivision(const QString &text) override { division = text; }
+    void showNewDivision(bool isNew) override { newDivision = isNew; }
     void showQrzLogged(bool l) override { logged = l; }
 
     // Typing replaces the text of one field, as the user does.
@@ -72,7 +74,16 @@ LogTable::Row qso(const QString &prg, const QString &qrz, const QString &time, c
 // division lookup that names the digits it was given.
 struct Fixture {
     FixedClock clock;
-    LogDocument doc{[](const LogCells &) { return 0; }};
+    // A division is the number the call starts with.
+    LogDocument doc{[](const LogCells &) { return 0; },
+                    [](QStringView qrz) -> std::optional<uint64_t> {
+                        qsizetype digits = 0;
+                        while (digits < qrz.size() && qrz[digits].isDigit())
+                            ++digits;
+                        if (digits == 0)
+                            return std::nullopt;
+                        return qrz.left(digits).toULongLong();
+                    }};
     MemoryPanel panel;
     EntryRow row{doc, panel, clock,
                  [](const QString &qrz, bool onEntryRow) {
@@ -121,6 +132,8 @@ private slots:
     void divisionFollowsEveryChange();
     void refusedCharactersAreToldNotStored_data();
     void refusedCharactersAreToldNotStored();
+    void newDivisionIsFlagged_data();
+    void newDivisionIsFlagged();
     void codesOnlyOnAnEmptyEntryRow_data();
     void codesOnlyOnAnEmptyEntryRow();
 };
@@ -299,6 +312,41 @@ void TestEntryRow::refusedCharactersAreToldNotStored()
     QCOMPARE(hints.size(), told ? 1 : 0);
     if (told)
         QVERIFY(hints.first().first().toString().startsWith(QStringLiteral("No se permite")));
+}
+
+void TestEntryRow::newDivisionIsFlagged_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("a division worked") << "30ZZ" << false;
+    QTest::newRow("a division not worked") << "19XY" << true;
+    QTest::newRow("only its digits so far") << "19" << false;
+    QTest::newRow("the short form of one worked") << "1ZZ7" << false;
+    QTest::newRow("no division at all") << "ZZ1" << false;
+}
+
+void TestEntryRow::newDivisionIsFlagged()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, flagged);
+    Fixture f;
+    f.panel.type(&EntryFields::qrz, typed);
+    f.row.qrzChanged();
+    QCOMPARE(f.panel.newDivision, flagged);
+    if (!flagged)
+        return;
+    // Once a QSO of it is stored, the next call of that division is not new;
+    // deleting it makes it new again.
+    f.panel.type(&EntryFields::qrz, typed + QStringLiteral("5"));
+    QCOMPARE(f.row.store(), EntryFields::Problem::None);
+    f.panel.type(&EntryFields::qrz, typed.left(2) + QStringLiteral("AB"));
+    f.row.qrzChanged();
+    QVERIFY(!f.panel.newDivision);
+    f.row.clickRow(f.doc.table().qsoCount());
+    f.row.deleteCurrentQso();
+    f.panel.type(&EntryFields::qrz, typed.left(2) + QStringLiteral("AB"));
+    f.row.qrzChanged();
+    QVERIFY(f.panel.newDivision);
 }
 
 void TestEntryRow::codesOnlyOnAnEmptyEntryRow_data()
