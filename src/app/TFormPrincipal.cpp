@@ -285,7 +285,8 @@ bool TFormPrincipal::askUploadUnsent()
     // The question comes first: the progress window appears with the
     // upload itself, not as "0 %" of an upload the user may decline.
     return mDialogs.ask(this, CommonTexts::title,
-                        QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
+                        mSession.isConnected() ? ServerTexts::askUploadChanges()
+                                               : ServerTexts::askUploadChangesLinkDown());
 }
 
 void TFormPrincipal::showUploadProgress()

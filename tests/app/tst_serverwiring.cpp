@@ -787,6 +787,54 @@ private slots:
         QCOMPARE(u.dialogs.messageTexts().filter(QStringLiteral("rechazado")), QStringList());
     }
 
+    // Closing or replacing the log offers the upload of unsent changes
+    // whatever the monitor last showed, saying when the link is down; an
+    // upload that fails leaves them unsent, and they are offered again.
+    void unsentChangesAreOfferedWithTheLinkDown_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("closing") << true;
+        QTest::newRow("replacing") << false;
+    }
+    void unsentChangesAreOfferedWithTheLinkDown()
+    {
+        QFETCH(bool, closing);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
+        TFormPrincipal *w = u.startBehindProxy(2);
+        LinkProxy &proxy = *u.proxy;
+        u.showLog("30KUX001", 0);
+        u.logIn("30KUX001", "clave");
+        u.enterQso("30AB777");
+        w->session().setCurrentFileName(u.path("log.kux"));
+        w->session().setHasFile(true);
+        proxy.setMode(LinkProxy::Mode::Cut);
+        w->session().setConnected(LogSession::no);
+        u.dialogs.reset();
+        u.dialogs.answers << Answer::Yes;
+
+        QVERIFY(closing ? w->close() : w->leaveCurrentLog());
+
+        QCOMPARE(u.dialogs.messageTexts(),
+                 (QStringList{"No has subido los cambios al servidor y ahora no hay conexión con él. ¿Deseas intentar "
+                              "subirlos ahora? Si no se suben, se te volverán a ofrecer en la próxima conexión.",
+                              "No se puede conectar con el servidor. Compruebe su conexión a Internet o inténtelo de "
+                              "nuevo más tarde."}));
+        QVERIFY(w->session().unsentChanges());
+
+        proxy.setMode(LinkProxy::Mode::Pass);
+        w->session().setConnected(LogSession::yes);
+        u.dialogs.reset();
+        u.dialogs.answers << Answer::Yes;
+        QVERIFY(w->leaveCurrentLog());
+        QCOMPARE(u.dialogs.messageTexts(),
+                 QStringList{"No has subido los cambios al servidor. ¿Deseas subirlos ahora?"});
+        QVERIFY(!w->session().unsentChanges());
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 1);
+        proxy.setMode(LinkProxy::Mode::Cut);
+    }
+
     // A server that stops answering in the middle of a send: the window
     // goes on before the answer, which comes later, and the QSO waits.
     void frozenServerDuringASend()
