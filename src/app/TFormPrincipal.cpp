@@ -234,7 +234,10 @@ void TFormPrincipal::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    saveWindowPlace();
+    // The program ends all the same; the user learns that the window's size
+    // and place were not kept.
+    if (!saveWindowPlace())
+        mDialogs.inform(this, CommonTexts::title, mSettings.problem(), Dialogs::Icon::Warning);
     event->accept();
 }
 

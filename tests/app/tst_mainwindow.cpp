@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include "app/Application.h"
@@ -63,6 +64,7 @@ private slots:
     void startUpProblemsAreTold_data();
     void startUpProblemsAreTold();
     void escapedErrorIsShownAndProgramRunsOn();
+    void closeTellsWhenTheSettingsCannotBeSaved();
 
     void refusedCharacters_data();
     void refusedCharacters();
@@ -1372,6 +1374,26 @@ void TestMainWindow::entryFieldOfEveryColumnShowsIt()
         else
             QFAIL(qPrintable(name));
     }
+}
+
+// The window's size and place go to the settings file as the program
+// ends; a full disk loses them, and says so.
+void TestMainWindow::closeTellsWhenTheSettingsCannotBeSaved()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.dialogs.reset();
+    f.dialogs.answers << Dialogs::Answer::Yes;
+    {
+        FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        QVERIFY(w->close());
+    }
+    const QStringList texts = f.dialogs.messageTexts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.front(), QStringLiteral("¿Quieres cerrar Quirvo+Dex?"));
+    QVERIFY2(texts.back().startsWith(QStringLiteral("No se puede guardar el archivo de configuración")),
+             qPrintable(texts.back()));
 }
 
 int main(int argc, char **argv)
