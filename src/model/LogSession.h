@@ -119,7 +119,7 @@ public:
     // showed last (a link down is said in the question). The changes stay
     // unsent until an upload has ended well, so the next session offers
     // them again.
-    bool offersUpload() const { return mSessionOpen && mUnsentChanges; }
+    bool offersUpload() const { return (mSessionOpen || isConnected()) && mUnsentChanges; }
 
 signals:
     void changed();
