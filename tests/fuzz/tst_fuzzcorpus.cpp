@@ -3,9 +3,13 @@
 // fault) goes through the readers on every test run.
 #include "interchange/AdifReader.h"
 #include "logfile/KuxFile.h"
+#include "model/AppSettings.h"
+#include "server/Outbox.h"
+#include "server/ServerSettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestFuzzCorpus : public QObject
@@ -20,6 +24,18 @@ class TestFuzzCorpus : public QObject
         QVERIFY2(!files.isEmpty(), qPrintable(dir.path()));
         for (const QString &name : files)
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    }
+
+    // A copy of the input where the program keeps the file, owner-only.
+    static QString placed(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(data);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
     }
 
     static QByteArray bytes(const QString &path)
@@ -51,6 +67,42 @@ private slots:
         const QByteArray data = bytes(path);
         const AdifContent content = AdifReader::read(AdifReader::decode(data, QStringLiteral("windows-1252")));
         QVERIFY(content.rows.size() <= size_t(data.size() / 5) + 1);
+    }
+
+    void outboxInputs_data() { addFiles(QStringLiteral("outbox")); }
+    void outboxInputs()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString file = placed(dir, QStringLiteral("qso-en-espera.json"), bytes(path));
+        Outbox outbox(file);
+        QVERIFY(outbox.count() <= Outbox::maxEntries);
+        for (const Outbox::Entry &e : outbox.entries()) {
+            QVERIFY(!Outbox::invalidReason(e.request));
+            QVERIFY(!e.request.admin);
+        }
+        const int count = outbox.count();
+        const quint64 seq = outbox.takeSeq();
+        QVERIFY(outbox.add(seq, outbox.isEmpty() ? QsoSend::Request() : outbox.entries().front().request));
+        QVERIFY(outbox.remove(seq));
+        QCOMPARE(Outbox(file).count(), count);
+    }
+
+    void settingsInputs_data() { addFiles(QStringLiteral("settings")); }
+    void settingsInputs()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString file = placed(dir, QStringLiteral("quirvodex.ini"), bytes(path));
+        {
+            AppSettings settings(file);
+            QVERIFY(!settings.refused());
+            ServerSettings::writeMissingDefaults(settings);
+            const ServerConfig config = ServerConfig::read(settings);
+            QVERIFY(config.club.connectTimeout > 0 && config.community.readTimeout > 0);
+        }
+        const AppSettings again(file);
+        QCOMPARE(again.problem(), QString());
     }
 };
 
