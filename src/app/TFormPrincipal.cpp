@@ -282,7 +282,10 @@ void TFormPrincipal::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    saveWindowPlace();
+    // The program ends all the same; the user learns that the window's size
+    // and place were not kept.
+    if (!saveWindowPlace())
+        mDialogs.inform(this, CommonTexts::title, mSettings.problem(), Dialogs::Icon::Warning);
     event->accept();
 }
 
@@ -333,7 +336,8 @@ bool TFormPrincipal::askUploadUnsent()
     // The question comes first: the progress window appears with the
     // upload itself, not as "0 %" of an upload the user may decline.
     return mDialogs.ask(this, CommonTexts::title,
-                        QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"));
+                        mSession.isConnected() ? ServerTexts::askUploadChanges()
+                                               : ServerTexts::askUploadChangesLinkDown());
 }
 
 void TFormPrincipal::showUploadProgress()

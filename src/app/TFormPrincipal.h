@@ -272,7 +272,8 @@ private:
     // Once the frame is known: a title bar that does not fit the screen
     // brings the window back onto it.
     void keepOnScreen();
-    void saveWindowPlace();
+    // False when the settings file could not be saved (mSettings.problem()).
+    bool saveWindowPlace();
     // A click on the caption of a sortable column runs the menu's sort.
     void headerClicked(int column);
     void buildMenu();

@@ -720,7 +720,7 @@ void TFormPrincipal::keepOnScreen()
     move(place.position);
 }
 
-void TFormPrincipal::saveWindowPlace()
+bool TFormPrincipal::saveWindowPlace()
 {
     // A maximised window keeps the size and place it had before, for the
     // day it is no longer maximised.
@@ -731,12 +731,13 @@ void TFormPrincipal::saveWindowPlace()
     QList<int> widths;
     for (int col = 0; col < LogTable::ColumnCount; ++col)
         widths << Tabla->columnWidth(col);
+    // One save for all of them: a full disk fails once, and is told.
+    QList<std::pair<QString, QVariant>> values;
     if (normal.isValid()) {
-        mSettings.setValue(AppSettings::windowSizeKey(), WindowPlace::sizeText(normal.size()));
-        mSettings.setValue(AppSettings::windowPositionKey(),
-                           WindowPlace::positionText(frameTopLeft));
+        values.append({AppSettings::windowSizeKey(), WindowPlace::sizeText(normal.size())});
+        values.append({AppSettings::windowPositionKey(), WindowPlace::positionText(frameTopLeft)});
     }
-    mSettings.setValue(AppSettings::windowMaximizedKey(),
-                       isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
-    mSettings.setValue(AppSettings::columnWidthsKey(), WindowPlace::widthsText(widths));
+    values.append({AppSettings::windowMaximizedKey(), isMaximized() ? QStringLiteral("1") : QStringLiteral("0")});
+    values.append({AppSettings::columnWidthsKey(), WindowPlace::widthsText(widths)});
+    return mSettings.setValues(values);
 }

@@ -6,12 +6,16 @@
 #include "SafeFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,15 +88,37 @@ bool AppSettings::read()
                                                      : input.error);
         return false;
     }
+    // Text an INI file can hold: no NUL, nothing but UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString text = utf8.decode(input.bytes);
+    const bool junk = utf8.hasError() || input.bytes.contains('\0');
     const QSettings file(mPath, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError) {
-        mRefused = true;
-        mProblem = cannotRead(mPath, QStringLiteral("No tiene el formato de un archivo de configuración."));
-        return false;
+    if (junk || file.status() != QSettings::NoError) {
+        // Kept for whoever wants to look into it; the program goes on with
+        // a fresh file of defaults instead of refusing every start.
+        const QString aside = mPath + QStringLiteral(".dañado-")
+                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (::rename(QFile::encodeName(mPath).constData(), QFile::encodeName(aside).constData()) != 0) {
+            mRefused = true;
+            mProblem = cannotRead(mPath, QStringLiteral("No tiene el formato de un archivo de configuración."));
+            return false;
+        }
+        mSetAside = QStringLiteral("El archivo de configuración \"%1\" no tenía el formato de un archivo de "
+                                   "configuración: se ha apartado como \"%2\" y se ha escrito uno nuevo con los "
+                                   "valores por omisión.")
+                        .arg(QDir::toNativeSeparators(mPath), QDir::toNativeSeparators(aside));
+        return true;
     }
     for (const QString &key : file.allKeys())
         mValues.insert(key, file.value(key));
     return true;
+}
+
+QString AppSettings::problem() const
+{
+    if (mSetAside.isEmpty())
+        return mProblem;
+    return mProblem.isEmpty() ? mSetAside : mSetAside + QStringLiteral("\n\n") + mProblem;
 }
 
 bool AppSettings::save()
@@ -136,9 +162,11 @@ bool AppSettings::save()
         return failed(text.ok() ? QStringLiteral("No se puede preparar el contenido del archivo.") : text.error);
 
     QDir().mkpath(QFileInfo(mPath).absolutePath());
-    const SafeFile::Result written = SafeFile::write(mPath, text.bytes, S_IRUSR | S_IWUSR);
+    // Never through a link: the settings are the program's own file.
+    const SafeFile::Result written = SafeFile::write(mPath, text.bytes, S_IRUSR | S_IWUSR, SafeFile::RefuseLinks);
     if (!written)
         return failed(written.error);
+    mProblem.clear();
     return true;
 }
 
@@ -173,6 +201,13 @@ QVariant AppSettings::value(const QString &key, const QVariant &defaultValue) co
 bool AppSettings::setValue(const QString &key, const QVariant &value)
 {
     mValues.insert(key, value);
+    return save();
+}
+
+bool AppSettings::setValues(const QList<std::pair<QString, QVariant>> &values)
+{
+    for (const auto &[key, value] : values)
+        mValues.insert(key, value);
     return save();
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
+
 // The program's INI settings file. Its path comes from "--settings=<path>" on
 // the command line, else from QUIRVODEX_SETTINGS, else the user's config
 // folder.
@@ -16,7 +18,10 @@
 // added. Nothing else is ever written but the main window's size, place
 // and column widths as it closes, and the permissions of a file the user
 // made are left as they are. A path that names no regular file (a
-// folder, a pipe) is refused and neither read nor changed.
+// folder, a pipe) is refused and neither read nor changed. The file is
+// never written through a symbolic link. A file that is no settings file
+// (binary junk, text the INI syntax cannot read) is renamed aside and a
+// fresh one written with the defaults, which problem() says once.
 class AppSettings
 {
 public:
@@ -55,6 +60,8 @@ public:
     // Sets a value and saves the file; false when it could not be saved
     // (problem() says why). The value holds for this run either way.
     bool setValue(const QString &key, const QVariant &value);
+    // Sets several values and saves the file once; as setValue.
+    bool setValues(const QList<std::pair<QString, QVariant>> &values);
     // Gives every key of keys that has no value yet its default and saves
     // the file once; true when nothing was missing or the file was saved.
     bool addMissing(const QList<Key> &keys);
@@ -62,9 +69,10 @@ public:
     // The path names something that is not a regular file: the program
     // should say so and stop rather than run on other settings.
     bool refused() const { return mRefused; }
-    // Why the file could not be read or saved, for the user; empty when all
-    // went well.
-    QString problem() const { return mProblem; }
+    // Why the file could not be read or saved (the last save), and what was
+    // done with a file that could not be read as settings, for the user;
+    // empty when all went well.
+    QString problem() const;
 
     // Folder holding divisiones.txt and the documents.
     QString installFolder() const;
@@ -87,4 +95,6 @@ private:
     QMap<QString, QVariant> mValues;
     bool mRefused = false;
     QString mProblem;
+    // What was done with a file that held no settings.
+    QString mSetAside;
 };

@@ -114,9 +114,12 @@ public:
     // A session was closed by "Desconectar" in this run; the merge of log
     // files is then kept for administrators.
     bool sessionEndedOnce() const { return mSessionEndedOnce; }
-    // Changes not yet uploaded while the link is up: replacing the log or
-    // ending the program offers the upload first.
-    bool offersUpload() const { return isConnected() && mUnsentChanges; }
+    // Changes not yet uploaded while a session is open: replacing the log
+    // or ending the program offers the upload first, whatever the monitor
+    // showed last (a link down is said in the question). The changes stay
+    // unsent until an upload has ended well, so the next session offers
+    // them again.
+    bool offersUpload() const { return (mSessionOpen || isConnected()) && mUnsentChanges; }
 
 signals:
     void changed();

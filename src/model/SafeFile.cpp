@@ -74,10 +74,11 @@ void syncFolder(const QByteArray &folder)
 
 } // namespace
 
-SafeFile::SafeFile(const QString &path, mode_t newFileMode)
+SafeFile::SafeFile(const QString &path, mode_t newFileMode, Options options)
     : mPath(path)
     , mTarget(path)
     , mNewFileMode(newFileMode)
+    , mOptions(options)
 {
 }
 
@@ -153,11 +154,19 @@ bool SafeFile::open(OpenMode mode)
     mFailed = false;
     mSize = 0;
 
-    // Write through a symbolic link to the file it names.
-    mTarget = targetOf(mPath);
+    struct stat old {};
+    if (mOptions & RefuseLinks) {
+        // The rename below replaces a link planted after this check, never
+        // the file it names; the check is there to say so instead.
+        mTarget = QFileInfo(mPath).absoluteFilePath();
+        if (::lstat(QFile::encodeName(mTarget).constData(), &old) == 0 && S_ISLNK(old.st_mode))
+            return fail(linkText());
+    } else {
+        // Write through a symbolic link to the file it names.
+        mTarget = targetOf(mPath);
+    }
     const QByteArray target = QFile::encodeName(mTarget);
 
-    struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return fail(notRegularText());
@@ -176,7 +185,8 @@ bool SafeFile::open(OpenMode mode)
     const QByteArray prefix = temporaryPrefix(QFile::encodeName(targetInfo.fileName()));
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
         const QByteArray name = temporaryName(folder, prefix);
-        mFd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : mNewFileMode);
+        mFd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     exists || (mOptions & OwnerMode) ? 0600 : mNewFileMode);
         if (mFd >= 0)
             mTemporary = name;
         else if (errno != EEXIST)
@@ -188,7 +198,11 @@ bool SafeFile::open(OpenMode mode)
     // locks only keeps its leftovers.
     ::flock(mFd, LOCK_EX | LOCK_NB);
 
-    if (exists) {
+    if (mOptions & OwnerMode) {
+        // Whatever the old file had or anyone changed it to.
+        if (::fchmod(mFd, mNewFileMode & 07777) != 0)
+            return fail(errno);
+    } else if (exists) {
         // The new file takes the old one's place with its permissions and,
         // where allowed, its owner.
         ::fchmod(mFd, old.st_mode & 07777);
@@ -279,10 +293,10 @@ void SafeFile::cancel()
 }
 
 SafeFile::Result SafeFile::write(const QString &path, const std::function<bool(QIODevice &)> &fill,
-                                 mode_t newFileMode)
+                                 mode_t newFileMode, Options options)
 {
     Result result;
-    SafeFile file(path, newFileMode);
+    SafeFile file(path, newFileMode, options);
     if (!file.open()) {
         result.error = file.errorString();
         return result;
@@ -303,9 +317,9 @@ SafeFile::Result SafeFile::write(const QString &path, const std::function<bool(Q
     return result;
 }
 
-SafeFile::Result SafeFile::write(const QString &path, QByteArrayView bytes, mode_t newFileMode)
+SafeFile::Result SafeFile::write(const QString &path, QByteArrayView bytes, mode_t newFileMode, Options options)
 {
     return write(
         path, [bytes](QIODevice &device) { return device.write(bytes.data(), bytes.size()) == bytes.size(); },
-        newFileMode);
+        newFileMode, options);
 }

@@ -27,6 +27,12 @@
 // that names a symbolic link writes the file it points to; one that names
 // anything but a regular file (a folder, a pipe, a device) is refused.
 //
+// The program's own files (the settings, the QSOs waiting for the link) are
+// written with RefuseLinks: a path that is a symbolic link is refused, so a
+// link planted in their folder never makes the program replace another
+// file. With OwnerMode the file gets newFileMode on every save, whatever
+// the old one had (and whatever the umask).
+//
 // Writes go straight to the file, unbuffered, so every failure is seen by
 // the write that met it. The device may be sought (a writer may fill the
 // file out of order).
@@ -41,7 +47,10 @@ public:
         explicit operator bool() const { return ok; }
     };
 
-    explicit SafeFile(const QString &path, mode_t newFileMode = 0666);
+    enum Option { NoOption = 0, RefuseLinks = 1, OwnerMode = 2 };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    explicit SafeFile(const QString &path, mode_t newFileMode = 0666, Options options = NoOption);
     // An uncommitted file is removed.
     ~SafeFile() override;
 
@@ -63,8 +72,9 @@ public:
     // The whole cycle: open, fill (false when it could not produce the
     // contents) and commit.
     static Result write(const QString &path, const std::function<bool(QIODevice &)> &fill,
-                        mode_t newFileMode = 0666);
-    static Result write(const QString &path, QByteArrayView bytes, mode_t newFileMode = 0666);
+                        mode_t newFileMode = 0666, Options options = NoOption);
+    static Result write(const QString &path, QByteArrayView bytes, mode_t newFileMode = 0666,
+                        Options options = NoOption);
 
     // Removes what killed saves of path left in its folder: the temporary
     // files named for path that are regular files of this user, that no
@@ -78,6 +88,8 @@ public:
 
     // Text for a path that is there but is no regular file.
     static QString notRegularText() { return QStringLiteral("No es un archivo normal."); }
+    // Text for a path that is a symbolic link where none is taken.
+    static QString linkText() { return QStringLiteral("Es un enlace simbólico, no un archivo normal."); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -92,7 +104,10 @@ private:
     QString mTarget;
     QByteArray mTemporary; // encoded name, empty when there is none
     mode_t mNewFileMode;
+    Options mOptions;
     int mFd = -1;
     qint64 mSize = 0;
     bool mFailed = false;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(SafeFile::Options)

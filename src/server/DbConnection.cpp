@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DbConnection.h"
 
+#include "server/ServerMessages.h"
+
 #include <QAtomicInteger>
 #include <QFile>
 #include <QFileInfo>
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <ma_pvio.h>
 #include <mysqld_error.h>
 
 #include <algorithm>
@@ -229,6 +232,7 @@ std::optional<DbResult> DbStatement::exec(const QVariantList &values)
 {
     if (!mDb)
         return std::nullopt;
+    mDb->startCall();
     if (!mStmt || !mDb->linkIs(mLink)) {
         mDb->fail(DbConnection::ErrorKind::Link, kNotOpen);
         return std::nullopt;
@@ -339,6 +343,8 @@ bool DbConnection::open()
     mError.clear();
     mErrorKind = ErrorKind::None;
     mErrorCode = 0;
+    mTimedOut = Timeout::None;
+    startCall();
 
     QByteArray authorities;
     if (mSettings.tls) {
@@ -360,8 +366,8 @@ bool DbConnection::open()
         fail(ErrorKind::Link, QStringLiteral("Memoria insuficiente para la conexión."));
         return false;
     }
-    // No step waits longer than the connect timeout: a server that stops
-    // answering in the middle of a statement ends it instead of holding it.
+    // Connecting, the handshakes included, waits no longer than the connect
+    // timeout; the calls get their own wait once the link is up.
     const unsigned int timeout = unsigned(std::max(1, mSettings.connectTimeout));
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &timeout);
@@ -396,9 +402,22 @@ bool DbConnection::open()
         noteError(code, message, true);
         return false;
     }
+    // A server that stops answering in the middle of a call ends it instead
+    // of holding it, but a call that carries many rows may take its time.
+    // The library keeps the waits of the open link with the link itself.
+    if (MARIADB_PVIO *pvio = m->net.pvio; pvio && pvio->methods && pvio->methods->set_timeout) {
+        pvio->methods->set_timeout(pvio, PVIO_READ_TIMEOUT, callTimeout());
+        pvio->methods->set_timeout(pvio, PVIO_WRITE_TIMEOUT, callTimeout());
+    }
     mMysql = m;
     ++mLink;
     return true;
+}
+
+int DbConnection::callTimeout() const
+{
+    const qint64 seconds = std::max(1, mSettings.readTimeout) + mCallRows / rowsPerSecond;
+    return int(std::min<qint64>(seconds, 24 * 3600));
 }
 
 void DbConnection::close()
@@ -418,6 +437,7 @@ void DbConnection::fail(ErrorKind kind, const QString &message)
     mErrorKind = kind;
     mError = message;
     mErrorCode = 0;
+    mTimedOut = Timeout::None;
 }
 
 bool DbConnection::lockedOut() const
@@ -445,6 +465,13 @@ void DbConnection::noteError(unsigned int code, const QString &message, bool con
     }
     fail(kind, message);
     mErrorCode = code;
+    // A link that failed when its wait was up ran out of that wait (the
+    // library's texts for it vary with the step that waited).
+    if (kind == ErrorKind::Link) {
+        const qint64 waited = connecting ? std::max(1, mSettings.connectTimeout) : callTimeout();
+        if (mCallTimer.isValid() && mCallTimer.elapsed() >= waited * 1000 - 250)
+            mTimedOut = connecting ? Timeout::Connect : Timeout::Read;
+    }
     // After a failure of the link the answers on it can no longer be told
     // apart: it is closed, and the server undoes what was not committed.
     if (kind != ErrorKind::Server)
@@ -466,6 +493,7 @@ std::optional<DbStatement> DbConnection::prepare(const QString &sql)
         fail(ErrorKind::Link, kNotOpen);
         return std::nullopt;
     }
+    startCall();
     MYSQL_STMT *stmt = mysql_stmt_init(mMysql);
     if (!stmt) {
         failFromLink();
@@ -506,6 +534,7 @@ std::optional<DbResult> DbConnection::queryDirect(const QString &sql)
         fail(ErrorKind::Link, kNotOpen);
         return std::nullopt;
     }
+    startCall();
     const QByteArray text = sql.toUtf8();
     if (mysql_real_query(mMysql, text.constData(), static_cast<unsigned long>(text.size()))) {
         failFromLink();
@@ -559,13 +588,63 @@ void DbConnection::rollback()
     const QString error = mError;
     const ErrorKind kind = mErrorKind;
     const unsigned int code = mErrorCode;
+    const Timeout timedOut = mTimedOut;
     execDirect(QStringLiteral("ROLLBACK"));
     mError = error;
     mErrorKind = kind;
     mErrorCode = code;
+    mTimedOut = timedOut;
 }
 
 qint64 DbConnection::serverSessionId() const
 {
     return mMysql ? qint64(mysql_thread_id(mMysql)) : -1;
+}
+
+QString ServerTexts::refusalReason(const DbConnection &db)
+{
+    const QString text = db.errorText();
+    // The column a server names as 'NAME' in its message.
+    const auto named = [&text]() -> QString {
+        const qsizetype from = text.indexOf(u'\'');
+        const qsizetype to = from < 0 ? -1 : text.indexOf(u'\'', from + 1);
+        return to > from + 1 ? text.mid(from + 1, to - from - 1) : QString();
+    };
+    QString why;
+    switch (db.errorCode()) {
+    case ER_DATA_TOO_LONG:
+        why = named().isEmpty() ? QStringLiteral("un dato es más largo de lo que admite el servidor")
+                                : QStringLiteral("el dato de %1 es más largo de lo que admite el servidor").arg(named());
+        break;
+    case ER_TRUNCATED_WRONG_VALUE:
+    case ER_TRUNCATED_WRONG_VALUE_FOR_FIELD:
+    case ER_WARN_DATA_OUT_OF_RANGE:
+        why = QStringLiteral("un dato no tiene la forma que admite el servidor");
+        break;
+    case ER_BAD_NULL_ERROR:
+        why = QStringLiteral("falta un dato que el servidor exige");
+        break;
+    case ER_DUP_ENTRY:
+        why = QStringLiteral("el servidor ya guarda un registro con esos datos");
+        break;
+    case ER_PROCACCESS_DENIED_ERROR:
+    case ER_TABLEACCESS_DENIED_ERROR:
+    case ER_COLUMNACCESS_DENIED_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_SPECIFIC_ACCESS_DENIED_ERROR:
+        why = QStringLiteral("la cuenta del programa no tiene permiso para esta operación en el servidor");
+        break;
+    case ER_SP_DOES_NOT_EXIST:
+    case ER_NO_SUCH_TABLE:
+    case ER_BAD_FIELD_ERROR:
+        why = QStringLiteral("el servidor no tiene las tablas o las rutinas que usa esta versión del programa");
+        break;
+    case ER_SIGNAL_EXCEPTION:
+        // The program's own routines refuse in words of their own.
+        return text;
+    default:
+        why = QStringLiteral("el servidor ha devuelto un error");
+        break;
+    }
+    return QStringLiteral("%1 (error %2: %3).").arg(why).arg(db.errorCode()).arg(text);
 }

@@ -4,10 +4,12 @@
 #include "server/ServerSettings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -80,8 +82,10 @@ private:
 // With `tls` on (the default) the link is encrypted, the server's
 // certificate must be signed by `caFile` or a certificate authority of the
 // system and name the host the settings give; a server that offers no
-// encryption is refused. No step waits longer than the connect timeout for
-// the server: connect, read and write alike. The character set is utf8mb4.
+// encryption is refused. Connecting (with the TLS handshake) waits no longer
+// than the connect timeout; on an open link each call waits no longer than
+// the read timeout for its answer, which grows with the rows the call
+// carries (setCallRows). The character set is utf8mb4.
 class DbConnection
 {
 public:
@@ -90,6 +94,10 @@ public:
     // link itself (cannot connect, lost, timed out), or a statement or login
     // the server answered with an error.
     enum class ErrorKind { None, Link, Certificate, Server };
+    // Which wait ran out when the link failed for want of an answer.
+    enum class Timeout { None, Connect, Read };
+    // What one call may carry more per second of the read timeout.
+    static constexpr qint64 rowsPerSecond = 50;
 
     DbConnection(const ServerSettings &settings, const QString &name,
                  Compression compression = Compression::AsSettings);
@@ -100,6 +108,12 @@ public:
     // The name given, made unique with a serial number.
     QString name() const { return mName; }
     const ServerSettings &settings() const { return mSettings; }
+
+    // The calls on the links opened from now on carry up to rows rows: each
+    // waits the read timeout and one second more per rowsPerSecond rows.
+    void setCallRows(qint64 rows) { mCallRows = std::max<qint64>(0, rows); }
+    // Seconds a call waits for its answer.
+    int callTimeout() const;
 
     // Opens the link (closing it first when it is open). False with
     // errorText() and errorKind() when the server cannot be reached, its
@@ -138,6 +152,10 @@ public:
     // never a password).
     QString errorText() const { return mError; }
     ErrorKind errorKind() const { return mErrorKind; }
+    // The server's or the library's number of the last failure; 0 for none.
+    unsigned int errorCode() const { return mErrorCode; }
+    // The last failure of the link was a wait that ran out, and which one.
+    Timeout timedOut() const { return mTimedOut; }
     // The server refused the last statement because of another session's
     // locks (a lock wait timed out, or a deadlock): it may pass later.
     bool lockedOut() const;
@@ -156,6 +174,8 @@ private:
     // Records the library's last error and closes a link that failed.
     void failFromLink();
     void noteError(unsigned int code, const QString &message, bool connecting);
+    // A call to the server starts: its wait is measured from here.
+    void startCall() { mCallTimer.start(); }
     bool linkIs(quint64 link) const { return mMysql && mLink == link; }
 
     ServerSettings mSettings;
@@ -164,6 +184,9 @@ private:
     QString mError;
     ErrorKind mErrorKind = ErrorKind::None;
     unsigned int mErrorCode = 0; // the server's or the library's number
+    Timeout mTimedOut = Timeout::None;
+    qint64 mCallRows = 0;
+    QElapsedTimer mCallTimer;
     st_mysql *mMysql = nullptr;
     // Counts the links opened, so a statement of an earlier one is refused.
     quint64 mLink = 0;

@@ -70,6 +70,13 @@ inline QString serverUnreachable()
 inline QString nothingToSend() { return QStringLiteral("No hay nada que enviar. Introduzca datos en la tabla."); }
 inline QString askUpload() { return QStringLiteral("¿Quieres subir todos los datos del LOG al servidor?"); }
 inline QString askUploadChanges() { return QStringLiteral("No has subido los cambios al servidor. ¿Deseas subirlos ahora?"); }
+// The same question while the monitor shows the link down: the upload is
+// tried all the same, and changes it could not carry are offered again.
+inline QString askUploadChangesLinkDown()
+{
+    return QStringLiteral("No has subido los cambios al servidor y ahora no hay conexión con él. ¿Deseas intentar "
+                          "subirlos ahora? Si no se suben, se te volverán a ofrecer en la próxima conexión.");
+}
 inline QString nameMissing() { return QStringLiteral("Antes asigna un nombre al LOG."); }
 inline QString nameTaken() { return QStringLiteral("Este LOG ya existe. No puede existir dos LOG con el mismo nombre."); }
 inline QString clubPermlogRefused() { return QStringLiteral("No tienes permisos para cargar LOG. Contacta con la Dirección."); }
@@ -135,6 +142,35 @@ inline QString waitingAtClose(int count)
                             .arg(count);
 }
 
+// A new QSO whose send the link could not carry: it waits in the outbox.
+inline QString qsoWaits()
+{
+    return QStringLiteral("Sin conexión con el servidor: el QSO queda en espera y se enviará cuando vuelva la conexión.");
+}
+// QSOs that waited for the link and that the server refused when they went
+// out: they are not sent again.
+inline QString waitingRefused(int count, const QString &why)
+{
+    return (count == 1 ? QStringLiteral("El servidor ha rechazado 1 QSO que esperaba la conexión; no se enviará de "
+                                        "nuevo.")
+                       : QStringLiteral("El servidor ha rechazado %1 QSO que esperaban la conexión; no se enviarán de "
+                                        "nuevo.")
+                             .arg(count))
+           + QStringLiteral("\n") + why;
+}
+// Waiting QSOs that no QSO typed in the entry row could be: set aside,
+// never sent.
+inline QString waitingInvalid(int count, const QString &why, const QString &error)
+{
+    QString text = QStringLiteral("%1 QSO en espera no son QSO válidos (el primero: %2) y no se enviarán; se han "
+                                  "apartado en un archivo junto al de QSO en espera.")
+                       .arg(count)
+                       .arg(why);
+    if (!error.isEmpty())
+        text += QStringLiteral(" No se ha podido escribir ese archivo: %1").arg(error);
+    return text;
+}
+
 // The server refused the connection because the program's account has all
 // the connections its site allows it.
 inline QString tooManyConnectionsText()
@@ -160,14 +196,48 @@ inline ServerMessage qsoTooLong(const QString &field)
                      .arg(field));
 }
 
-// What a failed link shows: the certificate refused, the server full, or
-// the link failure.
+// A wait for the server that ran out, named by its setting.
+inline QString connectTimedOut(int seconds)
+{
+    return QStringLiteral("El servidor no ha aceptado la conexión en %1 s (connectTimeout). Compruebe su conexión a "
+                          "Internet o inténtelo de nuevo más tarde.")
+        .arg(seconds);
+}
+inline QString readTimedOut(int seconds)
+{
+    return QStringLiteral("El servidor no ha respondido en %1 s a una operación ya conectado (readTimeout, más un "
+                          "segundo por cada %2 filas enviadas). Compruebe su conexión a Internet o inténtelo de nuevo "
+                          "más tarde.")
+        .arg(seconds)
+        .arg(DbConnection::rowsPerSecond);
+}
+
+// Why the server refused a statement, in the user's words; the server's
+// own text (in English) follows for whoever looks into it.
+QString refusalReason(const DbConnection &db);
+
+// The server answered, and refused the data it was sent.
+inline ServerMessage serverRefused(const DbConnection &db)
+{
+    return error(errorCaption(), QStringLiteral("El servidor ha rechazado los datos enviados: %1").arg(refusalReason(db)));
+}
+
+// What a failed call shows: the certificate refused, the server full, a
+// wait that ran out, the server's refusal of the data, or the link failure.
 inline ServerMessage linkFailureFor(const DbConnection &db)
 {
     if (db.errorKind() == DbConnection::ErrorKind::Certificate)
         return certificateRefused();
     if (db.tooManyConnections())
         return error(connectionCaption(), tooManyConnectionsText());
+    if (db.timedOut() == DbConnection::Timeout::Connect)
+        return error(connectionCaption(), connectTimedOut(std::max(1, db.settings().connectTimeout)));
+    if (db.timedOut() == DbConnection::Timeout::Read)
+        return error(connectionCaption(), readTimedOut(db.callTimeout()));
+    // A lock held by another session is the server being busy, not a
+    // refusal: it may pass later.
+    if (db.errorKind() == DbConnection::ErrorKind::Server && !db.lockedOut())
+        return serverRefused(db);
     return linkFailure();
 }
 

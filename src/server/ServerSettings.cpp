@@ -51,6 +51,8 @@ ServerSettings ServerSettings::read(const AppSettings &settings, ServerId id)
     s.password = settings.value(key(id, "password"), d.password).toString();
     const int timeout = settings.value(key(id, "connectTimeout"), d.connectTimeout).toInt(&ok);
     s.connectTimeout = ok && timeout > 0 ? timeout : d.connectTimeout;
+    const int readTimeout = settings.value(key(id, "readTimeout"), d.readTimeout).toInt(&ok);
+    s.readTimeout = ok && readTimeout > 0 ? readTimeout : d.readTimeout;
     s.compression = settings.value(key(id, "compression"), d.compression).toBool();
     s.tls = !isOff(settings.value(key(id, "tls"), onOff(d.tls)).toString());
     s.caFile = settings.value(key(id, "caFile"), d.caFile).toString();
@@ -72,6 +74,7 @@ void ServerSettings::writeMissingDefaults(AppSettings &settings)
         put("user", d.user);
         put("password", d.password);
         put("connectTimeout", d.connectTimeout);
+        put("readTimeout", d.readTimeout);
         put("compression", d.compression);
         put("tls", onOff(d.tls));
         put("caFile", d.caFile);

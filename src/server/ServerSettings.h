@@ -19,7 +19,11 @@ struct ServerSettings {
     QString database;
     QString user = QStringLiteral("quirvodex");
     QString password;
-    int connectTimeout = 60; // seconds
+    // Seconds: connecting (and the TLS handshake) waits no longer than
+    // connectTimeout; a call on an open link waits readTimeout for its
+    // answer, and more for a call that carries many rows (DbConnection).
+    int connectTimeout = 60;
+    int readTimeout = 30;
     bool compression = false;
     // The link is encrypted and the server's certificate checked: signed by
     // caFile, or by an authority of the system when caFile is empty, and

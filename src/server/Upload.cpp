@@ -33,6 +33,8 @@ private:
         if (!c) {
             const QString name = id == ServerId::Club ? QStringLiteral("upload.club") : QStringLiteral("upload.community");
             c = std::make_unique<DbConnection>(mConfig.of(id), name);
+            // The last call puts every row of the log in place at once.
+            c->setCallRows(qint64(mSnap.rows.size()));
         }
         if (!c->open()) {
             mLastFailure = c.get();

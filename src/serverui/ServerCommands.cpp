@@ -85,22 +85,34 @@ ServerCommands::ServerCommands(LogDocument &document, Dialogs &dialogs, LogWindo
         using Outcome = QsoSend::Result::Outcome;
         if (r.outcome == Outcome::Failed && r.linkReason)
             return;
-        // Sent, refused by the rules, or refused by the server: it leaves
-        // the outbox, and a refusal is told as for a first send.
-        if (r.outcome == Outcome::Refused || r.outcome == Outcome::Failed)
-            showSendResult(r);
+        // Sent, or refused by the rules or the server: it leaves the outbox
+        // at once, before anything is shown, and is never tried again. The
+        // refusals of a round are told together when it ends.
         mOutbox.remove(r.seq);
+        if (r.outcome == Outcome::Refused || r.outcome == Outcome::Failed) {
+            if (mRoundRefused++ == 0)
+                mRoundRefusal = r.message.value_or(ServerTexts::linkFailure());
+        }
         outboxChanged();
     });
     connect(mLink.get(), &ServerLink::resendEnded, this, [this](bool linkUp) {
         mFlushing = false;
+        const int refused = std::exchange(mRoundRefused, 0);
+        const ServerMessage refusal = mRoundRefusal;
         emit outboxFlushed();
         // QSOs added while the round ran go out now.
         if (linkUp)
             flushOutbox();
+        // Told after the state is settled: the box's own event loop may
+        // deliver the next round, which has nothing of this one left.
+        if (refused > 0)
+            mDialogs.inform(widget(), refusal.caption, ServerTexts::waitingRefused(refused, refusal.text), refusal.icon);
     });
     connect(mUploads.get(), &UploadRunner::finished, this, &ServerCommands::uploadEnded);
     outboxChanged();
+    // What reading the outbox set aside is told once, as the program starts.
+    for (const QString &notice : mOutbox.takeNotices())
+        mDialogs.inform(widget(), ServerTexts::title(), notice, Dialogs::Icon::Warning);
     connect(&mMonitorTimer, &QTimer::timeout, this, &ServerCommands::monitorTick);
 
     QWidget *parentWindow = widget();
@@ -142,8 +154,9 @@ ServerCommands::~ServerCommands()
 {
     // The worker reports to this object: it ends first.
     mUploads.reset();
-    // Sends still under way may not end before the program does: they wait
-    // in the outbox, which never sends a QSO the server already holds.
+    // Sends still under way may not end before the program does: they were
+    // written to the outbox before they went, and it never sends a QSO the
+    // server already holds. One the outbox could not take is tried once more.
     for (const auto &[seq, request] : mInFlight)
         mOutbox.add(seq, request);
 }
@@ -356,15 +369,20 @@ void ServerCommands::sendNewQso(int row)
     r.caller = ServerCaller::of(mSession);
     // Behind QSOs that wait for the link, or while an upload holds the log's
     // rows on the servers, the QSO waits its turn in the outbox.
-    if (waitingForThisSession() || mFlushing || uploadRunning()) {
-        keepWaiting(r);
+    const bool behind = waitingForThisSession() || mFlushing || uploadRunning();
+    // Written to the disk before it goes: a program that dies before the
+    // server answers sends it at the next login, and the server's check for
+    // a QSO it holds already keeps it once.
+    if (!behind)
+        mInFlight[r.seq] = r;
+    keepWaiting(r);
+    if (behind) {
         flushOutbox();
         return;
     }
     // The window waits for the answer a second at most, and not at all while
     // the monitor shows the link down or an earlier send has not ended: the
     // send queues behind the others and its answer comes when it comes.
-    mInFlight[r.seq] = r;
     const std::chrono::milliseconds timeout =
         std::min<std::chrono::milliseconds>(sendWait, std::chrono::seconds(mConfig.of(r.sessionServer).connectTimeout));
     const bool wait = mSession.isConnected() && mLink->pendingSends() == 0;
@@ -381,17 +399,31 @@ void ServerCommands::handleSendResult(const QsoSend::Result &r)
     const QsoSend::Request request = it->second;
     mInFlight.erase(it);
     if (r.outcome == QsoSend::Result::Outcome::Failed && r.linkReason) {
-        keepWaiting(request);
-        // A send that was not even tried has nothing to tell.
-        if (r.deferred)
-            return;
+        // It waits in the outbox (written there before it went); the
+        // waiting count says so. No box: the next QSO is being typed.
+        if (!std::any_of(mOutbox.entries().begin(), mOutbox.entries().end(),
+                         [&](const Outbox::Entry &e) { return e.seq == r.seq; }))
+            keepWaiting(request);
+        outboxChanged();
+        if (!r.deferred)
+            mWindow.showStatus(ServerTexts::qsoWaits());
+        return;
     }
+    // The server has answered for it: it leaves the outbox before a refusal
+    // is shown.
+    mOutbox.remove(r.seq);
+    outboxChanged();
     showSendResult(r);
 }
 
 void ServerCommands::keepWaiting(const QsoSend::Request &request)
 {
-    if (!mOutbox.add(request.seq, request)) {
+    if (mOutbox.add(request.seq, request)) {
+        mOutboxFailureTold = false;
+    } else if (!mOutboxFailureTold) {
+        // Told once until the file can be written again: the QSO is in the
+        // log all the same.
+        mOutboxFailureTold = true;
         mDialogs.inform(widget(), ServerTexts::errorCaption(),
                         QStringLiteral("No se pueden guardar los QSO en espera de la conexión (%1). Siguen en el LOG; "
                                        "envíe la tabla cuando vuelva la conexión.")
@@ -403,7 +435,10 @@ void ServerCommands::keepWaiting(const QsoSend::Request &request)
 
 void ServerCommands::outboxChanged()
 {
-    mSession.setWaitingQsos(mOutbox.count());
+    // A QSO whose first send is under way is not waiting yet.
+    const auto sending = std::count_if(mOutbox.entries().begin(), mOutbox.entries().end(),
+                                       [this](const Outbox::Entry &e) { return mInFlight.contains(e.seq); });
+    mSession.setWaitingQsos(mOutbox.count() - int(sending));
 }
 
 bool ServerCommands::ofThisSession(const QsoSend::Request &r) const
@@ -413,8 +448,9 @@ bool ServerCommands::ofThisSession(const QsoSend::Request &r) const
 
 bool ServerCommands::waitingForThisSession() const
 {
-    return std::any_of(mOutbox.entries().begin(), mOutbox.entries().end(),
-                       [this](const Outbox::Entry &e) { return ofThisSession(e.request); });
+    return std::any_of(mOutbox.entries().begin(), mOutbox.entries().end(), [this](const Outbox::Entry &e) {
+        return ofThisSession(e.request) && !mInFlight.contains(e.seq);
+    });
 }
 
 void ServerCommands::flushOutbox()
@@ -422,15 +458,36 @@ void ServerCommands::flushOutbox()
     if (mFlushing || mOutbox.isEmpty() || !mSession.sessionOpen() || uploadRunning())
         return;
     // A QSO goes out under the session it was logged in; another user's
-    // wait for his own next session.
+    // wait for his own next session. One whose first send is still under
+    // way is that send's.
     std::vector<QsoSend::Request> sends;
+    std::vector<quint64> invalid;
+    QString firstReason;
     for (const Outbox::Entry &e : mOutbox.entries()) {
-        if (ofThisSession(e.request)) {
-            sends.push_back(e.request);
-            // A QSO read back from the disk carries no password: the
-            // session's goes with it.
-            sends.back().caller = ServerCaller::of(mSession);
+        if (!ofThisSession(e.request) || mInFlight.contains(e.seq))
+            continue;
+        // Only what the entry row could have stored goes to the servers.
+        if (const std::optional<QString> reason = Outbox::invalidReason(e.request)) {
+            if (firstReason.isEmpty())
+                firstReason = *reason;
+            invalid.push_back(e.seq);
+            continue;
         }
+        sends.push_back(e.request);
+        // A QSO read back from the disk carries neither password nor
+        // rights: the session's go with it.
+        sends.back().caller = ServerCaller::of(mSession);
+        sends.back().admin = mSession.isAdministrator();
+    }
+    if (!invalid.empty()) {
+        QString error;
+        for (quint64 seq : invalid) {
+            if (!mOutbox.setAside(seq) && error.isEmpty())
+                error = mOutbox.errorText();
+        }
+        outboxChanged();
+        mDialogs.inform(widget(), ServerTexts::errorCaption(),
+                        ServerTexts::waitingInvalid(int(invalid.size()), firstReason, error), Dialogs::Icon::Warning);
     }
     if (sends.empty())
         return;
@@ -446,7 +503,9 @@ void ServerCommands::showSendResult(const QsoSend::Result &r)
             mDialogs.inform(widget(), r.message->caption, r.message->text, r.message->icon);
         break;
     case QsoSend::Result::Outcome::Failed:
-        if (mSession.isConnected() && r.message)
+        // Only a server's refusal of the statement comes here: a failed
+        // link leaves the QSO waiting, which the status line tells.
+        if (r.message)
             mDialogs.inform(widget(), r.message->caption, r.message->text, r.message->icon);
         break;
     case QsoSend::Result::Outcome::Nothing:

@@ -149,6 +149,13 @@ private:
     // Sends under way, by their number, until their result comes.
     std::map<quint64, QsoSend::Request> mInFlight;
     bool mFlushing = false;
+    // The refusals of the round of resends under way: how many, and the
+    // first one's message.
+    int mRoundRefused = 0;
+    ServerMessage mRoundRefusal;
+    // A failure to write the outbox has been told, and not cleared by a
+    // write that worked since.
+    bool mOutboxFailureTold = false;
     // The upload under way: its log names and the outbox number when its
     // snapshot was taken (QSOs numbered before it are in the upload).
     QStringList mUploadNames;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QTableWidget>
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include "app/Application.h"
@@ -68,6 +69,7 @@ private slots:
     void startUpProblemsAreTold_data();
     void startUpProblemsAreTold();
     void escapedErrorIsShownAndProgramRunsOn();
+    void closeTellsWhenTheSettingsCannotBeSaved();
 
     void refusedCharacters_data();
     void refusedCharacters();
@@ -1424,6 +1426,26 @@ void TestMainWindow::statisticsFollowTheLog()
     f.dialogs.fileNames << png;
     stats->ButtonPng->click();
     QVERIFY(QImage(png).width() > 0);
+}
+
+// The window's size and place go to the settings file as the program
+// ends; a full disk loses them, and says so.
+void TestMainWindow::closeTellsWhenTheSettingsCannotBeSaved()
+{
+    MainWindowFixture f;
+    TFormPrincipal *w = f.open();
+    f.dialogs.reset();
+    f.dialogs.answers << Dialogs::Answer::Yes;
+    {
+        FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        QVERIFY(w->close());
+    }
+    const QStringList texts = f.dialogs.messageTexts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.front(), QStringLiteral("¿Quieres cerrar Quirvo+Dex?"));
+    QVERIFY2(texts.back().startsWith(QStringLiteral("No se puede guardar el archivo de configuración")),
+             qPrintable(texts.back()));
 }
 
 int main(int argc, char **argv)

@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -42,6 +43,7 @@ void writeServers(AppSettings &settings, const ServerConfig &config)
         settings.setValue(g + QStringLiteral("user"), s.user);
         settings.setValue(g + QStringLiteral("password"), s.password);
         settings.setValue(g + QStringLiteral("connectTimeout"), s.connectTimeout);
+        settings.setValue(g + QStringLiteral("readTimeout"), s.readTimeout);
         settings.setValue(g + QStringLiteral("compression"), s.compression);
         settings.setValue(g + QStringLiteral("tls"), s.tls ? QStringLiteral("on") : QStringLiteral("off"));
         settings.setValue(g + QStringLiteral("caFile"), s.caFile);
@@ -67,6 +69,7 @@ class TestServerWiring : public QObject
             proxy = std::make_unique<LinkProxy>(config.community.port);
             config.community.port = proxy->port();
             config.community.connectTimeout = connectTimeout;
+            config.community.readTimeout = connectTimeout;
             return start(config);
         }
 
@@ -582,7 +585,7 @@ private slots:
         u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 8);
         TFormPrincipal *w = u.startBehindProxy(2);
         LinkProxy &proxy = *u.proxy;
-        u.showLog("30KUX001", 3000);
+        u.showLog("30KUX001", 100);
         u.logIn("30KUX001", "clave");
         w->session().setUnsentChanges(true);
         w->session().setUploadMode("1");
@@ -597,9 +600,12 @@ private slots:
         u.dialogs.answers << Answer::Yes;
         w->ActionEnviarTabla->trigger();
         u.waitForUpload();
+        // The message names the wait that ran out: the call's, two seconds
+        // and one more for every 50 rows it carries.
         QCOMPARE(u.dialogs.messageTexts(),
                  (QStringList{"¿Quieres subir todos los datos del LOG al servidor?",
-                              "No se puede conectar con el servidor. Compruebe su conexión a Internet o inténtelo de "
+                              "El servidor no ha respondido en 4 s a una operación ya conectado (readTimeout, más un "
+                              "segundo por cada 50 filas enviadas). Compruebe su conexión a Internet o inténtelo de "
                               "nuevo más tarde."}));
         QVERIFY(!w->server()->progressWindow()->isVisible());
         QVERIFY(w->session().unsentChanges());
@@ -633,10 +639,11 @@ private slots:
         auto *label = w->findChild<QLabel *>("LabelEnEspera");
         QVERIFY(label && label->isVisible());
         QCOMPARE(label->text(), QString("3 QSO en espera de conexión"));
-        // Only the first failure is told; the QSOs behind it were not tried.
-        QCOMPARE(u.dialogs.messageTexts(),
-                 QStringList{"No se puede conectar con el servidor. Compruebe su conexión a Internet o inténtelo de "
-                             "nuevo más tarde."});
+        // Told in the status line, never by a box that would take the keys
+        // of the next QSO.
+        QCOMPARE(u.dialogs.messageTexts(), QStringList());
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 QString("Sin conexión con el servidor: el QSO queda en espera y se enviará cuando vuelva la conexión."));
 
         // The link answers again: the monitor's probe sends them, in order.
         proxy.setMode(LinkProxy::Mode::Pass);
@@ -671,6 +678,161 @@ private slots:
         u.logIn("30KUX001", "clave");
         u.waitUntil([&] { return w->session().waitingQsos() == 0; });
         QCOMPARE(u.db.count(ServerId::Community, kLog), 4);
+    }
+
+    // QSOs the server refuses when they go out again leave the outbox
+    // before anything is shown, are told in one message for the round, and
+    // are never tried again, also when the message's own event loop lets
+    // the monitor probe again and again.
+    void refusedResendIsToldOnce()
+    {
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
+        TFormPrincipal *w = u.startBehindProxy(2);
+        LinkProxy &proxy = *u.proxy;
+        // Another creator's log: the user may not send its QSOs.
+        u.showLog("14ABC002", 0);
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+        proxy.setMode(LinkProxy::Mode::Freeze);
+        u.enterQso("14AT001");
+        u.enterQso("14AT002");
+        u.waitUntil([&] { return w->server()->link().pendingSends() == 0; });
+        QCoreApplication::processEvents();
+        QCOMPARE(w->session().waitingQsos(), 2);
+
+        // A box runs an event loop of its own, as the real one does; the
+        // monitor probes meanwhile.
+        int depth = 0;
+        u.dialogs.onMessage = [&](const ScriptedDialogs::Shown &) {
+            if (depth > 3)
+                return;
+            ++depth;
+            w->server()->monitorTick();
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+            --depth;
+        };
+        proxy.setMode(LinkProxy::Mode::Pass);
+        QSignalSpy flushed(w->server(), &ServerCommands::outboxFlushed);
+        w->server()->monitorTick();
+        u.waitUntil([&] { return flushed.count() > 0 && u.dialogs.messageTexts().size() > 0; });
+        QSignalSpy probed(&w->server()->link(), &ServerLink::probed);
+        w->server()->monitorTick();
+        u.waitUntil([&] { return probed.count() > 0; });
+        QCoreApplication::processEvents();
+
+        QCOMPARE(u.dialogs.messageTexts(),
+                 QStringList{"El servidor ha rechazado 2 QSO que esperaban la conexión; no se enviarán de nuevo.\n"
+                             "No tienes permisos para cargar los datos de este LOG. Desconectate del servidor para no "
+                             "recibir este mensaje."});
+        QVERIFY(w->server()->outbox().isEmpty());
+        QCOMPARE(w->session().waitingQsos(), 0);
+        QCOMPARE(u.db.count(ServerId::Community, QStringLiteral("14ABC002")), 0);
+        proxy.setMode(LinkProxy::Mode::Cut);
+    }
+
+    // A new QSO is on the disk before its send goes: a program killed
+    // before the server answered sends it at the next login, once, also when
+    // the server took it and only the answer was lost.
+    void qsoIsWrittenBeforeItsSend_data()
+    {
+        QTest::addColumn<bool>("serverTookIt");
+        QTest::newRow("killed while the server stalls") << false;
+        QTest::newRow("killed after the server took it, before its answer") << true;
+    }
+    void qsoIsWrittenBeforeItsSend()
+    {
+        QFETCH(bool, serverTookIt);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
+        TFormPrincipal *w = u.startBehindProxy(4);
+        LinkProxy &proxy = *u.proxy;
+        u.showLog("30KUX001", 0);
+        u.logIn("30KUX001", "clave");
+        u.dialogs.reset();
+        proxy.setMode(LinkProxy::Mode::Freeze);
+
+        u.enterQso("14AT001");
+        QVERIFY(w->server()->link().pendingSends() > 0);
+        // What the disk holds now is what a kill leaves.
+        const QString outbox = u.path("qso-en-espera.json");
+        QFile file(outbox);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray atKill = file.readAll();
+        file.close();
+        QVERIFY(atKill.contains("14AT001"));
+        if (serverTookIt) {
+            proxy.setMode(LinkProxy::Mode::Pass);
+            u.waitUntil([&] { return w->server()->link().pendingSends() == 0; });
+            QCOMPARE(u.db.count(ServerId::Community, kLog), 1);
+        }
+        proxy.setMode(LinkProxy::Mode::Cut);
+        u.waitUntil([&] { return w->server()->link().pendingSends() == 0; });
+        u.w.reset();
+        // The killed program did nothing after that moment.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(atKill);
+        file.close();
+
+        proxy.setMode(LinkProxy::Mode::Pass);
+        w = u.open();
+        QCOMPARE(w->session().waitingQsos(), 1);
+        u.logIn("30KUX001", "clave");
+        u.waitUntil([&] { return w->session().waitingQsos() == 0; });
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 1);
+        QCOMPARE(u.dialogs.messageTexts().filter(QStringLiteral("rechazado")), QStringList());
+    }
+
+    // Closing or replacing the log offers the upload of unsent changes
+    // whatever the monitor last showed, saying when the link is down; an
+    // upload that fails leaves them unsent, and they are offered again.
+    void unsentChangesAreOfferedWithTheLinkDown_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("closing") << true;
+        QTest::newRow("replacing") << false;
+    }
+    void unsentChangesAreOfferedWithTheLinkDown()
+    {
+        QFETCH(bool, closing);
+        Station u;
+        REQUIRE_TEST_SERVER(u.db);
+        u.db.addUser(ServerId::Community, "30KUX001", "clave", 0, "4", 2);
+        TFormPrincipal *w = u.startBehindProxy(2);
+        LinkProxy &proxy = *u.proxy;
+        u.showLog("30KUX001", 0);
+        u.logIn("30KUX001", "clave");
+        u.enterQso("30AB777");
+        w->session().setCurrentFileName(u.path("log.kux"));
+        w->session().setHasFile(true);
+        proxy.setMode(LinkProxy::Mode::Cut);
+        w->session().setConnected(LogSession::no);
+        u.dialogs.reset();
+        u.dialogs.answers << Answer::Yes;
+
+        QVERIFY(closing ? w->close() : w->leaveCurrentLog());
+
+        QCOMPARE(u.dialogs.messageTexts(),
+                 (QStringList{"No has subido los cambios al servidor y ahora no hay conexión con él. ¿Deseas intentar "
+                              "subirlos ahora? Si no se suben, se te volverán a ofrecer en la próxima conexión.",
+                              "No se puede conectar con el servidor. Compruebe su conexión a Internet o inténtelo de "
+                              "nuevo más tarde."}));
+        QVERIFY(w->session().unsentChanges());
+
+        proxy.setMode(LinkProxy::Mode::Pass);
+        w->session().setConnected(LogSession::yes);
+        u.dialogs.reset();
+        u.dialogs.answers << Answer::Yes;
+        QVERIFY(w->leaveCurrentLog());
+        QCOMPARE(u.dialogs.messageTexts(),
+                 QStringList{"No has subido los cambios al servidor. ¿Deseas subirlos ahora?"});
+        QVERIFY(!w->session().unsentChanges());
+        QCOMPARE(u.db.count(ServerId::Community, kLog), 1);
+        proxy.setMode(LinkProxy::Mode::Cut);
     }
 
     // A server that stops answering in the middle of a send: the window

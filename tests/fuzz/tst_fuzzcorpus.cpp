@@ -4,9 +4,13 @@
 #include "AdifRoundTrip.h"
 #include "interchange/AdifReader.h"
 #include "logfile/KuxFile.h"
+#include "model/AppSettings.h"
+#include "server/Outbox.h"
+#include "server/ServerSettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestFuzzCorpus : public QObject
@@ -21,6 +25,18 @@ class TestFuzzCorpus : public QObject
         QVERIFY2(!files.isEmpty(), qPrintable(dir.path()));
         for (const QString &name : files)
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    }
+
+    // A copy of the input where the program keeps the file, owner-only.
+    static QString placed(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(data);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
     }
 
     static QByteArray bytes(const QString &path)
@@ -59,6 +75,42 @@ private slots:
     {
         QFETCH(QString, path);
         QVERIFY(AdifRoundTrip::holds(bytes(path)));
+    }
+
+    void outboxInputs_data() { addFiles(QStringLiteral("outbox")); }
+    void outboxInputs()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString file = placed(dir, QStringLiteral("qso-en-espera.json"), bytes(path));
+        Outbox outbox(file);
+        QVERIFY(outbox.count() <= Outbox::maxEntries);
+        for (const Outbox::Entry &e : outbox.entries()) {
+            QVERIFY(!Outbox::invalidReason(e.request));
+            QVERIFY(!e.request.admin);
+        }
+        const int count = outbox.count();
+        const quint64 seq = outbox.takeSeq();
+        QVERIFY(outbox.add(seq, outbox.isEmpty() ? QsoSend::Request() : outbox.entries().front().request));
+        QVERIFY(outbox.remove(seq));
+        QCOMPARE(Outbox(file).count(), count);
+    }
+
+    void settingsInputs_data() { addFiles(QStringLiteral("settings")); }
+    void settingsInputs()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString file = placed(dir, QStringLiteral("quirvodex.ini"), bytes(path));
+        {
+            AppSettings settings(file);
+            QVERIFY(!settings.refused());
+            ServerSettings::writeMissingDefaults(settings);
+            const ServerConfig config = ServerConfig::read(settings);
+            QVERIFY(config.club.connectTimeout > 0 && config.community.readTimeout > 0);
+        }
+        const AppSettings again(file);
+        QCOMPARE(again.problem(), QString());
     }
 };
 

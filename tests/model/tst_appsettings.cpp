@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: every key written, edited by hand and read back; the
 // files it may and may not touch.
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "model/AppSettings.h"
 #include "docs/DocumentCatalog.h"
@@ -57,6 +58,10 @@ private slots:
     void pathThatIsNoFileIsRefusedAndLeftAlone_data();
     void pathThatIsNoFileIsRefusedAndLeftAlone();
     void documentHostDefaultIsTheCatalogs();
+    void junkFileIsKeptAsideAndReplaced_data();
+    void junkFileIsKeptAsideAndReplaced();
+    void neverWrittenThroughALink();
+    void fullDiskIsTold();
 };
 
 void TestAppSettings::newFileHoldsEveryKeyForItsOwnerOnly()
@@ -138,7 +143,7 @@ void TestAppSettings::serverKeysAreWrittenEditedAndReadBack()
         if (key.startsWith(QLatin1String("club/")) || key.startsWith(QLatin1String("community/")))
             serverKeys << key;
     }
-    QCOMPARE(serverKeys.size(), 18);
+    QCOMPARE(serverKeys.size(), 20);
 
     // A new value of the same kind for each, typed into the file.
     QByteArray ini = readAll(path);
@@ -169,6 +174,7 @@ void TestAppSettings::serverKeysAreWrittenEditedAndReadBack()
         QCOMPARE(s.user, typed.value(g + QStringLiteral("user")));
         QCOMPARE(s.password, typed.value(g + QStringLiteral("password")));
         QCOMPARE(QString::number(s.connectTimeout), typed.value(g + QStringLiteral("connectTimeout")));
+        QCOMPARE(QString::number(s.readTimeout), typed.value(g + QStringLiteral("readTimeout")));
         QVERIFY(s.compression);
         QCOMPARE(s.caFile, typed.value(g + QStringLiteral("caFile")));
         // Any value but "off" keeps the link encrypted.
@@ -247,6 +253,77 @@ void TestAppSettings::documentHostDefaultIsTheCatalogs()
                                    [](const AppSettings::Key &k) { return k.name == DocumentCatalog::hostKey(); });
     QVERIFY(host != keys.end());
     QCOMPARE(host->defaultValue, DocumentCatalog::defaultHost());
+}
+
+void TestAppSettings::junkFileIsKeptAsideAndReplaced_data()
+{
+    QTest::addColumn<QByteArray>("junk");
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\x93\xff\xfe[club]\0host=x", 24);
+    QTest::newRow("not UTF-8") << QByteArray("[club]\nhost=caf\xe9\n");
+    QTest::newRow("unreadable as INI") << QByteArray("[club\nhost=\"127.0.0.1\n");
+}
+
+// A file that is no settings file is kept aside under another name and a
+// fresh one of defaults takes its place; it is said once, not at every start.
+void TestAppSettings::junkFileIsKeptAsideAndReplaced()
+{
+    QFETCH(QByteArray, junk);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quirvodex.ini"));
+    QVERIFY(writeAll(path, junk));
+    {
+        AppSettings settings(path);
+        QVERIFY(!settings.refused());
+        QVERIFY2(settings.problem().contains(QStringLiteral("se ha apartado como")), qPrintable(settings.problem()));
+        QCOMPARE(settings.codePage(), QStringLiteral("windows-1252"));
+    }
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("quirvodex.ini.dañado-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readAll(dir.filePath(aside.front())), junk);
+    const AppSettings again(path);
+    QCOMPARE(again.problem(), QString());
+    QCOMPARE(again.value(AppSettings::windowMaximizedKey()).toString(), QStringLiteral("0"));
+}
+
+void TestAppSettings::neverWrittenThroughALink()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quirvodex.ini"));
+    const QString other = dir.filePath(QStringLiteral("otro.ini"));
+    { AppSettings created(other); }
+    const QByteArray before = readAll(other);
+    QVERIFY(QFile::link(other, path));
+    AppSettings settings(path);
+    // Read through it, never written.
+    QCOMPARE(settings.value(AppSettings::windowMaximizedKey()).toString(), QStringLiteral("0"));
+    QVERIFY(!settings.setValue(AppSettings::windowSizeKey(), QStringLiteral("800x600")));
+    QVERIFY2(settings.problem().contains(QStringLiteral("enlace simbólico")), qPrintable(settings.problem()));
+    QCOMPARE(readAll(other), before);
+    QVERIFY(QFileInfo(path).isSymLink());
+}
+
+// A disk with no room: the window's keys are not saved, the old file stays
+// whole, and the reason is there to be told.
+void TestAppSettings::fullDiskIsTold()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quirvodex.ini"));
+    { AppSettings created(path); }
+    const QByteArray before = readAll(path);
+    AppSettings settings(path);
+    QCOMPARE(settings.problem(), QString());
+    {
+        FileSizeLimit full(before.size() / 2);
+        QVERIFY(full.ok());
+        QVERIFY(!settings.setValues({{AppSettings::windowSizeKey(), QStringLiteral("800x600")},
+                                     {AppSettings::columnWidthsKey(), QStringLiteral("85,80,42")}}));
+    }
+    QVERIFY2(settings.problem().startsWith(QStringLiteral("No se puede guardar el archivo de configuración")),
+             qPrintable(settings.problem()));
+    QCOMPARE(readAll(path), before);
+    // A later save that works leaves nothing to tell.
+    QVERIFY(settings.setValue(AppSettings::windowSizeKey(), QStringLiteral("800x600")));
+    QCOMPARE(settings.problem(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)

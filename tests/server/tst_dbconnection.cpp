@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "LinkProxy.h"
 #include "ServerTestDb.h"
 
 #include "model/AppSettings.h"
 #include "server/DbConnection.h"
+#include "server/ServerMessages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +20,7 @@
 namespace {
 
 using Kind = DbConnection::ErrorKind;
+using Timeout = DbConnection::Timeout;
 
 // The test server's second address, which its certificate does not name.
 QString otherHost()
@@ -80,6 +83,8 @@ private:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(DbConnection::Timeout)
 
 class TestDbConnection : public QObject
 {
@@ -303,6 +308,7 @@ private slots:
         QFETCH(bool, killed);
         ServerSettings s = db->config().club;
         s.connectTimeout = 1;
+        s.readTimeout = 1;
         DbConnection c(s, QStringLiteral("test"));
         QVERIFY2(c.open(), qPrintable(c.errorText()));
         std::optional<DbStatement> later = c.prepare(QStringLiteral("SELECT ?"));
@@ -458,6 +464,86 @@ private slots:
             QCOMPARE(c.errorKind(), Kind::Server);
             QVERIFY(c.isOpen());
         }
+    }
+
+    // Connecting is bounded by connectTimeout alone; a call on an open link
+    // by readTimeout, which grows with the rows the call carries. A link
+    // that failed for want of an answer says which wait ran out.
+    void waitsAreBoundedApart_data()
+    {
+        QTest::addColumn<int>("connectTimeout");
+        QTest::addColumn<int>("readTimeout");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("frozen"); // the server stops answering before the connection
+        QTest::addColumn<int>("sleep");   // seconds the call takes on the server
+        QTest::addColumn<Timeout>("timedOut");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a call longer than connectTimeout") << 1 << 4 << 0 << false << 2 << Timeout::None << "";
+        QTest::newRow("a call past readTimeout")
+            << 4 << 1 << 0 << false << 3 << Timeout::Read << "no ha respondido en 1 s a una operación ya conectado";
+        QTest::newRow("rows lengthen the wait") << 1 << 1 << 150 << false << 2 << Timeout::None << "";
+        QTest::newRow("a server that does not take the connection")
+            << 1 << 30 << 0 << true << 0 << Timeout::Connect << "no ha aceptado la conexión en 1 s (connectTimeout)";
+    }
+    void waitsAreBoundedApart()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(int, connectTimeout);
+        QFETCH(int, readTimeout);
+        QFETCH(int, rows);
+        QFETCH(bool, frozen);
+        QFETCH(int, sleep);
+        QFETCH(Timeout, timedOut);
+        QFETCH(QString, message);
+        ServerSettings s = db->config().community;
+        LinkProxy proxy(s.port);
+        s.port = proxy.port();
+        s.connectTimeout = connectTimeout;
+        s.readTimeout = readTimeout;
+        DbConnection c(s, QStringLiteral("test"));
+        c.setCallRows(rows);
+        if (frozen)
+            proxy.setMode(LinkProxy::Mode::Freeze);
+        const bool ok = c.open() && c.scalar(QStringLiteral("SELECT SLEEP(?)"), {sleep}).has_value();
+        proxy.setMode(LinkProxy::Mode::Cut);
+        QCOMPARE(ok, timedOut == Timeout::None);
+        QCOMPARE(c.timedOut(), timedOut);
+        if (!ok) {
+            QCOMPARE(c.errorKind(), Kind::Link);
+            const ServerMessage m = ServerTexts::linkFailureFor(c);
+            QVERIFY2(m.text.contains(message), qPrintable(m.text));
+        }
+    }
+
+    // A statement the server refuses is told as the server's refusal of the
+    // data, with the reason in Spanish, never as a link that failed.
+    void refusalIsNoLinkFailure_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("data too long")
+            << "CALL qd_rights(?, ?, ?)" << QVariantList{QString(40, u'X'), "30KUX001", "x"}
+            << "El servidor ha rechazado los datos enviados: el dato de p_session es más largo de lo que admite el "
+               "servidor (error 1406: ";
+        QTest::newRow("no right to the table")
+            << "DELETE FROM activaciones" << QVariantList{}
+            << "El servidor ha rechazado los datos enviados: la cuenta del programa no tiene permiso para esta "
+               "operación en el servidor (error 1142: ";
+    }
+    void refusalIsNoLinkFailure()
+    {
+        REQUIRE_TEST_SERVER(*db);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, reason);
+        DbConnection c(db->config().community, QStringLiteral("test"));
+        QVERIFY2(c.open(), qPrintable(c.errorText()));
+        QVERIFY(!c.exec(sql, values));
+        QCOMPARE(c.errorKind(), Kind::Server);
+        const ServerMessage m = ServerTexts::linkFailureFor(c);
+        QCOMPARE(m.caption, QString("Error"));
+        QVERIFY2(m.text.startsWith(reason), qPrintable(m.text));
     }
 
     void namesAreUniquePerConnection()

@@ -215,7 +215,12 @@ private slots:
             db->exec(ServerId::Community, QStringLiteral("RENAME TABLE activaciones TO activaciones_old"));
         };
         QCOMPARE(LogDelete::run(request(kLog, kLog, true), db->config(), sink), End::Failed);
-        QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
+        // The server answered: its refusal is told as such, not as a link
+        // that failed.
+        QCOMPARE(sink.messages.size(), 1);
+        QVERIFY2(sink.messages.front().text.startsWith(
+                     QStringLiteral("El servidor ha rechazado los datos enviados: el servidor no tiene las tablas")),
+                 qPrintable(sink.messages.front().text));
         QCOMPARE(sink.closes, 1);
         QCOMPARE(db->rows(ServerId::Club), club);
     }

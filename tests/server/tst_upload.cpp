@@ -424,14 +424,17 @@ private slots:
         LinkProxy proxy(config.club.port);
         config.club.port = proxy.port();
         config.club.connectTimeout = 2;
+        config.club.readTimeout = 1;
         RecordingSink sink;
         sink.onProgress = [&](int percent, int) {
             if (percent == 25)
                 proxy.setMode(LinkProxy::Mode::Freeze);
         };
-        QCOMPARE(Upload::run(snapshot(qsoRows(kLog, 2000), QStringLiteral("0"), true), config, sink),
+        QCOMPARE(Upload::run(snapshot(qsoRows(kLog, 100), QStringLiteral("0"), true), config, sink),
                  Upload::End::Stopped);
-        QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::linkFailure()});
+        // The call's wait ran out: one second and one more per 50 rows.
+        QCOMPARE(sink.messages, QList<ServerMessage>{ServerTexts::error(ServerTexts::connectionCaption(),
+                                                                        ServerTexts::readTimedOut(3))});
         QCOMPARE(sink.closes, 1);
         proxy.setMode(LinkProxy::Mode::Cut);
         QCOMPARE(db->rows(ServerId::Club), oldClub);
