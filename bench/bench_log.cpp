@@ -29,6 +29,7 @@
 #include "logfile/KuxFile.h"
 #include "logfile/LogFileCommands.h"
 #include "logfile/LogWriter.h"
+#include "stats/TFormEstadisticas.h"
 
 #include "KuxReference.h"
 
@@ -619,7 +620,19 @@ int main(int argc, char **argv)
             const QString stored = EntryRules::qrzAsStored(text);
             duplicates.push_back(timeMs([&] { table->worked(stored); }));
         }
+        std::vector<double> flags;
+        for (int i = 0; i < std::max(runs, 5) * 6; ++i) {
+            const QString text = typed[i % typed.size()];
+            flags.push_back(timeMs([&] { w->entryRow().isNewDivision(text); }));
+        }
         row("a key in the QRZ field (all it looks up)", median(keys));
+        row("  new-division flag alone", median(flags));
+        row("\"Estadísticas\" opened, until painted", medianMs(runs, [&] { w->estadisticas()->hide(); }, [&] {
+                w->ActionEstadisticas->trigger();
+                w->estadisticas()->repaint();
+                QCoreApplication::processEvents();
+            }));
+        w->estadisticas()->hide();
         row("  prefix colour check alone", median(prefixes));
         row("  duplicate check alone", median(duplicates));
 

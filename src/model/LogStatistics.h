@@ -39,6 +39,7 @@ struct LogStatistics
     // out of the rate (and counted in undated).
     std::vector<Rate> rate;
     int rateMinutes = 10;
+    static constexpr qint64 kMostBars = 240;
     int undated = 0;
     // The span with the most QSOs (the first of equals); nothing without any.
     std::optional<Rate> peak;

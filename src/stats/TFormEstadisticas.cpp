@@ -46,7 +46,20 @@ QTableWidgetItem *numberItem(int value)
 
 QString spanText(int minutes)
 {
-    return minutes == 60 ? QStringLiteral("hora") : QStringLiteral("10 min");
+    switch (minutes) {
+    case 10:
+        return QStringLiteral("10 min");
+    case 60:
+        return QStringLiteral("hora");
+    case 24 * 60:
+        return QStringLiteral("día");
+    case 7 * 24 * 60:
+        return QStringLiteral("semana");
+    case 30 * 24 * 60:
+        return QStringLiteral("30 días");
+    default:
+        return QStringLiteral("año");
+    }
 }
 
 } // namespace
@@ -73,7 +86,6 @@ TFormEstadisticas::TFormEstadisticas(LogTable &table, const DivisionTable &divis
     TablaDivisiones->verticalHeader()->setVisible(false);
     TablaDivisiones->setSelectionBehavior(QAbstractItemView::SelectRows);
     TablaDivisiones->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TablaDivisiones->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TablaDivisiones->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     TablaDivisiones->setSortingEnabled(true);
 
@@ -168,6 +180,9 @@ void TFormEstadisticas::showDivisions()
     }
     LabelResumen->setText(summary);
 
+    // Filled with the columns at rest and sized once: a column that sized
+    // itself at every cell would go over every row at every cell.
+    TablaDivisiones->setUpdatesEnabled(false);
     TablaDivisiones->setSortingEnabled(false);
     TablaDivisiones->setRowCount(int(mStats.divisions.size()));
     for (int r = 0; r < int(mStats.divisions.size()); ++r) {
@@ -180,6 +195,9 @@ void TFormEstadisticas::showDivisions()
         TablaDivisiones->setItem(r, 5, textItem(d.firstTime));
     }
     TablaDivisiones->setSortingEnabled(true);
+    for (int c : {0, 2, 3, 4, 5})
+        TablaDivisiones->resizeColumnToContents(c);
+    TablaDivisiones->setUpdatesEnabled(true);
 }
 
 void TFormEstadisticas::showModes()
@@ -208,7 +226,9 @@ void TFormEstadisticas::showRate()
     for (const LogStatistics::Rate &r : mStats.rate) {
         *set << r.qsos;
         most = std::max(most, r.qsos);
-        labels << r.start.toString(severalDays ? QStringLiteral("dd/MM HH:mm") : QStringLiteral("HH:mm"));
+        labels << r.start.toString(mStats.rateMinutes >= 24 * 60 ? QStringLiteral("dd/MM/yyyy")
+                                   : severalDays              ? QStringLiteral("dd/MM HH:mm")
+                                                              : QStringLiteral("HH:mm"));
     }
     auto *series = new QBarSeries;
     series->append(set);

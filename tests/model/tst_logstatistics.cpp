@@ -85,6 +85,20 @@ private slots:
         QCOMPARE(s.rate.front().qsos + s.rate.back().qsos, 2);
     }
 
+    void yearsOfMergedLogsKeepAFewHundredBars()
+    {
+        std::vector<LogTable::Row> rows;
+        for (int year = 2020; year <= 2026; ++year)
+            rows.push_back(qso("001", "30AB001", QStringLiteral("01/06/%1").arg(year), "10:00"));
+        const LogStatistics s = statisticsOf(rows);
+        QVERIFY(s.rateMinutes >= 7 * 24 * 60);
+        QVERIFY(s.rate.size() <= std::size_t(LogStatistics::kMostBars));
+        int total = 0;
+        for (const LogStatistics::Rate &r : s.rate)
+            total += r.qsos;
+        QCOMPARE(total, 7);
+    }
+
     void emptyLogHasNoPeak()
     {
         const LogStatistics s = statisticsOf({});
