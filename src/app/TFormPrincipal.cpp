@@ -255,7 +255,10 @@ void TFormPrincipal::arrangeGroups()
     // The room the content has: the window's central area, not the
     // content itself, which grows to what the groups ask.
     const int room = centralWidget()->width() - margins.left() - margins.right();
-    const int sideBySide = mEntryGroup->sizeHint().width() + mBand->spacing() + mSideGroups->sizeHint().width();
+    // What the groups need at least: side by side they may be laid out
+    // narrower than they would like, down to that.
+    const int sideBySide =
+        mEntryGroup->minimumSizeHint().width() + mBand->spacing() + mSideGroups->minimumSizeHint().width();
     const auto direction = room >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (mBand->direction() != direction)
         mBand->setDirection(direction);

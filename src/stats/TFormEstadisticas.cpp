@@ -88,14 +88,16 @@ TFormEstadisticas::TFormEstadisticas(LogTable &table, const DivisionTable &divis
     TablaDivisiones->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TablaDivisiones->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     TablaDivisiones->setSortingEnabled(true);
+    TablaDivisiones->sortByColumn(0, Qt::AscendingOrder);
 
     TablaModos = new QTableWidget(0, 2, this);
     TablaModos->setObjectName(QStringLiteral("TablaModos"));
     TablaModos->setHorizontalHeaderLabels({QStringLiteral("MODO"), QStringLiteral("QSOS")});
     TablaModos->verticalHeader()->setVisible(false);
     TablaModos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TablaModos->horizontalHeader()->setStretchLastSection(true);
+    TablaModos->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     TablaModos->setSortingEnabled(true);
+    TablaModos->sortByColumn(1, Qt::DescendingOrder);
 
     auto *chart = new QChart;
     chart->legend()->hide();
@@ -222,10 +224,19 @@ void TFormEstadisticas::showRate()
     auto *set = new QBarSet(QStringLiteral("QSOs"));
     QStringList labels;
     const bool severalDays = !mStats.rate.empty() && mStats.rate.front().start.date() != mStats.rate.back().start.date();
+    // About a dozen times under the bars; the others stay blank (a category
+    // is a text of its own, so each blank is another number of invisible
+    // spaces).
+    const int every = std::max<int>(1, int((mStats.rate.size() + 11) / 12));
     int most = 0;
-    for (const LogStatistics::Rate &r : mStats.rate) {
+    for (int i = 0; i < int(mStats.rate.size()); ++i) {
+        const LogStatistics::Rate &r = mStats.rate[size_t(i)];
         *set << r.qsos;
         most = std::max(most, r.qsos);
+        if (i % every != 0) {
+            labels << QString(i + 1, QChar(0x200B));
+            continue;
+        }
         labels << r.start.toString(mStats.rateMinutes >= 24 * 60 ? QStringLiteral("dd/MM/yyyy")
                                    : severalDays              ? QStringLiteral("dd/MM HH:mm")
                                                               : QStringLiteral("HH:mm"));
@@ -236,7 +247,7 @@ void TFormEstadisticas::showRate()
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(labels);
-    x->setLabelsAngle(labels.size() > 12 ? -60 : 0);
+    x->setLabelsAngle(severalDays ? -45 : 0);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;

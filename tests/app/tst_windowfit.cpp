@@ -361,6 +361,12 @@ void TestWindowFit::mainWindowUsesItsRoom()
             qWarning("%s", qPrintable(problem));
         QVERIFY(found.isEmpty());
     }
+    // Where the designed arrangement fits, it stays: INFORMACION beside DATOS QSO.
+    if (area.width() >= 1366) {
+        const auto *entryGroup = w->findChild<QGroupBox *>(QStringLiteral("GroupBoxDatosQso"));
+        const auto *infoGroup = w->findChild<QGroupBox *>(QStringLiteral("GroupBoxInformacion"));
+        QCOMPARE(infoGroup->mapTo(w, QPoint(0, 0)).y(), entryGroup->mapTo(w, QPoint(0, 0)).y());
+    }
 
     // Maximised, the columns fill the table, and the groups take the width.
     w->showMaximized();
