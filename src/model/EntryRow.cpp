@@ -5,6 +5,8 @@
 #include "CommonTexts.h"
 #include "LogDocument.h"
 
+#include <algorithm>
+
 using EntryRules::Field;
 
 EntryRow::EntryRow(LogDocument &document, EntryPanel &panel, const Clock &clock, DivisionLookup division,
@@ -19,6 +21,23 @@ EntryRow::EntryRow(LogDocument &document, EntryPanel &panel, const Clock &clock,
     , mDivision(std::move(division))
     , mNoDivisionText(std::move(noDivisionText))
 {
+    // A QSO added is the entry row filled (its data changed) and a new
+    // entry row below it; anything else drops the kept answers.
+    connect(&mTable, &QAbstractItemModel::rowsInserted, this, &EntryRow::qsoAdded);
+    connect(&mTable, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                if (from.row() != to.row() || from.row() + 1 != mTable.entryRow()) {
+                    tableRowsChanged();
+                    return;
+                }
+                // The entry row filled: the prefix check went over it while
+                // it was empty, and goes over it again.
+                if (mPrefixAnswer)
+                    mPrefixAnswer->rows = std::min(mPrefixAnswer->rows, mTable.entryRow() - 1);
+            });
+    connect(&mTable, &QAbstractItemModel::rowsRemoved, this, &EntryRow::tableRowsChanged);
+    connect(&mTable, &QAbstractItemModel::layoutChanged, this, &EntryRow::tableRowsChanged);
+    connect(&mTable, &QAbstractItemModel::modelReset, this, &EntryRow::tableRowsChanged);
     connect(&mTable, &QAbstractItemModel::modelAboutToBeReset, this, &EntryRow::tableAboutToReset);
     connect(&mTable, &QAbstractItemModel::modelReset, this, &EntryRow::tableReset);
     // A new log takes the place of the one shown: a new name was meant for
@@ -155,7 +174,7 @@ void EntryRow::selectRow()
     if (qrz == mTable.cell(LogTable::ColQrz, y))
         mPanel.showQrzLogged(true);
     else if (entry)
-        mPanel.showQrzLogged(mTable.hasPrefix(LogTable::ColQrz, qrz)); // a draft's call sign
+        mPanel.showQrzLogged(loggedPrefix(qrz)); // a draft's call sign
     mPanel.showDivision(mDivision(qrz, entry));
     mPanel.showNewDivision(entry && isNewDivision(qrz));
     emit stateChanged();
@@ -435,7 +454,7 @@ void EntryRow::qrzChanged()
     // division shown is always that of the call in the field. Typed digit
     // by digit it is the division of the digits so far.
     const QString text = mPanel.fields().qrz;
-    mPanel.showQrzLogged(mTable.hasPrefix(LogTable::ColQrz, text));
+    mPanel.showQrzLogged(loggedPrefix(text));
     mPanel.showDivision(mDivision(text, false));
     mPanel.showNewDivision(isNewDivision(text));
     emit duplicateChanged();
@@ -453,11 +472,47 @@ bool EntryRow::isNewDivision(const QString &qrz) const
     return mDocument.hasDivisionKey() && mDocument.isDivision(stored) && mDocument.qsosInDivision(stored) == 0;
 }
 
+void EntryRow::tableRowsChanged()
+{
+    mPrefixAnswer.reset();
+    mDuplicateAnswer.reset();
+}
+
+void EntryRow::qsoAdded()
+{
+    // Kept only when the answers went over every row but the new QSO: the
+    // rows it may change are then the new ones only, which the next
+    // question goes over.
+    if (mPrefixAnswer && mPrefixAnswer->rows > mTable.entryRow())
+        mPrefixAnswer.reset();
+    if (mDuplicateAnswer && mDuplicateAnswer->qsos > mTable.qsoCount())
+        mDuplicateAnswer.reset();
+}
+
+bool EntryRow::loggedPrefix(const QString &text) const
+{
+    const int rows = mTable.entryRow();
+    if (!mPrefixAnswer || mPrefixAnswer->text != text)
+        mPrefixAnswer = PrefixAnswer{text, 0, false};
+    if (!mPrefixAnswer->logged && mPrefixAnswer->rows < rows)
+        mPrefixAnswer->logged = mTable.hasPrefixFrom(LogTable::ColQrz, text, mPrefixAnswer->rows + 1);
+    mPrefixAnswer->rows = rows;
+    return mPrefixAnswer->logged;
+}
+
 QString EntryRow::duplicateText() const
 {
     // The call as Enter would store it, against every other QSO of the log.
     const QString stored = EntryRules::qrzAsStored(mPanel.fields().qrz);
-    const LogTable::Worked worked = mTable.worked(stored, showsStoredQso() ? mCurrentRow : -1);
+    const int exceptRow = showsStoredQso() ? mCurrentRow : -1;
+    if (!mDuplicateAnswer || mDuplicateAnswer->call != stored || mDuplicateAnswer->exceptRow != exceptRow)
+        mDuplicateAnswer = DuplicateAnswer{stored, exceptRow, 0, {}};
+    const int qsos = mTable.qsoCount();
+    if (mDuplicateAnswer->qsos < qsos)
+        mDuplicateAnswer->worked =
+            mTable.workedFrom(stored, exceptRow, mDuplicateAnswer->qsos + 1, mDuplicateAnswer->worked);
+    mDuplicateAnswer->qsos = qsos;
+    const LogTable::Worked worked = mDuplicateAnswer->worked;
     if (worked.count == 0)
         return {};
     const int row = worked.latestRow;

@@ -151,6 +151,13 @@ private:
     void historyStepped();
     void prepareNewQso(bool withLatest);
     void change(const std::function<void(EntryFields &)> &edit);
+    // Whether a logged call begins with text. Each answer of the call
+    // checks goes over the whole log; the last ones are kept, brought up
+    // to date when a QSO is added and dropped at any other change, so that
+    // a Return asks the log once more about the new QSO only.
+    bool loggedPrefix(const QString &text) const;
+    void tableRowsChanged();
+    void qsoAdded();
     void setPrg(const QString &prg);
     void clearQslBoxes();
 
@@ -182,4 +189,18 @@ private:
         EntryPanel::Typed typed;
     };
     std::optional<Draft> mDraft;
+
+    struct PrefixAnswer {
+        QString text;
+        int rows; // the rows it went over (to the entry row)
+        bool logged;
+    };
+    mutable std::optional<PrefixAnswer> mPrefixAnswer;
+    struct DuplicateAnswer {
+        QString call;
+        int exceptRow;
+        int qsos; // the QSO rows it went over
+        LogTable::Worked worked;
+    };
+    mutable std::optional<DuplicateAnswer> mDuplicateAnswer;
 };

@@ -135,7 +135,12 @@ int LogTable::countPrefix(int col, QStringView text, int exceptRow)
 
 LogTable::Worked LogTable::worked(QStringView qrz, int exceptRow)
 {
-    Worked w;
+    return workedFrom(qrz, exceptRow, 1, Worked());
+}
+
+LogTable::Worked LogTable::workedFrom(QStringView qrz, int exceptRow, int firstRow, Worked seed)
+{
+    Worked w = seed;
     if (qrz.isEmpty())
         return w;
     mQsos.layOut();
@@ -150,9 +155,9 @@ LogTable::Worked LogTable::worked(QStringView qrz, int exceptRow)
             at.append(date);
         return at.append(time);
     };
-    QString latest;
+    QString latest = w.latestRow > 0 ? when(w.latestRow) : QString();
     const int last = qsoCount();
-    for (int row = 1; row <= last; ++row) {
+    for (int row = std::max(1, firstRow); row <= last; ++row) {
         if (row == exceptRow)
             continue;
         const QStringView cell = cellView(ColQrz, row);
@@ -170,10 +175,15 @@ LogTable::Worked LogTable::worked(QStringView qrz, int exceptRow)
 
 bool LogTable::hasPrefix(int col, QStringView text)
 {
+    return hasPrefixFrom(col, text, 1);
+}
+
+bool LogTable::hasPrefixFrom(int col, QStringView text, int firstRow)
+{
     if (col < 0 || col >= ColumnCount)
         return false;
     mQsos.layOut();
-    for (int row = 1; row <= entryRow(); ++row) {
+    for (int row = std::max(1, firstRow); row <= entryRow(); ++row) {
         if (EntryRules::prefixMatch(cellView(col, row), text))
             return true;
     }

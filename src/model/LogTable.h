@@ -87,6 +87,11 @@ public:
         int latestRow = 0;
     };
     Worked worked(QStringView qrz, int exceptRow = -1);
+    // The same over the QSO rows from firstRow on, going on from what the
+    // rows before gave (seed): an answer kept up to date as QSOs are added.
+    Worked workedFrom(QStringView qrz, int exceptRow, int firstRow, Worked seed);
+    // hasPrefix over the rows from firstRow on.
+    bool hasPrefixFrom(int col, QStringView text, int firstRow);
     // One column of the QSO rows.
     std::vector<QString> column(int col) const;
 

@@ -130,6 +130,7 @@ private slots:
     void duplicateNamesTheLatest_data();
     void duplicateNamesTheLatest();
     void divisionFollowsEveryChange();
+    void keptAnswersFollowTheLog();
     void refusedCharactersAreToldNotStored_data();
     void refusedCharactersAreToldNotStored();
     void newDivisionIsFlagged_data();
@@ -282,6 +283,46 @@ void TestEntryRow::divisionFollowsEveryChange()
     f.panel.type(&EntryFields::qrz, QStringLiteral("19"));
     f.row.qrzChanged();
     QVERIFY(!f.panel.logged);
+}
+
+void TestEntryRow::keptAnswersFollowTheLog()
+{
+    // The duplicate line and the prefix colour keep their last answers;
+    // after every change they must say what a look at the whole log says.
+    Fixture f;
+    const auto check = [&](const QString &call) {
+        f.panel.type(&EntryFields::qrz, call);
+        f.row.qrzChanged();
+        const LogTable::Worked worked = f.doc.table().worked(EntryRules::qrzAsStored(call),
+                                                             f.row.showsStoredQso() ? f.row.currentRow() : -1);
+        const QString told = f.row.duplicateText();
+        QCOMPARE(told.isEmpty(), worked.count == 0);
+        if (worked.count > 1)
+            QVERIFY2(told.contains(QStringLiteral("(%1 QSO)").arg(worked.count)), qPrintable(told));
+        QCOMPARE(f.panel.logged, f.doc.table().hasPrefix(LogTable::ColQrz, call));
+    };
+    check(QStringLiteral("14AB2"));
+    check(QStringLiteral("19QQ"));
+    f.panel.type(&EntryFields::qrz, QStringLiteral("14AB2"));
+    QCOMPARE(f.row.store(), EntryFields::Problem::None); // a third 14AB002
+    check(QStringLiteral("14AB2"));
+    f.panel.type(&EntryFields::qrz, QStringLiteral("19QQ1"));
+    QCOMPARE(f.row.store(), EntryFields::Problem::None); // a call no one had
+    check(QStringLiteral("19QQ"));
+    check(QStringLiteral("19QQ1"));
+    f.row.stepHistory(false); // 19QQ001 taken back
+    check(QStringLiteral("19QQ1"));
+    check(QStringLiteral("19QQ"));
+    f.row.clickRow(2); // 14AB002 changed into 1ZZ003
+    f.panel.type(&EntryFields::qrz, QStringLiteral("1ZZ3"));
+    QCOMPARE(f.row.store(), EntryFields::Problem::None);
+    check(QStringLiteral("14AB2"));
+    check(QStringLiteral("1ZZ3"));
+    f.row.clickRow(1);
+    f.row.deleteCurrentQso();
+    check(QStringLiteral("30AB12"));
+    f.row.sort(LogTable::ColQrz);
+    check(QStringLiteral("14AB2"));
 }
 
 void TestEntryRow::refusedCharactersAreToldNotStored_data()
