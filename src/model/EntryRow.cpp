@@ -416,34 +416,29 @@ void EntryRow::searchFoundNothing()
         goToEntryRow();
 }
 
-EntryRow::Search EntryRow::searchFirst()
+EntryRow::Search EntryRow::search(int first, int last, int step)
 {
     if (mPanel.fields().qrz.isEmpty())
         return Search::NoCall;
-    const Search found = searchFrom(1, mTable.qsoCount(), 1);
+    const Search found = searchFrom(first, last, step);
     if (found == Search::NotFound)
         searchFoundNothing();
     return found;
+}
+
+EntryRow::Search EntryRow::searchFirst()
+{
+    return search(1, mTable.qsoCount(), 1);
 }
 
 EntryRow::Search EntryRow::searchUp()
 {
-    if (mPanel.fields().qrz.isEmpty())
-        return Search::NoCall;
-    const Search found = searchFrom(mSession.searchRow() - 1, 1, -1);
-    if (found == Search::NotFound)
-        searchFoundNothing();
-    return found;
+    return search(mSession.searchRow() - 1, 1, -1);
 }
 
 EntryRow::Search EntryRow::searchDown()
 {
-    if (mPanel.fields().qrz.isEmpty())
-        return Search::NoCall;
-    const Search found = searchFrom(mSession.searchRow() + 1, mTable.qsoCount(), 1);
-    if (found == Search::NotFound)
-        searchFoundNothing();
-    return found;
+    return search(mSession.searchRow() + 1, mTable.qsoCount(), 1);
 }
 
 // ---------------------------------------------------------------- answers

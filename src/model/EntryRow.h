@@ -143,6 +143,9 @@ private:
     void storeFields(const EntryFields &fields);
     void renameEveryRow(const QString &logName);
     void followLatestQso();
+    // Nothing without a call; a miss gives a QSO row that shows the search
+    // text back to the entry row.
+    Search search(int first, int last, int step);
     Search searchFrom(int first, int last, int step);
     void searchFoundNothing();
     QString entryDate() const;

@@ -104,23 +104,11 @@ void EntryForm::markTyped(const Typed &t)
         mW.qsa->setModified(true);
 }
 
-void EntryForm::showTyped(const EntryFields &f)
-{
-    const Typed marks = typed();
-    show(f);
-    markTyped(marks);
-}
-
 void EntryForm::change(const std::function<void(EntryFields &)> &edit)
 {
     EntryFields f = fields();
     edit(f);
     show(f);
-}
-
-void EntryForm::loadRow(const LogTable::Row &row)
-{
-    show(EntryFields::fromRow(row));
 }
 
 void EntryForm::clearContact()
@@ -199,14 +187,6 @@ void EntryForm::showClock(const QString &date, const QString &time)
     }
 }
 
-void EntryForm::offerDateAndTime(const QString &date, const QString &time)
-{
-    if (!mW.date->isModified())
-        write(mW.date, date);
-    if (!mW.time->isModified())
-        write(mW.time, time);
-}
-
 void EntryForm::markModeChosen()
 {
     if (mW.mode->lineEdit())
@@ -217,12 +197,6 @@ void EntryForm::releaseDateAndTime()
 {
     mW.date->setModified(false);
     mW.time->setModified(false);
-}
-
-void EntryForm::clearQslBoxes()
-{
-    write(mW.qslReceived, false);
-    write(mW.qslSent, false);
 }
 
 void EntryForm::focusQrz()

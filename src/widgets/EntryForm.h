@@ -50,14 +50,10 @@ public:
     void showNewDivision(bool isNew) override;
     void showQrzLogged(bool logged) override;
 
-    // The same fields after a store normalised or refused them: a field
-    // the user typed into stays the user's (the entry clock leaves it).
-    void showTyped(const EntryFields &fields);
     // Reads the fields, lets change edit them and writes them back.
     void change(const std::function<void(EntryFields &)> &edit);
 
     // ---- The named preparations (see EntryFields)
-    void loadRow(const LogTable::Row &row);
     void clearContact();
     void resetForNewLog(const QString &name, const QString &call);
     // Also shows the date and time hints again.
@@ -77,13 +73,9 @@ public:
     // What the entry clock writes: a field the user is in, or has typed
     // into, keeps its text, so that a contact can be dated by hand.
     void showClock(const QString &date, const QString &time);
-    // The date and time of the latest QSO, into the fields the user has
-    // not typed into.
-    void offerDateAndTime(const QString &date, const QString &time);
     // The user chose the mode from the list: it is the user's, like a typed one.
     void markModeChosen();
 
-    void clearQslBoxes();
 
     void focusQrz();
     void focusDate();
